@@ -1,0 +1,47 @@
+// The dialogue of one run, from the banner to the end: its state and its entry point.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/design.h"
+#include "textio/console.h"
+#include "textio/input.h"
+#include "textio/report_file.h"
+
+namespace ombrelta {
+
+/// A sweep's start, stop and step, as typed (degrees for an angle).
+struct SweepRange {
+  float start = 0;
+  float stop = 0;
+  float step = 0;
+};
+
+// Everything the dialogue keeps for the whole run: created at start, never reset.
+struct Session {
+  Session(int input_fd, int output_fd, std::vector<std::string> arguments);
+
+  Console console;
+  Input input;
+  NameSources names;
+  std::optional<ReportFile> report;
+  Pause pause;  // the root finder's pause, on the console
+
+  DesignGeometry design;      // the run's one design record, shared by all option dialogues
+  std::int32_t option = 0;    // the last option number read
+  std::int32_t vary = 0;      // the last vary choice read
+  SweepRange length_range;    // sweeps of DM, DS and DISTM
+  SweepRange focal_range;     // sweeps of F
+  SweepRange angle_range;     // sweeps of THO and THE, in degrees
+};
+
+// Runs the whole dialogue on the given descriptors: banner, report file, option menu, option
+// dialogues, until an option number outside 1 to 5 or a run-time error ends it. `arguments` are
+// the command-line arguments after the program name (names for a blank report file name).
+// Returns the exit status: 0 after the stop line, else the run-time error's status.
+int run_session(int input_fd, int output_fd, int error_fd, std::vector<std::string> arguments);
+
+}  // namespace ombrelta

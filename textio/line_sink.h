@@ -1,0 +1,18 @@
+// A channel that takes finished lines: the console or the report file.
+#pragma once
+
+#include <string_view>
+
+namespace ombrelta {
+
+/// Whether the last line of a layout is ended, or left open for the user's answer.
+enum class LineEnd { kEnded, kOpen };
+
+class LineSink {
+ public:
+  virtual ~LineSink() = default;
+  /// Puts one finished line on the channel, handed to the operating system at once.
+  virtual void put_line(std::string_view line, LineEnd end) = 0;
+};
+
+}  // namespace ombrelta

@@ -1,0 +1,142 @@
+#include "textio/report_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "textio/console.h"
+#include "textio/input.h"
+#include "textio/run_error.h"
+#include "textio/write_all.h"
+
+namespace ombrelta {
+
+namespace {
+
+constexpr std::string_view kNameRequest = "File name missing or blank - please enter file name\r\n";
+
+std::string_view trim_blanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = text.find_last_not_of(' ');
+  return text.substr(first, last - first + 1);
+}
+
+// The name for a blank field: the next unused argument, else what the user types when asked.
+std::string blank_name(NameSources& sources, Console& console, Input& input) {
+  if (sources.next < sources.arguments.size()) {
+    const std::string_view argument = trim_blanks(sources.arguments[sources.next++]);
+    if (!argument.empty()) return std::string(argument);
+  }
+  const std::string request = std::string(kNameRequest) + "UNIT " + std::to_string(kReportUnit) + "? ";
+  std::string line;
+  for (;;) {
+    console.put_raw(request);
+    if (!input.read_line(line)) {
+      throw RunError(kEndOfFile, "end of file during read", kInputUnit, "stdin");
+    }
+    const std::string_view name = trim_blanks(line);
+    if (!name.empty()) return std::string(name);
+  }
+}
+
+// The error of an open that every access mode refused, from the first (read-write) attempt.
+RunError open_error(int error, const std::string& name) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return RunError(kFileNotFound, "file not found");
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return RunError(kAccessNotAllowed, "access not allowed");
+    case EMFILE:
+    case ENFILE:
+      return RunError(kTooManyOpenFiles, "too many open files");
+    case ENAMETOOLONG:
+    case EINVAL:
+      return RunError(kFileNameError, "file name specification error", kReportUnit, name);
+    case ENXIO:
+    case ENODEV:
+      return RunError(kNoSuchDevice, "no such device", kReportUnit, name);
+    default:
+      return RunError(kOpenFailure, "open failure", kReportUnit, name);
+  }
+}
+
+// One open attempt; -1 with errno set when refused. A directory can be opened for reading on this
+// system, but it is no report file: it counts as refused.
+int try_open(const std::string& name, int flags) {
+  int fd;
+  do {
+    fd = ::open(name.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+ReportFile::ReportFile(int fd, std::string name, Access access)
+    : fd_(fd), name_(std::move(name)), access_(access) {}
+
+ReportFile::ReportFile(ReportFile&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), access_(other.access_), cut_pending_(other.cut_pending_) {
+  other.fd_ = -1;
+}
+
+ReportFile::~ReportFile() { close(); }
+
+void ReportFile::put_line(std::string_view line, LineEnd end) {
+  if (access_ == Access::kReadOnly) {
+    throw RunError(kReadOnlyFile, "write to a read-only file", kReportUnit, name_);
+  }
+  bytes_.assign(line);
+  if (end == LineEnd::kEnded) bytes_ += "\r\n";
+  if (!write_all(fd_, bytes_)) throw RunError(kWriteError, "error during write", kReportUnit, name_);
+  if (cut_pending_) {
+    // The file ends right after its first line. Only a regular file has a length to cut.
+    cut_pending_ = false;
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
+      const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+      if (here < 0 || ::ftruncate(fd_, here) != 0) {
+        throw RunError(kWriteError, "error during write", kReportUnit, name_);
+      }
+    }
+  }
+}
+
+void ReportFile::close() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+}
+
+ReportFile openrpt(std::string_view field, NameSources& sources, Console& console, Input& input) {
+  std::string name(trim_blanks(field));
+  if (name.empty()) name = blank_name(sources, console, input);
+  if (name.size() > kMaxFileName || name.find('\0') != std::string::npos) {
+    throw RunError(kFileNameError, "file name specification error", kReportUnit, name);
+  }
+
+  int fd = try_open(name, O_RDWR | O_CREAT);
+  if (fd >= 0) return ReportFile(fd, name, ReportFile::Access::kReadWrite);
+  const int first_error = errno;
+  fd = try_open(name, O_RDONLY);
+  if (fd >= 0) return ReportFile(fd, name, ReportFile::Access::kReadOnly);
+  fd = try_open(name, O_WRONLY);
+  if (fd >= 0) return ReportFile(fd, name, ReportFile::Access::kWriteOnly);
+  throw open_error(first_error, name);
+}
+
+}  // namespace ombrelta

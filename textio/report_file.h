@@ -1,0 +1,64 @@
+// The report file: named at start, opened once, written line by line, closed at the end.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "textio/line_sink.h"
+
+namespace ombrelta {
+
+class Console;
+class Input;
+
+/// A report file name may be at most this long.
+inline constexpr std::size_t kMaxFileName = 256;
+
+class ReportFile : public LineSink {
+ public:
+  enum class Access { kReadWrite, kReadOnly, kWriteOnly };
+
+  ReportFile(int fd, std::string name, Access access);
+  ~ReportFile() override;
+  ReportFile(ReportFile&& other) noexcept;
+  ReportFile& operator=(ReportFile&&) = delete;
+  ReportFile(const ReportFile&) = delete;
+  ReportFile& operator=(const ReportFile&) = delete;
+
+  // Writes the line unchanged followed by CR LF, in one write. The first line written cuts the
+  // file right after it, so an existing file keeps nothing of its old content. A file open for
+  // reading only is error 47 (and stays unchanged); a refused write is error 38.
+  void put_line(std::string_view line, LineEnd end) override;
+
+  void close();
+
+  const std::string& name() const { return name_; }
+  Access access() const { return access_; }
+
+ private:
+  int fd_;
+  std::string name_;
+  Access access_;
+  bool cut_pending_ = true;
+  std::string bytes_;  // the line with its CR LF, kept to avoid an allocation per line
+};
+
+/// Where a blank report file name is looked for: the unused command-line arguments, in order.
+struct NameSources {
+  std::vector<std::string> arguments;  // the arguments after the program name
+  std::size_t next = 0;                // the first one not yet used
+};
+
+// Opens the report file named by the 70-character field (leading and trailing blanks are not part
+// of the name). A blank name is taken from the next unused command-line argument or, when that is
+// missing or blank too, asked for on the console until a name is typed. The file is opened for
+// reading and writing (created when missing, kept and positioned at its start when it exists),
+// else for reading only, else for writing only. Failures end the run:
+//   602 a directory on the way does not exist     600 access refused (a directory, for one)
+//   603 no file handle left                        43 not a valid name, or over 256 characters
+//    42 no such device                             30 any other refusal
+ReportFile openrpt(std::string_view field, NameSources& sources, Console& console, Input& input);
+
+}  // namespace ombrelta

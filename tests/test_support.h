@@ -95,6 +95,7 @@ struct RunOptions {
   std::vector<std::string> arguments;  // after the program name
   std::string directory;               // working directory; empty: the current one
   std::string stdout_path;             // standard output to this file instead of a capture
+  int user = -1;                       // run under this user id (needs root); status 125 if refused
 };
 
 // Runs the built program with `input` as standard input (a file, not a terminal).
@@ -114,6 +115,10 @@ inline Run run_program(std::string_view input, const RunOptions& options = {}) {
     }
     ::dup2(err.fd(), 2);
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+    if (options.user >= 0 && (::setgid(static_cast<gid_t>(options.user)) != 0 ||
+                              ::setuid(static_cast<uid_t>(options.user)) != 0)) {
+      ::_exit(125);
+    }
     std::vector<char*> argv;
     std::string program = OMBRELTA_BINARY;
     argv.push_back(program.data());

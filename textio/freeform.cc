@@ -139,7 +139,8 @@ void assign(const FreeItem& item, std::string_view token) {
 
 }  // namespace
 
-void rdfree(Input& input, std::span<const FreeItem> items) {
+std::size_t rdfree(Input& input, std::span<const FreeItem> items) {
+  std::size_t assigned = 0;
   std::string line;
   if (!input.read_line(line)) end_of_file();
 
@@ -166,7 +167,7 @@ void rdfree(Input& input, std::span<const FreeItem> items) {
       }
       continue;
     }
-    if (c == '/') return;  // the rest of the items keep their values
+    if (c == '/') return assigned;  // the rest of the items keep their values
 
     std::size_t end = pos;
     while (end < line.size() && !ends_token(line[end])) ++end;
@@ -184,14 +185,19 @@ void rdfree(Input& input, std::span<const FreeItem> items) {
       if (count == 0) syntax_error();
       const std::string_view value = token.substr(star + 1);
       for (std::uint64_t k = 0; k < count && item < items.size(); ++k, ++item) {
-        if (!value.empty()) assign(items[item], value);
+        if (!value.empty()) {
+          assign(items[item], value);
+          ++assigned;
+        }
       }
       continue;
     }
 
     assign(items[item], token);
     ++item;
+    ++assigned;
   }
+  return assigned;
 }
 
 std::vector<std::string> rdtext(Input& input, std::span<const std::size_t> widths) {

@@ -33,10 +33,11 @@ using FreeItem = std::variant<std::int32_t*, float*>;
 // zero from its double value, keeping the low 32 bits of the 64-bit truncation (0 beyond that
 // range). Real items: the float nearest to the token's exact decimal value; a value that rounds
 // beyond the largest float is error 64, a tiny one gives the nearest float down to zero.
-void rdfree(Input& input, std::span<const FreeItem> items);
+// Returns how many of the items received a value.
+std::size_t rdfree(Input& input, std::span<const FreeItem> items);
 
-/// A free-form read of one item.
-inline void rdfree(Input& input, FreeItem item) { rdfree(input, std::span<const FreeItem>(&item, 1)); }
+/// A free-form read of one item; true when it received a value.
+inline bool rdfree(Input& input, FreeItem item) { return rdfree(input, std::span<const FreeItem>(&item, 1)) == 1; }
 
 // Reads exactly one line and cuts it into consecutive fields of the given widths, from its first
 // character on, without any conversion; a field reaching past the line's end is filled up with

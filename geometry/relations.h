@@ -1,0 +1,57 @@
+// The closed-form relations G1 to G7 of the open Cassegrain geometry, shared by the five solvers
+// and their residual functions.
+//
+// The picture in the plane of symmetry: the main reflector (MR) is a paraboloid of focal length F
+// with its focus F1; seen from F1, the MR edges lie at THO − THS and THO + THS from the paraboloid
+// axis. The subreflector (SR) is the branch of a hyperboloid, with foci F1 and the feed point F2,
+// that lies between F1 and the MR; its axis F1→F2 points along THO, so the SR edges lie at ±THS
+// about that axis seen from F1 and at ±THE seen from F2.
+//
+// Each function evaluates its formula in `Wide` from float operands, in the operand order given in
+// its comment, and returns the unrounded result: a solver stores it with `narrow` at once, and a
+// residual function may first subtract it from a prescribed value in `Wide`. Angles are radians.
+#pragma once
+
+#include "geometry/arith.h"
+
+namespace ombrelta {
+
+// G1, the main-reflector relation DM·(cos THS + cos THO) = 4·F·sin THS: the projected aperture
+// between the paraboloid points 2·F·tan((THO ∓ THS)/2) from the axis.
+
+/// G1 solved for DM: (sin THS·(4·F)) / (cos THS + cos THO).
+Wide g1_dm(float THS, float F, float THO);
+/// G1 solved for cos THO: (sin THS·(4·F) − cos THS·DM) / DM; THO is its arc cosine.
+Wide g1_cos_tho(float THS, float F, float DM);
+/// G1 solved for F: ((cos THS + cos THO)·DM) / (sin THS·4).
+Wide g1_f(float THS, float THO, float DM);
+
+/// G2, the subreflector diameter whose upper edge just touches the beam leaving the lower MR edge:
+/// sin THS·(sin(THO − THS)·(4·F)) / ((cos(THO − THS) + 1)·sin(THO + THS)).
+Wide g2_ds(float F, float THO, float THS);
+
+/// G3, the inverse eccentricity of a hyperbola whose chord subtends ±THS at F1 and ±THE at F2:
+/// (sin THS·cos THE − sin THE·cos THS) / (sin THE + sin THS), that is
+/// sin(THS − THE) / (sin THE + sin THS).
+Wide g3_einv(float THS, float THE);
+
+/// G4, the half interfocal distance that makes the SR chord DS:
+/// ((cos THE − EINV)·DS) / (sin THE·((1 − EINV·EINV)·2)).
+Wide g4_c(float THE, float EINV, float DS);
+
+/// G5, the distance from F2 to the MR along the SR axis: (2·F) / (cos THO + 1) − 2·C.
+Wide g5_distm(float F, float THO, float C);
+/// G5 solved for C: F / (cos THO + 1) − DISTM/2.
+Wide g5_c(float F, float THO, float DISTM);
+
+/// G6, the angle at which the MR point on the SR axis sees the SR edge:
+/// atan((tan THS·((cos THO + 1)·DS)) / (tan THS·(4·F) − (cos THO + 1)·DS)), no quadrant correction.
+Wide g6_thv(float THS, float THO, float DS, float F);
+/// G6 solved for F: ((tan THS + tan THV)·((cos THO + 1)·DS)) / (tan THV·(tan THS·4)).
+Wide g6_f(float THS, float THO, float DS, float THV);
+
+/// G7, the semi-transverse axis a = C/ECC of the SR hyperbola, from the feed side:
+/// ((cos THE·ECC − 1)·DS) / (sin THE·((ECC·ECC − 1)·2)).
+Wide g7_a(float THE, float ECC, float DS);
+
+}  // namespace ombrelta

@@ -96,6 +96,10 @@ struct RunOptions {
   std::string directory;               // working directory; empty: the current one
   std::string stdout_path;             // standard output to this file instead of a capture
   int user = -1;                       // run under this user id (needs root); status 125 if refused
+  // The command search path of the run. A root-finder pause runs any non-empty line as a shell
+  // command; should a test's input fall out of step with the dialogue, no program on this path
+  // can be started by accident (the shell's own built-in commands still work).
+  std::string path = "/nonexistent";
 };
 
 // Runs the built program with `input` as standard input (a file, not a terminal).
@@ -115,6 +119,7 @@ inline Run run_program(std::string_view input, const RunOptions& options = {}) {
     }
     ::dup2(err.fd(), 2);
     if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+    ::setenv("PATH", options.path.c_str(), 1);
     if (options.user >= 0 && (::setgid(static_cast<gid_t>(options.user)) != 0 ||
                               ::setuid(static_cast<uid_t>(options.user)) != 0)) {
       ::_exit(125);

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -136,6 +139,58 @@ inline Run run_program(std::string_view input, const RunOptions& options = {}) {
   int status = 0;
   ::waitpid(child, &status, 0);
   Run run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = out.content();
+  run.err = err.content();
+  return run;
+}
+
+// Runs the built program with a pseudo-terminal as standard input, `input` typed into it (without
+// echo), standard output and standard error captured in files. Status 125: no terminal here.
+inline Run run_on_terminal(std::string_view input, const RunOptions& options = {}) {
+  Run run;
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    run.status = 125;
+    return run;
+  }
+  const std::string slave_name = ::ptsname(master);
+  CaptureFile out;
+  CaptureFile err;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::setsid();
+    const int slave = ::open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) ::_exit(125);
+    termios mode{};
+    ::tcgetattr(slave, &mode);
+    mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ::tcsetattr(slave, TCSANOW, &mode);
+    ::dup2(slave, 0);
+    ::dup2(out.fd(), 1);
+    ::dup2(err.fd(), 2);
+    if (!options.directory.empty() && ::chdir(options.directory.c_str()) != 0) ::_exit(126);
+    ::setenv("PATH", options.path.c_str(), 1);
+    std::string program = OMBRELTA_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    ::execv(program.c_str(), argv);
+    ::_exit(127);
+  }
+  // Type the whole input (the terminal holds it until it is read, a line at a time), and drain
+  // whatever the terminal sends back until the child is gone.
+  if (::write(master, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
+    ::kill(child, SIGKILL);
+  }
+  int status = 0;
+  for (;;) {
+    if (::waitpid(child, &status, WNOHANG) == child) break;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0 && (p.revents & POLLIN) != 0) {
+      char sink[4096];
+      if (::read(master, sink, sizeof sink) < 0) ::usleep(10000);
+    }
+  }
+  ::close(master);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.out = out.content();
   run.err = err.content();

@@ -1,0 +1,76 @@
+// Runs with a terminal as standard input: the user's Enter, echoed by the terminal, ends a
+// prompt's line, so the console sends no line feed of its own after a prompt.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_support.h"
+
+namespace ombrelta {
+namespace {
+
+using ::ombrelta::testing::read_file;
+using ::ombrelta::testing::RunOptions;
+using ::ombrelta::testing::run_on_terminal;
+using ::ombrelta::testing::ScratchDir;
+
+const std::string kBanner =
+    "Designing Classical Open-Cassegrain Dual-Reflector\r"
+    "\nAntennas from Combinations of Prescribed Parameters\r"
+    "\nTarsel Review  2012\r"
+    "\nEquations by Anselm Brovik; Code: E.R. Dunmore\r"
+    "\nEnter output file ";
+// After a read from the terminal the menu starts at once: no line feed before its first line.
+const std::string kMenu =
+    "Open Cassegrain Design Options:\r"
+    "\n    Main  Focal  Offset  Subr  Feed    Feed\r"
+    "\nNo. Dia.   Lth   Angle   Dia.  Subt/2  to Main\r"
+    "\n 1          F     To      Ds    Te\r"
+    "\n 2   Dm     F             Ds    Te\r"
+    "\n 3   Dm     F     To            Te\r"
+    "\n 4   Dm           To      Ds            Lm\r"
+    "\n 5   Dm                   Ds    Te      Lm\r"
+    "\nEnter option ";
+
+RunOptions in(const ScratchDir& dir) {
+  RunOptions options;
+  options.directory = dir.path().string();
+  return options;
+}
+
+TEST(Terminal, StartAndNormalEnd) {
+  ScratchDir dir;
+  const auto run = run_on_terminal("report.txt\n0\n", in(dir));
+  if (run.status == 125) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kBanner + kMenu + "Stop - Program terminated.\r\n");
+  EXPECT_EQ(read_file(dir.file("report.txt")).substr(0, 53), " Designing Classical Open-Cassegrain Dual-Reflector\r\n");
+}
+
+TEST(Terminal, ReportQuestionAndPause) {
+  ScratchDir dir;
+  // Option 2 on a design whose first search pauses once; the empty line resumes it.
+  const auto run = run_on_terminal("report.txt\n2\n4.1079\n1.5\n0.4\n20\n\nn\n0\n", in(dir));
+  if (run.status == 125) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(run.status, 0);
+  const std::string prompts =
+      "Enter main reflector diameter "
+      "Enter main reflector focal length "
+      "Enter subreflector diameter "
+      "Enter feed half-subtended angle ";
+  // The pause's message starts at the left margin after the echoed Enter; the report's empty
+  // first line is a bare CR; the question moves down from the report's last line.
+  const std::string expected_start = kBanner + kMenu + prompts +
+                                     "root must be bracketed in rtflsp\r\n"
+                                     "\r\nOpen-Cassegrain\r\n\r\nOption 2:\r\n\r\n";
+  EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);
+  const std::string expected_end =
+      "Center of MR offset:                 2.2952\r"
+      "\nVary one parameter? " +
+      kMenu + "Stop - Program terminated.\r\n";
+  ASSERT_GE(run.out.size(), expected_end.size());
+  EXPECT_EQ(run.out.substr(run.out.size() - expected_end.size()), expected_end);
+}
+
+}  // namespace
+}  // namespace ombrelta

@@ -81,6 +81,16 @@ int try_open(const std::string& name, int flags) {
     errno = EISDIR;
     return -1;
   }
+  if (fd <= STDERR_FILENO) {
+    // A run started with standard input, output or error closed gets that number back from
+    // open(), and the console or the error line would then write into the report file. The file
+    // moves above the three standard numbers, and the closed stream stays closed.
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return moved;
+  }
   return fd;
 }
 
@@ -90,7 +100,11 @@ ReportFile::ReportFile(int fd, std::string name, Access access)
     : fd_(fd), name_(std::move(name)), access_(access) {}
 
 ReportFile::ReportFile(ReportFile&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), access_(other.access_), cut_pending_(other.cut_pending_) {
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      access_(other.access_),
+      cut_pending_(other.cut_pending_),
+      whole_lines_end_(other.whole_lines_end_) {
   other.fd_ = -1;
 }
 
@@ -102,7 +116,11 @@ void ReportFile::put_line(std::string_view line, LineEnd end) {
   }
   bytes_.assign(line);
   if (end == LineEnd::kEnded) bytes_ += "\r\n";
-  if (!write_all(fd_, bytes_)) throw RunError(kWriteError, "error during write", kReportUnit, name_);
+  if (!write_all(fd_, bytes_)) {
+    cut_partial_line();
+    throw RunError(kWriteError, "error during write", kReportUnit, name_);
+  }
+  whole_lines_end_ += static_cast<off_t>(bytes_.size());
   if (cut_pending_) {
     // The file ends right after its first line. Only a regular file has a length to cut.
     cut_pending_ = false;
@@ -114,6 +132,15 @@ void ReportFile::put_line(std::string_view line, LineEnd end) {
       }
     }
   }
+}
+
+void ReportFile::cut_partial_line() {
+  // A full device or the file size limit can take the first part of a line and refuse the rest.
+  // The run ends here, and the file is to hold whole lines only: what this line left is cut off.
+  // Only a regular file has a position and a length. When the system took nothing of the line,
+  // the position is still where the last whole line ends and the file is left as it is.
+  const off_t here = ::lseek(fd_, 0, SEEK_CUR);
+  if (here > whole_lines_end_) (void)::ftruncate(fd_, whole_lines_end_);
 }
 
 void ReportFile::close() {

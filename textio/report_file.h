@@ -1,6 +1,8 @@
 // The report file: named at start, opened once, written line by line, closed at the end.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -29,7 +31,8 @@ class ReportFile : public LineSink {
 
   // Writes the line unchanged followed by CR LF, in one write. The first line written cuts the
   // file right after it, so an existing file keeps nothing of its old content. A file open for
-  // reading only is error 47 (and stays unchanged); a refused write is error 38.
+  // reading only is error 47 (and stays unchanged); a refused write is error 38, and whatever part
+  // of the line the system took is cut off again, so the file ends with its last whole line.
   void put_line(std::string_view line, LineEnd end) override;
 
   void close();
@@ -38,10 +41,13 @@ class ReportFile : public LineSink {
   Access access() const { return access_; }
 
  private:
+  void cut_partial_line();
+
   int fd_;
   std::string name_;
   Access access_;
   bool cut_pending_ = true;
+  off_t whole_lines_end_ = 0;  // where the last whole line ends: the file is opened at its start
   std::string bytes_;  // the line with its CR LF, kept to avoid an allocation per line
 };
 

@@ -58,14 +58,16 @@ Session::Session(int input_fd, int output_fd, std::vector<std::string> arguments
 
 int run_session(int input_fd, int output_fd, int error_fd, std::vector<std::string> arguments) {
   Session s(input_fd, output_fd, std::move(arguments));
-  ReportFile* report = nullptr;
+  return run_session(s, error_fd);
+}
+
+int run_session(Session& s, int error_fd) {
   try {
     start(s);
-    report = &*s.report;
     for (;;) {
       putlines(s.console, kOptionMenu, {}, LineEnd::kOpen);
       rdfree(s.input, &s.option);
-      if (s.option < 1 || s.option > 5) return endrun(s.console, report);
+      if (s.option < 1 || s.option > 5) return endrun(s.console, &*s.report);
       runopt(s, s.option);
     }
   } catch (const RunError& error) {

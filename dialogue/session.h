@@ -44,4 +44,8 @@ struct Session {
 // Returns the exit status: 0 after the stop line, else the run-time error's status.
 int run_session(int input_fd, int output_fd, int error_fd, std::vector<std::string> arguments);
 
+/// The same, on a session built by the caller (who may, for one, give it another pause); the
+/// error line goes to `error_fd`.
+int run_session(Session& s, int error_fd);
+
 }  // namespace ombrelta

@@ -1,26 +1,27 @@
 #include "textio/pause.h"
 
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "textio/console.h"
 #include "textio/input.h"
 
-extern char** environ;
+extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX has the program declare it
 
 namespace ombrelta {
 
 void run_command(const std::string& command) {
-  // The program ignores SIGPIPE for its own writes; the command gets the default back, as it would
-  // from an interactive shell.
+  // The program ignores SIGPIPE and SIGXFSZ for its own writes; the command gets the defaults
+  // back, as it would from an interactive shell.
   posix_spawnattr_t attributes;
   if (posix_spawnattr_init(&attributes) != 0) return;
   sigset_t defaults;
   sigemptyset(&defaults);
   sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
@@ -37,12 +38,12 @@ void run_command(const std::string& command) {
   }
 }
 
-void console_pause(Console& console, Input& input, std::string_view message) {
+void console_pause(Console& console, Input& input, std::string_view message, CommandRunner run) {
   std::string line;
   for (;;) {
     console.put_message(message);
     if (!input.read_line(line) || line.empty()) return;
-    if (line.find('\0') == std::string::npos) run_command(line);
+    if (line.find('\0') == std::string::npos) run(line);
   }
 }
 

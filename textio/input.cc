@@ -10,7 +10,7 @@
 namespace ombrelta {
 
 namespace {
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 constexpr char kCtrlZ = '\x1a';
 }  // namespace
 

@@ -13,6 +13,14 @@ class LineSink {
   virtual ~LineSink() = default;
   /// Puts one finished line on the channel, handed to the operating system at once.
   virtual void put_line(std::string_view line, LineEnd end) = 0;
+
+ protected:
+  // A channel is copied or moved as what it is, never through this base, which would slice it.
+  LineSink() = default;
+  LineSink(const LineSink&) = default;
+  LineSink(LineSink&&) = default;
+  LineSink& operator=(const LineSink&) = default;
+  LineSink& operator=(LineSink&&) = default;
 };
 
 }  // namespace ombrelta

@@ -20,31 +20,23 @@
 #include <string>
 #include <vector>
 
+#include "dialogue_texts.h"
 #include "test_support.h"
 
 namespace ombrelta {
 namespace {
 
 using ::ombrelta::testing::CaptureFile;
+using ::ombrelta::testing::kBannerConsole;
+using ::ombrelta::testing::kBannerReport;
+using ::ombrelta::testing::kEndOfFileLine;
+using ::ombrelta::testing::kStopConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
 using ::ombrelta::testing::ScratchDir;
 using ::ombrelta::testing::write_file;
 
-const std::string kBannerConsole =
-    "Designing Classical Open-Cassegrain Dual-Reflector\r"
-    "\nAntennas from Combinations of Prescribed Parameters\r"
-    "\nTarsel Review  2012\r"
-    "\nEquations by Anselm Brovik; Code: E.R. Dunmore\r"
-    "\nEnter output file ";
-const std::string kBannerReport =
-    " Designing Classical Open-Cassegrain Dual-Reflector\r\n"
-    " Antennas from Combinations of Prescribed Parameters\r\n"
-    " Tarsel Review  2012\r\n"
-    " Equations by Anselm Brovik; Code: E.R. Dunmore\r\n";
-const std::string kStopConsole = "\nStop - Program terminated.\r\n";
-const std::string kEndOfFile = "severe (24): end of file during read, unit 5, file stdin\r\n";
 const std::string kConsoleWriteError = "severe (38): error during write, unit 6, file stdout\r\n";
 
 // An option 1 design that solves without a pause: F 1, offset angle 45, Ds 0.2, Te 15.
@@ -440,7 +432,7 @@ TEST(EndOfInput, AtEveryKindOfRead) {
       ScratchDir dir;
       const auto run = run_program(c.typed + ending, in(dir));
       EXPECT_EQ(run.status, 24);
-      EXPECT_EQ(run.err, kEndOfFile);
+      EXPECT_EQ(run.err, kEndOfFileLine);
       EXPECT_TRUE(ends_with(run.out, c.console_tail)) << run.out.substr(run.out.size() - std::min<std::size_t>(80, run.out.size()));
       EXPECT_EQ(count(run.out, "Stop - Program terminated."), 0u);
       if (std::filesystem::exists(dir.file("report.txt"))) {

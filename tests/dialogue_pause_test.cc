@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <string>
 
+#include "dialogue_texts.h"
 #include "test_support.h"
 
 namespace ombrelta {
 namespace {
 
+using ::ombrelta::testing::kStopConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
@@ -30,7 +32,6 @@ const std::string kNotBracketed = "root must be bracketed in rtflsp\r\n";
 const std::string kTooMany = "rtflsp exceed maximum iterations\r\n";
 const std::string kBeforePause = "Enter feed half-subtended angle \n";
 const std::string kReportStart = "\r\nOpen-Cassegrain\r";
-const std::string kStopConsole = "\nStop - Program terminated.\r\n";
 
 // The commands typed here are meant to run: they get the system's programs.
 RunOptions in(const ScratchDir& dir) {

@@ -6,41 +6,23 @@
 
 #include <string>
 
+#include "dialogue_texts.h"
 #include "test_support.h"
 
 namespace ombrelta {
 namespace {
 
+using ::ombrelta::testing::kBannerConsole;
+using ::ombrelta::testing::kEndOfFileLine;
+using ::ombrelta::testing::kBannerReport;
+using ::ombrelta::testing::kMenuConsole;
+using ::ombrelta::testing::kStopConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
 using ::ombrelta::testing::ScratchDir;
 using ::ombrelta::testing::write_file;
 
-// Console bytes with standard input redirected: each line goes out as its text and a CR, its LF
-// only when the next line starts; a prompt stays open until then.
-const std::string kBannerConsole =
-    "Designing Classical Open-Cassegrain Dual-Reflector\r"
-    "\nAntennas from Combinations of Prescribed Parameters\r"
-    "\nTarsel Review  2012\r"
-    "\nEquations by Anselm Brovik; Code: E.R. Dunmore\r"
-    "\nEnter output file ";
-const std::string kMenuConsole =
-    "\nOpen Cassegrain Design Options:\r"
-    "\n    Main  Focal  Offset  Subr  Feed    Feed\r"
-    "\nNo. Dia.   Lth   Angle   Dia.  Subt/2  to Main\r"
-    "\n 1          F     To      Ds    Te\r"
-    "\n 2   Dm     F             Ds    Te\r"
-    "\n 3   Dm     F     To            Te\r"
-    "\n 4   Dm           To      Ds            Lm\r"
-    "\n 5   Dm                   Ds    Te      Lm\r"
-    "\nEnter option ";
-const std::string kStopConsole = "\nStop - Program terminated.\r\n";
-const std::string kBannerReport =
-    " Designing Classical Open-Cassegrain Dual-Reflector\r\n"
-    " Antennas from Combinations of Prescribed Parameters\r\n"
-    " Tarsel Review  2012\r\n"
-    " Equations by Anselm Brovik; Code: E.R. Dunmore\r\n";
 const std::string kNameRequest = "File name missing or blank - please enter file name\r\nUNIT 66? ";
 
 RunOptions in(const ScratchDir& dir, std::vector<std::string> arguments = {}) {
@@ -107,7 +89,7 @@ TEST(Spine, EndOfInputAtTheNameRequest) {
   ScratchDir dir;
   const auto run = run_program("\n\n", in(dir));
   EXPECT_EQ(run.status, 24);
-  EXPECT_EQ(run.err, "severe (24): end of file during read, unit 5, file stdin\r\n");
+  EXPECT_EQ(run.err, kEndOfFileLine);
   EXPECT_EQ(run.out, kBannerConsole + kNameRequest + kNameRequest + "\n");
 }
 
@@ -171,14 +153,14 @@ TEST(Spine, ReadOnlyReportFileIsError47AndUnchanged) {
 struct BadOption {
   const char* typed;
   int status;
-  const char* err;
+  std::string err;
 };
 
 TEST(Spine, BadOrMissingOptionNumber) {
   const BadOption cases[] = {
-      {"", 24, "severe (24): end of file during read, unit 5, file stdin\r\n"},
-      {"\n  \n", 24, "severe (24): end of file during read, unit 5, file stdin\r\n"},
-      {"\x1a\n0\n", 24, "severe (24): end of file during read, unit 5, file stdin\r\n"},
+      {"", 24, kEndOfFileLine},
+      {"\n  \n", 24, kEndOfFileLine},
+      {"\x1a\n0\n", 24, kEndOfFileLine},
       {"yes\n", 59, "severe (59): free-form input syntax error, unit 5, file stdin\r\n"},
       {"99999999999\n", 64, "severe (64): input conversion error, unit 5, file stdin\r\n"},
   };

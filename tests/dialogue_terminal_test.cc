@@ -4,33 +4,20 @@
 
 #include <string>
 
+#include "dialogue_texts.h"
 #include "test_support.h"
 
 namespace ombrelta {
 namespace {
 
+using ::ombrelta::testing::kBannerConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::RunOptions;
 using ::ombrelta::testing::run_on_terminal;
 using ::ombrelta::testing::ScratchDir;
 
-const std::string kBanner =
-    "Designing Classical Open-Cassegrain Dual-Reflector\r"
-    "\nAntennas from Combinations of Prescribed Parameters\r"
-    "\nTarsel Review  2012\r"
-    "\nEquations by Anselm Brovik; Code: E.R. Dunmore\r"
-    "\nEnter output file ";
 // After a read from the terminal the menu starts at once: no line feed before its first line.
-const std::string kMenu =
-    "Open Cassegrain Design Options:\r"
-    "\n    Main  Focal  Offset  Subr  Feed    Feed\r"
-    "\nNo. Dia.   Lth   Angle   Dia.  Subt/2  to Main\r"
-    "\n 1          F     To      Ds    Te\r"
-    "\n 2   Dm     F             Ds    Te\r"
-    "\n 3   Dm     F     To            Te\r"
-    "\n 4   Dm           To      Ds            Lm\r"
-    "\n 5   Dm                   Ds    Te      Lm\r"
-    "\nEnter option ";
+const std::string kMenu = ::ombrelta::testing::kMenuConsole.substr(1);
 
 RunOptions in(const ScratchDir& dir) {
   RunOptions options;
@@ -43,7 +30,7 @@ TEST(Terminal, StartAndNormalEnd) {
   const auto run = run_on_terminal("report.txt\n0\n", in(dir));
   if (run.status == 125) GTEST_SKIP() << "no pseudo-terminal here";
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kBanner + kMenu + "Stop - Program terminated.\r\n");
+  EXPECT_EQ(run.out, kBannerConsole + kMenu + "Stop - Program terminated.\r\n");
   EXPECT_EQ(read_file(dir.file("report.txt")).substr(0, 53), " Designing Classical Open-Cassegrain Dual-Reflector\r\n");
 }
 
@@ -60,7 +47,7 @@ TEST(Terminal, ReportQuestionAndPause) {
       "Enter feed half-subtended angle ";
   // The pause's message starts at the left margin after the echoed Enter; the report's empty
   // first line is a bare CR; the question moves down from the report's last line.
-  const std::string expected_start = kBanner + kMenu + prompts +
+  const std::string expected_start = kBannerConsole + kMenu + prompts +
                                      "root must be bracketed in rtflsp\r\n"
                                      "\r\nOpen-Cassegrain\r\n\r\nOption 2:\r\n\r\n";
   EXPECT_EQ(run.out.substr(0, expected_start.size()), expected_start);

@@ -209,7 +209,7 @@ bool sweep(Session& s, int option, int choice) {
     field = narrow(value);
     solve(s, option);
     const float row[] = {param.angle ? degrees(field) : field, shown(g, o.column2), shown(g, o.column3), g.XCEN};
-    put_both(s, kSweepRow, row);
+    putlines({&s.console, &*s.report}, kSweepRow, row);  // laid out once: console, then file
   }
 
   enterp(s, o.prescribed[static_cast<std::size_t>(choice - 1)]);

@@ -7,7 +7,16 @@
 
 namespace ombrelta {
 
-void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::span<const float> values, LineEnd end) {
+namespace {
+
+void put_everywhere(std::initializer_list<LineSink*> sinks, std::string_view line, LineEnd end) {
+  for (LineSink* sink : sinks) sink->put_line(line, end);
+}
+
+}  // namespace
+
+void putlines(std::initializer_list<LineSink*> sinks, std::span<const LayoutItem> layout,
+              std::span<const float> values, LineEnd end) {
   // One buffer serves every line built, so that a long sweep allocates nothing per row.
   thread_local std::string line;
   line.clear();
@@ -25,12 +34,16 @@ void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::span<cons
         line.append(static_cast<std::size_t>(item.width), ' ');
         break;
       case LayoutItem::Kind::kNewLine:
-        sink.put_line(line, LineEnd::kEnded);
+        put_everywhere(sinks, line, LineEnd::kEnded);
         line.clear();
         break;
     }
   }
-  sink.put_line(line, end);
+  put_everywhere(sinks, line, end);
+}
+
+void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::span<const float> values, LineEnd end) {
+  putlines({&sink}, layout, values, end);
 }
 
 }  // namespace ombrelta

@@ -35,6 +35,11 @@ constexpr LayoutItem slash() { return {LayoutItem::Kind::kNewLine, {}}; }
 void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::span<const float> values = {},
               LineEnd end = LineEnd::kEnded);
 
+// The same, with each line built once and put on every sink in turn before the next line is
+// built: a one-line layout reaches the first sink, then the second.
+void putlines(std::initializer_list<LineSink*> sinks, std::span<const LayoutItem> layout,
+              std::span<const float> values, LineEnd end = LineEnd::kEnded);
+
 inline void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::initializer_list<float> values,
                      LineEnd end = LineEnd::kEnded) {
   putlines(sink, layout, std::span<const float>(values.begin(), values.size()), end);

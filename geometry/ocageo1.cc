@@ -45,12 +45,7 @@ void ocageo1(DesignGeometry& g, const Pause& pause) {
 
   // 5. to 10. The closed forms, each reading the values stored before it.
   g.DM = narrow(g1_dm(g.THS, g.F, g.THO));
-  const float EINV = narrow(g3_einv(g.THS, g.THE));
-  g.ECC = narrow(1.0 / wide(EINV));
-  g.C = narrow(g4_c(g.THE, EINV, g.DS));
-  g.DISTM = narrow(g5_distm(g.F, g.THO, g.C));
-  g.THV = narrow(g6_thv(g.THS, g.THO, g.DS, g.F));
-  g.A = narrow(g7_a(g.THE, g.ECC, g.DS));
+  close_subreflector(g);
 }
 
 }  // namespace ombrelta

@@ -42,12 +42,7 @@ void ocageo2(DesignGeometry& g, const Pause& pause) {
   // 5. to 10. A THS above THS0 leaves G1 no real offset angle: the arc cosine of an argument
   //    beyond 1 is not a number, and so is every field computed from it.
   g.THO = narrow(std::acos(g1_cos_tho(g.THS, g.F, g.DM)));
-  const float EINV = narrow(g3_einv(g.THS, g.THE));
-  g.ECC = narrow(1.0 / wide(EINV));
-  g.C = narrow(g4_c(g.THE, EINV, g.DS));
-  g.DISTM = narrow(g5_distm(g.F, g.THO, g.C));
-  g.THV = narrow(g6_thv(g.THS, g.THO, g.DS, g.F));
-  g.A = narrow(g7_a(g.THE, g.ECC, g.DS));
+  close_subreflector(g);
 }
 
 }  // namespace ombrelta

@@ -20,12 +20,7 @@ void ocageo3(DesignGeometry& g, const Pause& pause) {
 
   // 3. to 8.
   g.DS = narrow(g2_ds(g.F, g.THO, g.THS));
-  const float EINV = narrow(g3_einv(g.THS, g.THE));
-  g.ECC = narrow(1.0 / wide(EINV));
-  g.C = narrow(g4_c(g.THE, EINV, g.DS));
-  g.DISTM = narrow(g5_distm(g.F, g.THO, g.C));
-  g.THV = narrow(g6_thv(g.THS, g.THO, g.DS, g.F));
-  g.A = narrow(g7_a(g.THE, g.ECC, g.DS));
+  close_subreflector(g);
 }
 
 }  // namespace ombrelta

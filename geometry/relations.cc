@@ -81,4 +81,13 @@ Wide g7_a(float THE, float ECC, float DS) {
          (std::sin(wide(THE)) * ((wide(ECC) * wide(ECC) - 1.0) * 2.0));
 }
 
+void close_subreflector(DesignGeometry& g) {
+  const float EINV = narrow(g3_einv(g.THS, g.THE));
+  g.ECC = narrow(1.0 / wide(EINV));
+  g.C = narrow(g4_c(g.THE, EINV, g.DS));
+  g.DISTM = narrow(g5_distm(g.F, g.THO, g.C));
+  g.THV = narrow(g6_thv(g.THS, g.THO, g.DS, g.F));
+  g.A = narrow(g7_a(g.THE, g.ECC, g.DS));
+}
+
 }  // namespace ombrelta

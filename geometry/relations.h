@@ -13,6 +13,7 @@
 #pragma once
 
 #include "geometry/arith.h"
+#include "geometry/design.h"
 
 namespace ombrelta {
 
@@ -53,5 +54,9 @@ Wide g6_f(float THS, float THO, float DS, float THV);
 /// G7, the semi-transverse axis a = C/ECC of the SR hyperbola, from the feed side:
 /// ((cos THE·ECC − 1)·DS) / (sin THE·((ECC·ECC − 1)·2)).
 Wide g7_a(float THE, float ECC, float DS);
+
+// Options 1 to 3, once THS, F, THO, DS and THE are fixed: EINV and ECC by G3, C by G4, DISTM by
+// G5, THV by G6 and A by G7, in that order, each stored before a later relation reads it.
+void close_subreflector(DesignGeometry& g);
 
 }  // namespace ombrelta

@@ -34,6 +34,7 @@ using ::ombrelta::testing::kStopConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
+using ::ombrelta::testing::in;
 using ::ombrelta::testing::ScratchDir;
 using ::ombrelta::testing::write_file;
 
@@ -41,12 +42,6 @@ const std::string kConsoleWriteError = "severe (38): error during write, unit 6,
 
 // An option 1 design that solves without a pause: F 1, offset angle 45, Ds 0.2, Te 15.
 const std::string kOption1 = "report.txt\n1\n1\n45\n0.2\n15\n";
-
-RunOptions in(const ScratchDir& dir) {
-  RunOptions options;
-  options.directory = dir.path().string();
-  return options;
-}
 
 // Whether `bytes` is a sequence of whole report lines: every line ended by CR LF, no CR or LF
 // anywhere else.

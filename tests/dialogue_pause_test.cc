@@ -34,9 +34,8 @@ const std::string kBeforePause = "Enter feed half-subtended angle \n";
 const std::string kReportStart = "\r\nOpen-Cassegrain\r";
 
 // The commands typed here are meant to run: they get the system's programs.
-RunOptions in(const ScratchDir& dir) {
-  RunOptions options;
-  options.directory = dir.path().string();
+RunOptions with_commands(const ScratchDir& dir) {
+  RunOptions options = ::ombrelta::testing::in(dir);
   options.path = "/usr/bin:/bin";
   return options;
 }
@@ -65,7 +64,7 @@ void expect_normal_end(const ScratchDir& dir, const testing::Run& run, const std
 
 TEST(Pause, EmptyLineResumes) {
   ScratchDir dir;
-  const auto run = run_program(kOnePause + "\n" + kAfterward, in(dir));
+  const auto run = run_program(kOnePause + "\n" + kAfterward, with_commands(dir));
   expect_normal_end(dir, run);
   EXPECT_EQ(count(run.out, kNotBracketed), 1u);
   EXPECT_NE(run.out.find(kBeforePause + kNotBracketed + kReportStart), std::string::npos);
@@ -73,7 +72,7 @@ TEST(Pause, EmptyLineResumes) {
 
 TEST(Pause, CommandRunsAndTheMessageComesBack) {
   ScratchDir dir;
-  const auto run = run_program(kOnePause + "echo from the shell\n\n" + kAfterward, in(dir));
+  const auto run = run_program(kOnePause + "echo from the shell\n\n" + kAfterward, with_commands(dir));
   expect_normal_end(dir, run);
   // The shell writes to the same standard output, between the two messages.
   EXPECT_NE(run.out.find(kBeforePause + kNotBracketed + "from the shell\n" + kNotBracketed + kReportStart),
@@ -87,7 +86,7 @@ TEST(Pause, TheLineReachesTheShellWholeAndUnchanged) {
       R"(v='set before;'; printf '%s|' "double \"quoted\"" 'single $HOME' "semi;colon" "$v" > proof.txt; )"
       R"(echo "  blanks kept  " >> proof.txt)";
   ScratchDir dir;
-  const auto run = run_program(kOnePause + line + "\n\n" + kAfterward, in(dir));
+  const auto run = run_program(kOnePause + line + "\n\n" + kAfterward, with_commands(dir));
   expect_normal_end(dir, run);
   EXPECT_EQ(count(run.out, kNotBracketed), 2u);
   EXPECT_EQ(read_file(dir.file("proof.txt")), "double \"quoted\"|single $HOME|semi;colon|set before;|  blanks kept  \n");
@@ -113,7 +112,7 @@ TEST(Pause, NoCommandEndsTheRun) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
-    const auto run = run_program(kOnePause + c.line + "\n\n" + kAfterward, in(dir));
+    const auto run = run_program(kOnePause + c.line + "\n\n" + kAfterward, with_commands(dir));
     expect_normal_end(dir, run);
     EXPECT_EQ(count(run.out, kNotBracketed), 2u);
   }
@@ -123,7 +122,7 @@ TEST(Pause, LineWithANulByteIsNotRun) {
   // The shell would see the line cut at the NUL, so it does not see it at all.
   using namespace std::string_literals;
   ScratchDir dir;
-  const auto run = run_program(kOnePause + "touch made\0.txt\n\n"s + kAfterward, in(dir));
+  const auto run = run_program(kOnePause + "touch made\0.txt\n\n"s + kAfterward, with_commands(dir));
   expect_normal_end(dir, run);
   EXPECT_EQ(count(run.out, kNotBracketed), 2u);
   EXPECT_FALSE(std::filesystem::exists(dir.file("made")));
@@ -133,7 +132,7 @@ TEST(Pause, CommandRunsWithTheDefaultSignalHandling) {
   // The program ignores SIGPIPE and SIGXFSZ for its own writes; a command gets them back as from an
   // interactive shell, or a pipeline such as `yes | head -1` would behave differently here.
   ScratchDir dir;
-  const auto run = run_program(kOnePause + "grep SigIgn /proc/$$/status > ignored.txt\n\n" + kAfterward, in(dir));
+  const auto run = run_program(kOnePause + "grep SigIgn /proc/$$/status > ignored.txt\n\n" + kAfterward, with_commands(dir));
   expect_normal_end(dir, run);
   const std::string line = read_file(dir.file("ignored.txt"));
   ASSERT_EQ(line.rfind("SigIgn:", 0), 0u) << line;
@@ -144,7 +143,7 @@ TEST(Pause, CommandRunsWithTheDefaultSignalHandling) {
 
 TEST(Pause, BothMessagesOfAStubbornSearch) {
   ScratchDir dir;
-  const auto run = run_program(kTwoPauses + "echo first\n\necho second\n\n" + kAfterward, in(dir));
+  const auto run = run_program(kTwoPauses + "echo first\n\necho second\n\n" + kAfterward, with_commands(dir));
   expect_normal_end(dir, run, " Option 1:");
   EXPECT_NE(run.out.find(kBeforePause + kNotBracketed + "first\n" + kNotBracketed + kTooMany + "second\n" + kTooMany +
                          kReportStart),

@@ -20,17 +20,11 @@ using ::ombrelta::testing::kStopConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
+using ::ombrelta::testing::in;
 using ::ombrelta::testing::ScratchDir;
 using ::ombrelta::testing::write_file;
 
 const std::string kNameRequest = "File name missing or blank - please enter file name\r\nUNIT 66? ";
-
-RunOptions in(const ScratchDir& dir, std::vector<std::string> arguments = {}) {
-  RunOptions options;
-  options.directory = dir.path().string();
-  options.arguments = std::move(arguments);
-  return options;
-}
 
 TEST(Spine, EndsAtTheFirstMenu) {
   for (const char* option : {"0", "-3", "6", "T", "99", "0 1"}) {
@@ -109,9 +103,9 @@ TEST(Spine, ReportFileThatCannotBeOpened) {
       {"a directory by a longer name", "sub", "", 88, "severe (600): access not allowed\r\n"},
       {"through a file", "plain/report.txt", "", 90, "severe (602): file not found\r\n"},
       {"257 characters", "", long_name, 43,
-       "severe (43): file name specification error, unit 66, file " + long_name + "\r\n"},
+       "severe (43): invalid file name, unit 66, file " + long_name + "\r\n"},
       {"a component over 255 characters", "", std::string(256, 'b'), 43,
-       "severe (43): file name specification error, unit 66, file " + std::string(256, 'b') + "\r\n"},
+       "severe (43): invalid file name, unit 66, file " + std::string(256, 'b') + "\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

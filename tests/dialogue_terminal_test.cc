@@ -14,16 +14,11 @@ using ::ombrelta::testing::kBannerConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::RunOptions;
 using ::ombrelta::testing::run_on_terminal;
+using ::ombrelta::testing::in;
 using ::ombrelta::testing::ScratchDir;
 
 // After a read from the terminal the menu starts at once: no line feed before its first line.
 const std::string kMenu = ::ombrelta::testing::kMenuConsole.substr(1);
-
-RunOptions in(const ScratchDir& dir) {
-  RunOptions options;
-  options.directory = dir.path().string();
-  return options;
-}
 
 TEST(Terminal, StartAndNormalEnd) {
   ScratchDir dir;

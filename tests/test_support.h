@@ -105,6 +105,14 @@ struct RunOptions {
   std::string path = "/nonexistent";
 };
 
+/// Options for a run in `dir`, with the given command-line arguments.
+inline RunOptions in(const ScratchDir& dir, std::vector<std::string> arguments = {}) {
+  RunOptions options;
+  options.directory = dir.path().string();
+  options.arguments = std::move(arguments);
+  return options;
+}
+
 // Runs the built program with `input` as standard input (a file, not a terminal).
 inline Run run_program(std::string_view input, const RunOptions& options = {}) {
   CaptureFile in(input);

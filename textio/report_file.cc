@@ -58,7 +58,7 @@ RunError open_error(int error, const std::string& name) {
       return RunError(kTooManyOpenFiles, "too many open files");
     case ENAMETOOLONG:
     case EINVAL:
-      return RunError(kFileNameError, "file name specification error", kReportUnit, name);
+      return RunError(kFileNameError, "invalid file name", kReportUnit, name);
     case ENXIO:
     case ENODEV:
       return RunError(kNoSuchDevice, "no such device", kReportUnit, name);
@@ -153,7 +153,7 @@ ReportFile openrpt(std::string_view field, NameSources& sources, Console& consol
   std::string name(trim_blanks(field));
   if (name.empty()) name = blank_name(sources, console, input);
   if (name.size() > kMaxFileName || name.find('\0') != std::string::npos) {
-    throw RunError(kFileNameError, "file name specification error", kReportUnit, name);
+    throw RunError(kFileNameError, "invalid file name", kReportUnit, name);
   }
 
   int fd = try_open(name, O_RDWR | O_CREAT);

@@ -37,8 +37,6 @@ class ReportFile : public LineSink {
 
   void close();
 
-  const std::string& name() const { return name_; }
-  Access access() const { return access_; }
 
  private:
   void cut_partial_line();

@@ -37,7 +37,6 @@ class ReportFile : public LineSink {
 
   void close();
 
-
  private:
   void cut_partial_line();
 

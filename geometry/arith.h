@@ -3,16 +3,30 @@
 // Every design quantity is stored as a float. Each formula is evaluated in `Wide` from float
 // operands, in the operand order written, and its result is stored back to float at once:
 //
-//   g.DM = narrow((std::sin(wide(g.THS)) * (4.0 * wide(g.F))) / (...));
+//   g.DM = narrow((std::sin(wide(g.THS)) * (Wide{4} * wide(g.F))) / (...));
 //
 // `wide` and `narrow` make every widening and every store visible. `Wide` is the one place where
-// the evaluation precision is chosen; a 32-bit build would set it to float, and the elementary
-// functions called on `wide(...)` operands then follow it without touching a formula.
+// the evaluation precision is chosen: double in the primary build, float in the secondary one.
+// Constants are written in `Wide` (`Wide{4}`, never `4.0`), so that in the secondary build every
+// operation is a float operation, the elementary functions called on `wide(...)` operands are
+// the float ones, and no formula changes between the two.
 #pragma once
+
+#include <type_traits>
+
+// Set by the build for every target (CMake's OMBRELTA_VARIANT): 0 primary, 1 secondary. A file
+// compiled without it would evaluate in another type than the engine it calls.
+#ifndef OMBRELTA_SECONDARY
+#error "OMBRELTA_SECONDARY is not set: link the target with ombrelta_options"
+#endif
 
 namespace ombrelta {
 
-using Wide = double;
+/// True in the secondary build, whose arithmetic is all in 32-bit floats.
+inline constexpr bool kSecondaryVariant = OMBRELTA_SECONDARY != 0;
+
+/// The evaluation type of the design formulas.
+using Wide = std::conditional_t<kSecondaryVariant, float, double>;
 
 /// A float operand widened to the evaluation type (exact).
 constexpr Wide wide(float x) { return static_cast<Wide>(x); }

@@ -31,6 +31,32 @@ struct DesignGeometry {
   float XCEN = 0;   // centre of the MR offset, length
 };
 
+/// What a quantity of the record measures.
+enum class Dimension { kLength, kAngle, kNone };
+
+struct QuantityInfo {
+  float DesignGeometry::*field;
+  std::string_view name;  // the record's field name: DM, F, THO, …
+  Dimension dimension;
+};
+
+/// The 13 quantities of a design, in the order of the design report.
+inline constexpr std::array<QuantityInfo, 13> kQuantities{{
+    {&DesignGeometry::DM, "DM", Dimension::kLength},
+    {&DesignGeometry::F, "F", Dimension::kLength},
+    {&DesignGeometry::THO, "THO", Dimension::kAngle},
+    {&DesignGeometry::DS, "DS", Dimension::kLength},
+    {&DesignGeometry::A, "A", Dimension::kLength},
+    {&DesignGeometry::C, "C", Dimension::kLength},
+    {&DesignGeometry::THS, "THS", Dimension::kAngle},
+    {&DesignGeometry::THE, "THE", Dimension::kAngle},
+    {&DesignGeometry::ECC, "ECC", Dimension::kNone},
+    {&DesignGeometry::DISTM, "DISTM", Dimension::kLength},
+    {&DesignGeometry::THV, "THV", Dimension::kAngle},
+    {&DesignGeometry::CLR, "CLR", Dimension::kLength},
+    {&DesignGeometry::XCEN, "XCEN", Dimension::kLength},
+}};
+
 /// Degrees-to-radians factor: the float nearest 0.017453292. Typed degrees are multiplied by it,
 /// printed degrees are divided by it, and every fixed angle of the engine is a multiple of it.
 inline constexpr float DTR = std::bit_cast<float>(std::uint32_t{0x3C8EFA35});

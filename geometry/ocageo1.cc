@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/arith.h"
+#include "geometry/fixed_angles.h"
 #include "geometry/relations.h"
 #include "geometry/rtflsp.h"
 #include "geometry/solvers.h"
@@ -12,15 +13,17 @@ namespace ombrelta {
 
 // XV = (t, F, THO, DS): the prescribed DS minus the diameter G2 gives at THS = t. The quotient is
 // formed first and then subtracted from DS.
-float thmrr(const XV& xv) { return narrow(wide(xv[3]) - g2_ds(xv[1], xv[2], xv[0])); }
+float thmrr(const XV& xv) {
+  return narrow(wide(xv[3]) - g2_ds(xv[1], xv[2], xv[0], std::sin(wide(xv[0]))));
+}
 
 void ocageo1(DesignGeometry& g, const Pause& pause) {
   // 1. The fixed values of the residual.
   XV xv{0.0f, g.F, g.THO, g.DS};
 
   // 2. The preset interval, 10° to 80°.
-  float lower = narrow(10.0 * wide(DTR));
-  float upper = narrow(80.0 * wide(DTR));
+  float lower = kTenDegrees;
+  float upper = kEightyDegrees;
   float FPREV = 0;
 
   // 3. Bracket scan from 80° down in steps of 0.5°. G2 is not monotonic in THS: it rises from zero
@@ -30,11 +33,11 @@ void ocageo1(DesignGeometry& g, const Pause& pause) {
   //    holding both. A zero or not-a-number residual makes no strictly negative product with
   //    either neighbour.
   for (int I = 1; I <= 141; ++I) {
-    xv[0] = narrow((80.0 - (I - 1) * 0.5) * wide(DTR));
+    xv[0] = narrow((Wide{80} - static_cast<Wide>(I - 1) * Wide{0.5}) * wide(DTR));
     const float r = thmrr(xv);
-    if (wide(r) * wide(FPREV) < 0.0) {
-      lower = narrow(wide(xv[0]) - wide(DTR));
-      upper = narrow(wide(xv[0]) + wide(DTR));
+    if (wide(r) * wide(FPREV) < Wide{0}) {
+      lower = narrow(wide(xv[0]) - wide(kOneDegree));
+      upper = narrow(wide(xv[0]) + wide(kOneDegree));
       break;
     }
     FPREV = r;
@@ -44,8 +47,10 @@ void ocageo1(DesignGeometry& g, const Pause& pause) {
   g.THS = rtflsp(thmrr, xv, 1, lower, upper, XACC, pause);
 
   // 5. to 10. The closed forms, each reading the values stored before it.
-  g.DM = narrow(g1_dm(g.THS, g.F, g.THO));
-  close_subreflector(g);
+  const SinCos ths = sin_cos(g.THS);
+  const Wide cos_tho = std::cos(wide(g.THO));
+  g.DM = narrow(g1_dm(ths, g.F, cos_tho));
+  close_subreflector(g, ths, cos_tho);
 }
 
 }  // namespace ombrelta

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "geometry/arith.h"
+#include "geometry/fixed_angles.h"
 #include "geometry/relations.h"
 #include "geometry/rtflsp.h"
 #include "geometry/solvers.h"
@@ -20,14 +21,18 @@ namespace ombrelta {
 float themr(const XV& xv) {
   const Wide t = wide(xv[0]);
   return narrow(std::sin(wide(xv[2]) - t) / wide(xv[3]) -
-                (std::sin(wide(xv[2])) * (std::sin(t) * 2.0)) / wide(xv[1]));
+                (std::sin(wide(xv[2])) * (std::sin(t) * Wide{2})) / wide(xv[1]));
 }
 
 namespace {
 
 // The products U = tan THV·(tan t·DM), L = cos t·U and M = (tan t + tan THV)·(sin t·DS), each
-// stored. Eliminating F between G1 and G6 leaves cos THO = (M − L) / (U − M).
+// stored. Eliminating F between G1 and G6 leaves cos THO = (M − L) / (U − M). The tangents and the
+// sine, evaluated once here, serve the rest of a residual too.
 struct ULM {
+  Wide tan_t;
+  Wide tan_thv;
+  Wide sin_t;
   float U;
   float L;
   float M;
@@ -35,10 +40,13 @@ struct ULM {
 
 ULM ulm(const XV& xv) {
   const Wide t = wide(xv[0]);
-  const float U = narrow(std::tan(wide(xv[2])) * (std::tan(t) * wide(xv[1])));
+  const Wide tan_t = std::tan(t);
+  const Wide tan_thv = std::tan(wide(xv[2]));
+  const Wide sin_t = std::sin(t);
+  const float U = narrow(tan_thv * (tan_t * wide(xv[1])));
   const float L = narrow(std::cos(t) * wide(U));
-  const float M = narrow((std::tan(t) + std::tan(wide(xv[2]))) * (std::sin(t) * wide(xv[3])));
-  return ULM{U, L, M};
+  const float M = narrow((tan_t + tan_thv) * (sin_t * wide(xv[3])));
+  return ULM{tan_t, tan_thv, sin_t, U, L, M};
 }
 
 }  // namespace
@@ -47,7 +55,7 @@ ULM ulm(const XV& xv) {
 // where that angle reaches zero.
 float thmrx(const XV& xv) {
   const ULM p = ulm(xv);
-  return narrow((wide(p.M) - wide(p.L)) / (wide(p.U) - wide(p.M)) - 1.0);
+  return narrow((wide(p.M) - wide(p.L)) / (wide(p.U) - wide(p.M)) - Wide{1});
 }
 
 // XV = (t, DM, THV, DS): the prescribed DS minus the diameter G2 gives at THS = t, with the offset
@@ -56,15 +64,15 @@ float thmrx(const XV& xv) {
 float thmre(const XV& xv) {
   const ULM p = ulm(xv);
   const float T = narrow(std::acos((wide(p.M) - wide(p.L)) / (wide(p.U) - wide(p.M))));
-  const float Ft = narrow(g6_f(xv[0], T, xv[3], xv[2]));
-  return narrow(wide(xv[3]) - g2_ds(Ft, T, xv[0]));
+  const float Ft = narrow(g6_f(p.tan_t, std::cos(wide(T)), xv[3], p.tan_thv));
+  return narrow(wide(xv[3]) - g2_ds(Ft, T, xv[0], p.sin_t));
 }
 
 void ocageo5(DesignGeometry& g, const Pause& pause) {
   // 1. First search: THV on 5° to 45°.
   XV xv{0.0f, g.DS, g.THE, g.DISTM};
-  float lower = narrow(5.0 * wide(DTR));
-  float upper = narrow(45.0 * wide(DTR));
+  float lower = kFiveDegrees;
+  float upper = kFortyFiveDegrees;
   g.THV = rtflsp(themr, xv, 1, lower, upper, XACC, pause);
 
   // 2. The fixed values of the second and third searches.
@@ -77,11 +85,12 @@ void ocageo5(DesignGeometry& g, const Pause& pause) {
   //    makes none.
   float FPREV = 0;
   for (int I = 1; I <= 81; ++I) {
-    xv[0] = narrow(((wide(upper) - wide(lower)) * (I - 1)) / 80.0 + wide(lower));
+    const Wide k = static_cast<Wide>(I - 1);  // points below this one
+    xv[0] = narrow(((wide(upper) - wide(lower)) * k) / Wide{80} + wide(lower));
     const float r = thmrx(xv);
-    if (wide(r) * wide(FPREV) < 0.0) {
-      lower = narrow(wide(xv[0]) - wide(DTR));
-      upper = narrow(wide(xv[0]) + wide(DTR));
+    if (wide(r) * wide(FPREV) < Wide{0}) {
+      lower = narrow(wide(xv[0]) - wide(kOneDegree));
+      upper = narrow(wide(xv[0]) + wide(kOneDegree));
       break;
     }
     FPREV = r;
@@ -92,27 +101,29 @@ void ocageo5(DesignGeometry& g, const Pause& pause) {
 
   // 5. and 6. Third search: THS in the two degrees below the limit, where the offset angle is real.
   upper = limit;
-  lower = narrow(wide(limit) - 2.0 * wide(DTR));
+  lower = narrow(wide(limit) - wide(kTwoDegrees));
   g.THS = rtflsp(thmre, xv, 1, lower, upper, XACC, pause);
 
   // 7. The offset angle from G1 and G6 with F eliminated. L is formed here from DM directly, not
   //    from the stored U as in the residuals. Should THS lie where THMRX is positive, the arc
   //    cosine's argument exceeds 1 and THO, with everything after it, is not a number.
+  const SinCos ths = sin_cos(g.THS);
   const Wide tan_ths = std::tan(wide(g.THS));
   const Wide tan_thv = std::tan(wide(g.THV));
   const float U = narrow(tan_thv * (tan_ths * wide(g.DM)));
-  const float L = narrow(tan_thv * (tan_ths * (std::cos(wide(g.THS)) * wide(g.DM))));
-  const float M = narrow((tan_ths + tan_thv) * (std::sin(wide(g.THS)) * wide(g.DS)));
+  const float L = narrow(tan_thv * (tan_ths * (ths.cos * wide(g.DM))));
+  const float M = narrow((tan_ths + tan_thv) * (ths.sin * wide(g.DS)));
   g.THO = narrow(std::acos((wide(M) - wide(L)) / (wide(U) - wide(M))));
 
   // 8. The focal length from G6, with the stored THO.
-  g.F = narrow(g6_f(g.THS, g.THO, g.DS, g.THV));
+  g.F = narrow(g6_f(tan_ths, std::cos(wide(g.THO)), g.DS, tan_thv));
 
   // 9. to 11.
-  const float EINV = narrow(g3_einv(g.THS, g.THE));
-  g.ECC = narrow(1.0 / wide(EINV));
-  g.C = narrow(g4_c(g.THE, EINV, g.DS));
-  g.A = narrow(g7_a(g.THE, g.ECC, g.DS));
+  const SinCos the = sin_cos(g.THE);
+  const float EINV = narrow(g3_einv(ths, the));
+  g.ECC = narrow(Wide{1} / wide(EINV));
+  g.C = narrow(g4_c(the, EINV, g.DS));
+  g.A = narrow(g7_a(the, g.ECC, g.DS));
 }
 
 }  // namespace ombrelta

@@ -1,8 +1,6 @@
-// The two numerical routines of the engine: a false-position root finder for the residual
-// functions of the solvers, and a quadratic solver with complex roots.
+// The false-position root finder of the engine, for the residual functions of the solvers.
 #pragma once
 
-#include <array>
 #include <bit>
 #include <cstdint>
 #include <string_view>
@@ -28,16 +26,5 @@ inline constexpr std::string_view kTooManyIterations = "rtflsp exceed maximum it
 // shown through `pause` and the search goes on: the caller always gets a value, and xv[n-1] holds
 // it on return.
 float rtflsp(Residual func, XV& xv, int n, float x1, float x2, float xacc, const Pause& pause);
-
-/// A complex value as two floats.
-struct Complex32 {
-  float re = 0;
-  float im = 0;
-};
-
-// Both roots of coef[2]·x² + coef[1]·x + coef[0] = 0. For real roots roots[0] is the one of larger
-// magnitude; iflag is 1 when the discriminant is negative (complex roots), else 0. Neither a zero
-// leading coefficient nor a zero intermediate is checked: the roots then come out non-finite.
-void quadr(const std::array<float, 3>& coef, std::array<Complex32, 2>& roots, int& iflag);
 
 }  // namespace ombrelta

@@ -1,12 +1,13 @@
-// The five option solvers of the open Cassegrain geometry, their residual functions, and the two
-// closed-form quantities every design report ends with.
+// The five option solvers of the open Cassegrain geometry and their residual functions.
 //
 // Each solver reads exactly the four fields its option prescribes and writes exactly seven others;
 // it never touches CLR and XCEN and leaves the prescribed fields unchanged. Nothing is validated:
 // impossible designs come out with infinite or not-a-number fields, and the root finder's trouble
-// is shown through `pause`, after which the solve goes on.
+// is shown through `pause`, after which the solve goes on. A solved design is closed by the beam
+// clearance and the offset centre of clearance.h, which `solve` of options.h adds.
 #pragma once
 
+#include "geometry/clearance.h"
 #include "geometry/design.h"
 
 namespace ombrelta {
@@ -21,11 +22,6 @@ void ocageo3(DesignGeometry& g, const Pause& pause);
 void ocageo4(DesignGeometry& g, const Pause& pause);
 /// Option 5: prescribed DM, DS, THE, DISTM; writes THV, THS, THO, F, ECC, C, A.
 void ocageo5(DesignGeometry& g, const Pause& pause);
-
-/// Beam clearance of a solved design (length).
-float cleara(float F, float C, float THO, float THS, float ECC);
-/// Centre of the main-reflector offset: mid-point between the MR edges seen from the focus.
-float centero(float F, float THO, float THS);
 
 // Residual functions, XV = (free angle, three fixed values).
 float thmrr(const XV& xv);   // option 1: (t, F, THO, DS)

@@ -1,5 +1,6 @@
 #include "textio/console.h"
 
+#include "textio/console_lines.h"
 #include "textio/run_error.h"
 #include "textio/write_all.h"
 
@@ -14,6 +15,21 @@ constexpr char kFF = '\f';
 Console::Console(int fd, bool input_is_terminal) : fd_(fd), input_is_terminal_(input_is_terminal) {}
 
 void Console::put_line(std::string_view line, LineEnd end) {
+  if constexpr (kConsoleLines == ConsoleLines::kAsTheyStand) {
+    put_as_it_stands(line, end);
+  } else {
+    put_with_line_control(line, end);
+  }
+}
+
+void Console::put_as_it_stands(std::string_view line, LineEnd end) {
+  // The line state stays false for the whole run: no line feed is ever due.
+  bytes_.assign(line);
+  if (end == LineEnd::kEnded) bytes_ += kCrLf;
+  send(bytes_);
+}
+
+void Console::put_with_line_control(std::string_view line, LineEnd end) {
   const char control = line.empty() ? ' ' : line.front();
   const std::string_view text = line.empty() ? line : line.substr(1);
   bytes_.clear();
@@ -69,8 +85,7 @@ void Console::put_message(std::string_view text) {
   bytes_.clear();
   if (lf_due()) bytes_ += kLF;
   bytes_ += text;
-  bytes_ += kCR;
-  bytes_ += kLF;
+  bytes_ += kCrLf;
   pending_line_feed_ = false;
   open_prompt_ = false;
   send(bytes_);
@@ -83,12 +98,12 @@ void Console::close(bool quiet) {
   pending_line_feed_ = false;
   open_prompt_ = false;
   if (!write_all(fd_, std::string_view(&kLF, 1)) && !quiet) {
-    throw RunError(kWriteError, "error during write", kConsoleUnit, "stdout");
+    throw RunError(kWriteError, kStandardOutput);
   }
 }
 
 void Console::send(std::string_view bytes) {
-  if (!write_all(fd_, bytes)) throw RunError(kWriteError, "error during write", kConsoleUnit, "stdout");
+  if (!write_all(fd_, bytes)) throw RunError(kWriteError, kStandardOutput);
 }
 
 }  // namespace ombrelta

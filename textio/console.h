@@ -11,6 +11,11 @@
 //
 // A prompt is a line left open whose first character is a blank. "LF if due" is one line feed when
 // the last line was completed by a CR only, or a prompt was left open.
+//
+// That is the primary build. The secondary build sends every line as it stands, first character
+// included, then CR LF, and a line left open as it stands with nothing after it (console_lines.h);
+// its line state never becomes true, so it sends no line feed of its own anywhere: not before a
+// line or a read, not before a message, not at the end.
 #pragma once
 
 #include <string>
@@ -26,7 +31,8 @@ class Console : public LineSink {
   /// user's Enter ends a prompt's line.
   Console(int fd, bool input_is_terminal);
 
-  /// One line through the line control, in one write. A refused write is error 38.
+  /// One line, in one write: through the line control, or as it stands in the secondary build. A
+  /// refused write is error 38.
   void put_line(std::string_view line, LineEnd end) override;
 
   /// Before a line is read: on a terminal the due line feed goes out and the state is cleared.
@@ -44,6 +50,8 @@ class Console : public LineSink {
   void close(bool quiet = false);
 
  private:
+  void put_as_it_stands(std::string_view line, LineEnd end);
+  void put_with_line_control(std::string_view line, LineEnd end);
   void send(std::string_view bytes);
   bool lf_due() const { return pending_line_feed_ || open_prompt_; }
 

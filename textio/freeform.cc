@@ -13,12 +13,12 @@ namespace ombrelta {
 
 namespace {
 
-[[noreturn]] void end_of_file() { throw RunError(kEndOfFile, "end of file during read", kInputUnit, "stdin"); }
+[[noreturn]] void end_of_file() { throw RunError(kEndOfFile, kStandardInput); }
 [[noreturn]] void syntax_error() {
-  throw RunError(kSyntaxError, "free-form input syntax error", kInputUnit, "stdin");
+  throw RunError(kSyntaxError, kStandardInput);
 }
 [[noreturn]] void conversion_error() {
-  throw RunError(kConversionError, "input conversion error", kInputUnit, "stdin");
+  throw RunError(kConversionError, kStandardInput);
 }
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }

@@ -32,7 +32,7 @@ bool Input::fill() {
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
     buffer_.resize(old_size);
-    throw RunError(kReadError, "error during read", kInputUnit, "stdin");
+    throw RunError(kReadError, kStandardInput);
   }
   buffer_.resize(old_size + static_cast<std::size_t>(n));
   if (n == 0) system_end_ = true;

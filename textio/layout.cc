@@ -1,7 +1,6 @@
 #include "textio/layout.h"
 
 #include <cassert>
-#include <string>
 
 #include "textio/fmtfix.h"
 
@@ -9,17 +8,11 @@ namespace ombrelta {
 
 namespace {
 
-void put_everywhere(std::initializer_list<LineSink*> sinks, std::string_view line, LineEnd end) {
-  for (LineSink* sink : sinks) sink->put_line(line, end);
-}
-
-}  // namespace
-
-void putlines(std::initializer_list<LineSink*> sinks, std::span<const LayoutItem> layout,
-              std::span<const float> values, LineEnd end) {
-  // One buffer serves every line built, so that a long sweep allocates nothing per row.
-  thread_local std::string line;
-  line.clear();
+// Builds the lines of `layout` into `line`, one after the other; `line_done` is called at the end
+// of every line but the last, which is left in `line`.
+template <typename LineDone>
+void lay_out(std::string& line, std::span<const LayoutItem> layout, std::span<const float> values,
+             LineDone line_done) {
   std::size_t next_value = 0;
   for (const LayoutItem& item : layout) {
     switch (item.kind) {
@@ -34,16 +27,42 @@ void putlines(std::initializer_list<LineSink*> sinks, std::span<const LayoutItem
         line.append(static_cast<std::size_t>(item.width), ' ');
         break;
       case LayoutItem::Kind::kNewLine:
-        put_everywhere(sinks, line, LineEnd::kEnded);
-        line.clear();
+        line_done();
         break;
     }
   }
-  put_everywhere(sinks, line, end);
+  assert(next_value == values.size());
 }
 
+}  // namespace
+
 void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::span<const float> values, LineEnd end) {
-  putlines({&sink}, layout, values, end);
+  std::string line;
+  lay_out(line, layout, values, [&] {
+    sink.put_line(line, LineEnd::kEnded);
+    line.clear();
+  });
+  sink.put_line(line, end);
+}
+
+Lines& Lines::clear() {
+  text_.clear();
+  ends_.clear();
+  return *this;
+}
+
+Lines& Lines::add(std::span<const LayoutItem> layout, std::span<const float> values) {
+  lay_out(text_, layout, values, [this] { ends_.push_back(text_.size()); });
+  ends_.push_back(text_.size());
+  return *this;
+}
+
+void Lines::put(LineSink& sink) const {
+  std::size_t start = 0;
+  for (const std::size_t end : ends_) {
+    sink.put_line(std::string_view(text_).substr(start, end - start), LineEnd::kEnded);
+    start = end;
+  }
 }
 
 }  // namespace ombrelta

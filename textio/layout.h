@@ -5,9 +5,12 @@
 //   putlines(report, kEcho, {g.DM});
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "textio/line_sink.h"
 
@@ -35,10 +38,28 @@ constexpr LayoutItem slash() { return {LayoutItem::Kind::kNewLine, {}}; }
 void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::span<const float> values = {},
               LineEnd end = LineEnd::kEnded);
 
-// The same, with each line built once and put on every sink in turn before the next line is
-// built: a one-line layout reaches the first sink, then the second.
-void putlines(std::initializer_list<LineSink*> sinks, std::span<const LayoutItem> layout,
-              std::span<const float> values, LineEnd end = LineEnd::kEnded);
+// The lines of one or more layouts, built once and then put, all of them, on each channel in turn:
+// a design report or a sweep table goes to the console and then, the same lines, to the report
+// file. The object keeps its buffers from one use to the next, so that a long sweep, one row at a
+// time, allocates nothing per row.
+//
+//   lines.clear().add(kHead).add(kReportBody, values);
+//   lines.put(console);
+//   lines.put(report);
+class Lines {
+ public:
+  /// Forgets the lines built so far.
+  Lines& clear();
+  /// Builds the lines of `layout` after those built so far; each fixed field takes the next of
+  /// `values`. Its last line is ended.
+  Lines& add(std::span<const LayoutItem> layout, std::span<const float> values = {});
+  /// Puts every line built on `sink`, in order, each handed to the system at once.
+  void put(LineSink& sink) const;
+
+ private:
+  std::string text_;               // the lines, one after the other
+  std::vector<std::size_t> ends_;  // where each line ends in text_
+};
 
 inline void putlines(LineSink& sink, std::span<const LayoutItem> layout, std::initializer_list<float> values,
                      LineEnd end = LineEnd::kEnded) {

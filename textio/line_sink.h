@@ -5,6 +5,11 @@
 
 namespace ombrelta {
 
+// The line end of every line the program completes outside the console's line control: each line
+// of the report file, the error line, the root finder's pause message and the request for a
+// report file name.
+inline constexpr std::string_view kCrLf = "\r\n";
+
 /// Whether the last line of a layout is ended, or left open for the user's answer.
 enum class LineEnd { kEnded, kOpen };
 

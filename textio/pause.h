@@ -9,7 +9,9 @@ namespace ombrelta {
 class Console;
 class Input;
 
-/// Runs `command` with /bin/sh -c and waits for it; its exit status is the user's business.
+// Runs `command` with /bin/sh -c and waits for it; its exit status is the user's business. While
+// it runs the program ignores SIGINT and SIGQUIT, so that an interrupt typed at the terminal ends
+// the command and not the run; the command gets them with the program's own earlier handling.
 void run_command(const std::string& command);
 
 /// What runs a line typed at the pause.

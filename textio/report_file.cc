@@ -6,8 +6,10 @@
 
 #include <cerrno>
 
+#include "textio/blank_name.h"
 #include "textio/console.h"
 #include "textio/input.h"
+#include "textio/open_errors.h"
 #include "textio/run_error.h"
 #include "textio/write_all.h"
 
@@ -15,7 +17,7 @@ namespace ombrelta {
 
 namespace {
 
-constexpr std::string_view kNameRequest = "File name missing or blank - please enter file name\r\n";
+constexpr std::string_view kNameRequest = "File name missing or blank - please enter file name";
 
 std::string_view trim_blanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
@@ -24,46 +26,52 @@ std::string_view trim_blanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The name for a blank field: the next unused argument, else what the user types when asked.
+// The name for a blank field: the next unused argument, else what the user types when asked; in
+// the secondary build, with no name from the argument, the run ends with error 43 instead.
 std::string blank_name(NameSources& sources, Console& console, Input& input) {
   if (sources.next < sources.arguments.size()) {
     const std::string_view argument = trim_blanks(sources.arguments[sources.next++]);
     if (!argument.empty()) return std::string(argument);
   }
-  const std::string request = std::string(kNameRequest) + "UNIT " + std::to_string(kReportUnit) + "? ";
+  if constexpr (kBlankName == BlankName::kEndTheRun) throw RunError(kBlankNameError);
+  // The request is written as it is, outside the console's line control.
+  const std::string request =
+      std::string(kNameRequest) + std::string(kCrLf) + "UNIT " + std::to_string(kReportUnit) + "? ";
   std::string line;
   for (;;) {
     console.put_raw(request);
     if (!input.read_line(line)) {
-      throw RunError(kEndOfFile, "end of file during read", kInputUnit, "stdin");
+      throw RunError(kEndOfFile, kStandardInput);
     }
     const std::string_view name = trim_blanks(line);
     if (!name.empty()) return std::string(name);
   }
 }
 
-// The error of an open that every access mode refused, from the first (read-write) attempt.
+// The error of an open that every access mode refused, from the first (read-write) attempt: one
+// of the program's open errors, or in the secondary build the system's own number and message.
 RunError open_error(int error, const std::string& name) {
+  if constexpr (kOpenErrors == OpenErrors::kSystemNumbers) return RunError::refused_by_system(error, name);
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return RunError(kFileNotFound, "file not found");
+      return RunError(kFileNotFound);
     case EACCES:
     case EPERM:
     case EISDIR:
     case EROFS:
-      return RunError(kAccessNotAllowed, "access not allowed");
+      return RunError(kAccessNotAllowed);
     case EMFILE:
     case ENFILE:
-      return RunError(kTooManyOpenFiles, "too many open files");
+      return RunError(kTooManyOpenFiles);
     case ENAMETOOLONG:
     case EINVAL:
-      return RunError(kFileNameError, "invalid file name", kReportUnit, name);
+      return RunError(kFileNameError, name);
     case ENXIO:
     case ENODEV:
-      return RunError(kNoSuchDevice, "no such device", kReportUnit, name);
+      return RunError(kNoSuchDevice, name);
     default:
-      return RunError(kOpenFailure, "open failure", kReportUnit, name);
+      return RunError(kOpenFailure, name);
   }
 }
 
@@ -96,29 +104,30 @@ int try_open(const std::string& name, int flags) {
 
 }  // namespace
 
-ReportFile::ReportFile(int fd, std::string name, Access access)
-    : fd_(fd), name_(std::move(name)), access_(access) {}
+ReportFile::ReportFile(int fd, std::string name, Access access, CloseFunction close_fd)
+    : fd_(fd), name_(std::move(name)), access_(access), close_fd_(close_fd) {}
 
 ReportFile::ReportFile(ReportFile&& other) noexcept
     : fd_(other.fd_),
       name_(std::move(other.name_)),
       access_(other.access_),
+      close_fd_(other.close_fd_),
       cut_pending_(other.cut_pending_),
       whole_lines_end_(other.whole_lines_end_) {
   other.fd_ = -1;
 }
 
-ReportFile::~ReportFile() { close(); }
+ReportFile::~ReportFile() { (void)close_descriptor(); }
 
 void ReportFile::put_line(std::string_view line, LineEnd end) {
   if (access_ == Access::kReadOnly) {
-    throw RunError(kReadOnlyFile, "write to a read-only file", kReportUnit, name_);
+    throw RunError(kReadOnlyFile, name_);
   }
   bytes_.assign(line);
-  if (end == LineEnd::kEnded) bytes_ += "\r\n";
+  if (end == LineEnd::kEnded) bytes_ += kCrLf;
   if (!write_all(fd_, bytes_)) {
     cut_partial_line();
-    throw RunError(kWriteError, "error during write", kReportUnit, name_);
+    throw RunError(kWriteError, name_);
   }
   whole_lines_end_ += static_cast<off_t>(bytes_.size());
   if (cut_pending_) {
@@ -128,7 +137,7 @@ void ReportFile::put_line(std::string_view line, LineEnd end) {
     if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) {
       const off_t here = ::lseek(fd_, 0, SEEK_CUR);
       if (here < 0 || ::ftruncate(fd_, here) != 0) {
-        throw RunError(kWriteError, "error during write", kReportUnit, name_);
+        throw RunError(kWriteError, name_);
       }
     }
   }
@@ -143,17 +152,24 @@ void ReportFile::cut_partial_line() {
   if (here > whole_lines_end_) (void)::ftruncate(fd_, whole_lines_end_);
 }
 
-void ReportFile::close() {
-  if (fd_ < 0) return;
-  ::close(fd_);
+bool ReportFile::close_descriptor() noexcept {
+  if (fd_ < 0) return true;
+  // The descriptor is gone after close(2) whatever it reports, even when interrupted: it is
+  // never closed a second time.
+  const int closed = close_fd_(fd_);
   fd_ = -1;
+  return closed == 0;
+}
+
+void ReportFile::close(bool quiet) {
+  if (!close_descriptor() && !quiet) throw RunError(kWriteError, name_);
 }
 
 ReportFile openrpt(std::string_view field, NameSources& sources, Console& console, Input& input) {
   std::string name(trim_blanks(field));
   if (name.empty()) name = blank_name(sources, console, input);
   if (name.size() > kMaxFileName || name.find('\0') != std::string::npos) {
-    throw RunError(kFileNameError, "invalid file name", kReportUnit, name);
+    throw RunError(kFileNameError, name);
   }
 
   int fd = try_open(name, O_RDWR | O_CREAT);

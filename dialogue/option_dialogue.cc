@@ -1,14 +1,13 @@
 #include "dialogue/option_dialogue.h"
 
 #include <array>
-#include <cmath>
-#include <limits>
 #include <string_view>
 
 #include "dialogue/nyes.h"
 #include "dialogue/session.h"
-#include "geometry/arith.h"
-#include "geometry/solvers.h"
+#include "geometry/degrees.h"
+#include "geometry/options.h"
+#include "geometry/sweep.h"
 #include "textio/freeform.h"
 #include "textio/layout.h"
 
@@ -18,8 +17,6 @@ namespace {
 
 // How each primary parameter is asked for, echoed and swept.
 struct ParameterInfo {
-  float DesignGeometry::*field;
-  bool angle;                     // typed and shown in degrees, stored in radians
   std::string_view prompt;        // console, left open
   std::string_view echo;          // report file label, 35 characters, then F8.3 or F8.2
   std::string_view range_prompt;  // console, left open
@@ -28,91 +25,86 @@ struct ParameterInfo {
 
 // Indexed by Param.
 constexpr ParameterInfo kParameters[] = {
-    {&DesignGeometry::DM, false, " Enter main reflector diameter ", " Main reflector diameter:          ",
+    {" Enter main reflector diameter ", " Main reflector diameter:          ",
      " Enter main reflector diameter  start,stop,step ", &Session::length_range},
-    {&DesignGeometry::F, false, " Enter main reflector focal length ", " Main reflector focal length:      ",
+    {" Enter main reflector focal length ", " Main reflector focal length:      ",
      " Enter focal length  start,stop,step ", &Session::focal_range},
-    {&DesignGeometry::THO, true, " Enter main reflector offset angle ", " Main reflector offset angle:      ",
+    {" Enter main reflector offset angle ", " Main reflector offset angle:      ",
      " Enter Main reflector offset angle  start,stop,step ", &Session::angle_range},
-    {&DesignGeometry::DS, false, " Enter subreflector diameter ", " Subreflector diameter:            ",
+    {" Enter subreflector diameter ", " Subreflector diameter:            ",
      " Enter subreflector diameter  start,stop,step ", &Session::length_range},
-    {&DesignGeometry::THE, true, " Enter feed half-subtended angle ", " Feed half-subtended angle:        ",
+    {" Enter feed half-subtended angle ", " Feed half-subtended angle:        ",
      " Enter feed half-subtended angle  start,stop,step ", &Session::angle_range},
-    {&DesignGeometry::DISTM, false, " Enter Main to Feed distance ", " Main to feed distance:            ",
+    {" Enter Main to Feed distance ", " Main to feed distance:            ",
      " Enter Main to feed distance  start,stop,step ", &Session::length_range},
 };
 
-const ParameterInfo& info(Param p) { return kParameters[static_cast<int>(p)]; }
+const ParameterInfo& texts(Param p) { return kParameters[static_cast<int>(p)]; }
 
-/// A sweep table column: a field of the design, in degrees when it is an angle.
-struct Column {
-  float DesignGeometry::*field;
-  bool angle;
-};
-
+// The texts of an option; which parameters it prescribes, in the order asked, and which solver
+// closes it are the engine's (option_spec). The vary choices 1 to 4 follow that order.
 struct OptionInfo {
-  void (*solver)(DesignGeometry&, const Pause&);
   std::string_view title;             // line 2 of the design report
   std::string_view option_line;       // line 4
-  std::array<Param, 4> prescribed;    // in the order asked; also the vary choices 1 to 4
   std::array<std::string_view, 4> vary_menu;
   std::array<std::array<std::string_view, 2>, 4> headers;  // title lines per vary choice
-  Column column2, column3;            // the two primary parameters the option does not prescribe
+  Param column2, column3;             // the two primary parameters the option does not prescribe
 };
 
 using enum Param;
 
 constexpr OptionInfo kOptions[] = {
-    {ocageo1, " Open-Cassegrain", " Option 1:", {kF, kTHO, kDS, kTHE},
+    {" Open-Cassegrain", " Option 1:",
      {" Vary 1 Main reflector focal length F", "      2 Main offset angle To", "      3 Subreflector diameter",
       "      4 Feed half-subtended angle "},
      {{{"   Focal       Main        Feed      Main", "   Length    Diameter    to Main    Offset"},
        {"   Offset     Main        Feed       Main", "   Angle     Diameter    to Main    Offset"},
        {"   Subref     Main       Feed        Main", "    Dia.    Diameter    to Main     Offset"},
        {"    Feed       Main      Feed        Main", "  1/2 sub    Diameter   to Main     Offset"}}},
-     {&DesignGeometry::DM, false}, {&DesignGeometry::DISTM, false}},
-    {ocageo2, " Open-Cassegrain", " Option 2:", {kDM, kF, kDS, kTHE},
+     kDM, kDISTM},
+    {" Open-Cassegrain", " Option 2:",
      {" Vary 1 Main reflector diameter DM", "      2 Main reflector focal length F",
       "      3 Subreflector diameter", "      4 Feed half-subtended angle "},
      {{{"  Main        Offset     Feed        Main", " Diameter     Angle     to Main     Offset"},
        {"   Focal       Offset     Feed       Main", "   Length      Angle     to Main    Offset"},
        {"  Subref      Offset     Feed        Main", "   Dia.       Angle     to Main     Offset"},
        {"   Feed       Offset     Feed        Main", "  1/2 sub     Angle     to Main     Offset"}}},
-     {&DesignGeometry::THO, true}, {&DesignGeometry::DISTM, false}},
-    {ocageo3, " Open-Cassegrain", " Option 3:", {kDM, kF, kTHO, kTHE},
+     kTHO, kDISTM},
+    {" Open-Cassegrain", " Option 3:",
      {" Vary 1 Main reflector diameter DM", "      2 Main reflector focal length F", "      3 Main offset angle To",
       "      4 Feed half-subtended angle "},
      {{{"  Main       Subref       Feed       Main", " Diameter     Dia.      to Main     Offset"},
        {"  Focal       Subref     Feed        Main", "  Length       Dia.     to Main     Offset"},
        {"  Offset      Subref     Feed        Main", "  Angle        Dia.     to Main     Offset"},
        {"   Feed       Subref     Feed        Main", "  1/2 sub      Dia.     to Main     Offset"}}},
-     {&DesignGeometry::DS, false}, {&DesignGeometry::DISTM, false}},
-    {ocageo4, " Open-Cassegrain", " Option 4:", {kDM, kTHO, kDS, kDISTM},
+     kDS, kDISTM},
+    {" Open-Cassegrain", " Option 4:",
      {" Vary 1 Main reflector diameter DM", "      2 Main offset angle THO", "      3 Subreflector diameter DS",
       "      4 Main to feed distance DISTM "},
      {{{"  Main        Focal      Feed        Main", " Diameter     Length    1/2 sub     Offset"},
        {"  Offset      Focal      Feed        Main", "  Angle       Length    1/2 sub     Offset"},
        {"   Subref     Focal      Feed        Main", "    Dia.      Length    1/2 sub     Offset"},
        {"   Main t     Focal      Feed        Main", "    Feed      Length    1/2 sub     Offset"}}},
-     {&DesignGeometry::F, false}, {&DesignGeometry::THE, true}},
-    {ocageo5, " Open-Cassegrain Example: 1", " Option 5:", {kDM, kDS, kTHE, kDISTM},
+     kF, kTHE},
+    {" Open-Cassegrain Example: 1", " Option 5:",
      {" Vary 1 Main reflector diameter DM", "      2 Subreflector diameter DS",
       "      3 Feed half-subtended angle THE ", "      4 Main to feed distance DISTM "},
      {{{"  Main      Focal      Offset        Main", " Diameter   Length     Angle        Offset"},
        {"   Subref    Focal      Offset       Main", "    Dia.     Length     Angle       Offset"},
        {"   Feed      Focal      Offset       Main", "  1/2 sub    Length     Angle       Offset"},
        {"   Main t    Focal      Offset       Main", "    Feed     Length     Angle       Offset"}}},
-     {&DesignGeometry::F, false}, {&DesignGeometry::THO, true}},
+     kF, kTHO},
 };
 
 const OptionInfo& option_info(int option) { return kOptions[option - 1]; }
 
 constexpr std::string_view kVaryQuestion = " Vary one parameter? ";
 
-/// A stored angle in degrees, as shown.
-float degrees(float radians) { return narrow(wide(radians) / wide(DTR)); }
-
-float shown(const DesignGeometry& g, const Column& c) { return c.angle ? degrees(g.*c.field) : g.*c.field; }
+/// A primary parameter as a report or a sweep row shows it: an angle in degrees.
+float shown(const DesignGeometry& g, Param p) {
+  const ParamInfo& param = param_info(p);
+  return param.angle ? degrees(g.*param.field) : g.*param.field;
+}
 
 // F9.3, 2X, F9.3, 2X, F9.3, 2X, F9.3.
 constexpr LayoutItem kSweepRow[] = {fix(9, 3), blanks(2), fix(9, 3), blanks(2), fix(9, 3), blanks(2), fix(9, 3)};
@@ -134,33 +126,30 @@ constexpr LayoutItem kReportBody[] = {
     lit(" Center of MR offset:              "), fix(9, 4),
 };
 
-void put_both(Session& s, std::span<const LayoutItem> layout, std::span<const float> values = {}) {
-  putlines(s.console, layout, values);
-  putlines(*s.report, layout, values);
+// Every line that both channels receive is laid out once and goes to the console, then the same
+// lines to the report file: the design report, the sweep header, each sweep row.
+void put_both(Session& s) {
+  s.lines.put(s.console);
+  s.lines.put(*s.report);
 }
 
 }  // namespace
 
 void enterp(Session& s, Param p) {
-  const ParameterInfo& param = info(p);
-  putline(s.console, param.prompt, LineEnd::kOpen);
+  const ParamInfo& param = param_info(p);
+  putline(s.console, texts(p).prompt, LineEnd::kOpen);
   float& field = s.design.*param.field;
   // The value is typed in degrees for an angle. A null value keeps the stored angle as it is:
   // converting it again would shrink it by the degree factor.
   float value = param.angle ? degrees(field) : field;
   const bool typed = rdfree(s.input, &value);
-  const LayoutItem echo[] = {lit(param.echo), fix(8, param.angle ? 2 : 3)};
+  const LayoutItem echo[] = {lit(texts(p).echo), fix(8, param.angle ? 2 : 3)};
   putlines(*s.report, echo, {value});
   if (!typed) return;
-  field = param.angle ? narrow(wide(value) * wide(DTR)) : value;
+  field = param.angle ? radians(value) : value;
 }
 
-void solve(Session& s, int option) {
-  DesignGeometry& g = s.design;
-  option_info(option).solver(g, s.pause);
-  g.CLR = cleara(g.F, g.C, g.THO, g.THS, g.ECC);
-  g.XCEN = centero(g.F, g.THO, g.THS);
-}
+void solve(Session& s, int option) { solve(s.design, option, s.pause); }
 
 void report(Session& s, int option) {
   const OptionInfo& o = option_info(option);
@@ -169,28 +158,17 @@ void report(Session& s, int option) {
   const DesignGeometry& g = s.design;
   const float values[] = {g.DM,  g.F,   degrees(g.THO), g.DS,  g.A,            g.C,  degrees(g.THS),
                           degrees(g.THE), g.ECC, g.DISTM, degrees(g.THV), g.CLR, g.XCEN};
-  for (LineSink* sink : {static_cast<LineSink*>(&s.console), static_cast<LineSink*>(&*s.report)}) {
-    putlines(*sink, head);
-    putlines(*sink, kReportBody, values);
-  }
-}
-
-std::int32_t sweep_rows(float start, float stop, float step) {
-  // 1.4, not 1: a value of the series up to 0.4 step beyond the stop is still included.
-  constexpr float kRowAllowance = 1.4f;
-  const Wide count = std::trunc((wide(stop) - wide(start)) / wide(step) + wide(kRowAllowance));
-  constexpr Wide kLow = std::numeric_limits<std::int32_t>::min();
-  constexpr Wide kHigh = std::numeric_limits<std::int32_t>::max();
-  if (!(count >= kLow && count <= kHigh)) return 0;  // NaN included
-  return count < 1 ? 0 : static_cast<std::int32_t>(count);
+  s.lines.clear().add(head).add(kReportBody, values);
+  put_both(s);
 }
 
 bool sweep(Session& s, int option, int choice) {
   const OptionInfo& o = option_info(option);
-  const ParameterInfo& param = info(o.prescribed[static_cast<std::size_t>(choice - 1)]);
+  const Param p = option_spec(option).prescribed[static_cast<std::size_t>(choice - 1)];
+  const ParamInfo& param = param_info(p);
 
-  putline(s.console, param.range_prompt, LineEnd::kOpen);
-  SweepRange& range = s.*param.range;
+  putline(s.console, texts(p).range_prompt, LineEnd::kOpen);
+  SweepRange& range = s.*texts(p).range;
   const FreeItem items[] = {&range.start, &range.stop, &range.step};
   rdfree(s.input, items);
   if (range.step == 0) return false;
@@ -198,27 +176,28 @@ bool sweep(Session& s, int option, int choice) {
   const std::int32_t rows = sweep_rows(range.start, range.stop, range.step);
   const auto& header = o.headers[static_cast<std::size_t>(choice - 1)];
   const LayoutItem head[] = {slash(), lit(header[0]), slash(), lit(header[1])};
-  put_both(s, head);
+  s.lines.clear().add(head);
+  put_both(s);
 
   DesignGeometry& g = s.design;
   float& field = g.*param.field;
-  for (std::int32_t i = 1; i <= rows; ++i) {
+  // Counted in 64 bits: the count may be the largest 32-bit integer.
+  for (std::int64_t i = 1; i <= rows; ++i) {
     // Each row's value goes into the varied field before the solve, narrowed once.
-    Wide value = static_cast<Wide>(i - 1) * wide(range.step) + wide(range.start);
-    if (param.angle) value = value * wide(DTR);
-    field = narrow(value);
+    field = sweep_value(i, range.start, range.step, param.angle);
     solve(s, option);
-    const float row[] = {param.angle ? degrees(field) : field, shown(g, o.column2), shown(g, o.column3), g.XCEN};
-    putlines({&s.console, &*s.report}, kSweepRow, row);  // laid out once: console, then file
+    const float row[] = {shown(g, p), shown(g, o.column2), shown(g, o.column3), g.XCEN};
+    s.lines.clear().add(kSweepRow, row);
+    put_both(s);
   }
 
-  enterp(s, o.prescribed[static_cast<std::size_t>(choice - 1)]);
+  enterp(s, p);
   return true;
 }
 
 void runopt(Session& s, int option) {
   const OptionInfo& o = option_info(option);
-  for (const Param p : o.prescribed) enterp(s, p);
+  for (const Param p : option_spec(option).prescribed) enterp(s, p);
   for (;;) {
     solve(s, option);
     report(s, option);

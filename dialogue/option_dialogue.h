@@ -2,14 +2,11 @@
 // sweeps offered after it.
 #pragma once
 
-#include <cstdint>
+#include "geometry/options.h"
 
 namespace ombrelta {
 
 struct Session;
-
-/// The six primary parameters; each option prescribes four of them.
-enum class Param { kDM, kF, kTHO, kDS, kTHE, kDISTM };
 
 /// Runs the dialogue of option 1 to 5 until the user declines to vary a parameter or gives a
 /// vary choice outside 1 to 4.
@@ -29,8 +26,5 @@ void report(Session& s, int option);
 // One sweep of the vary choice (1 to 4) of the option: range, table on both channels, then the
 // varied parameter entered again. Returns false, having written nothing, when the step is zero.
 bool sweep(Session& s, int option, int choice);
-
-/// The number of rows of a sweep from start to stop by step (no rows: 0).
-std::int32_t sweep_rows(float start, float stop, float step);
 
 }  // namespace ombrelta

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <new>
 #include <utility>
 
 #include "dialogue/option_dialogue.h"
@@ -72,6 +73,10 @@ int run_session(Session& s, int error_fd) {
     }
   } catch (const RunError& error) {
     return error_end(error, error_fd, s.console, s.report ? &*s.report : nullptr);
+  } catch (const std::bad_alloc&) {
+    // No memory left, for one after an endless input line: a run-time error like the others,
+    // whose line is written without memory from the heap.
+    return error_end(RunError(kOutOfMemory), error_fd, s.console, s.report ? &*s.report : nullptr);
   }
 }
 

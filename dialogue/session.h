@@ -9,6 +9,7 @@
 #include "geometry/design.h"
 #include "textio/console.h"
 #include "textio/input.h"
+#include "textio/layout.h"
 #include "textio/report_file.h"
 
 namespace ombrelta {
@@ -20,15 +21,23 @@ struct SweepRange {
   float step = 0;
 };
 
-// Everything the dialogue keeps for the whole run: created at start, never reset.
+// Everything the dialogue keeps for the whole run: created at start, never reset. The input
+// reader and the pause hold on to the console and the input of the session they were made in, so
+// a session stays where it was built: it can be neither copied nor moved.
 struct Session {
   Session(int input_fd, int output_fd, std::vector<std::string> arguments);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  Session(Session&&) = delete;
+  Session& operator=(Session&&) = delete;
+  ~Session() = default;
 
   Console console;
   Input input;
   NameSources names;
   std::optional<ReportFile> report;
   Pause pause;  // the root finder's pause, on the console
+  Lines lines;  // the lines that go to the console and then to the report file
 
   DesignGeometry design;      // the run's one design record, shared by all option dialogues
   std::int32_t option = 0;    // the last option number read
@@ -41,7 +50,8 @@ struct Session {
 // Runs the whole dialogue on the given descriptors: banner, report file, option menu, option
 // dialogues, until an option number outside 1 to 5 or a run-time error ends it. `arguments` are
 // the command-line arguments after the program name (names for a blank report file name).
-// Returns the exit status: 0 after the stop line, else the run-time error's status.
+// Returns the exit status: 0 at the normal end, else the run-time error's status; running out
+// of memory is run-time error 41.
 int run_session(int input_fd, int output_fd, int error_fd, std::vector<std::string> arguments);
 
 /// The same, on a session built by the caller (who may, for one, give it another pause); the

@@ -1,0 +1,412 @@
+#include "cli/output.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "cli/parameters.h"
+#include "cli/points.h"
+#include "geometry/degrees.h"
+#include "geometry/rtflsp.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+// A string as a JSON string, quotes and escapes included; bytes that are not UTF-8 become U+FFFD.
+// The program's own texts need no escape and are copied as they are.
+void append_json_string(std::string& out, std::string_view s) {
+  const bool plain = std::ranges::all_of(s, [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+  });
+  if (plain) {
+    out += '"';
+    out += s;
+    out += '"';
+    return;
+  }
+  out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string json_string(std::string_view s) {
+  std::string out;
+  append_json_string(out, s);
+  return out;
+}
+
+// The shortest decimal that reads back to the same float or double.
+template <typename Number>
+void append_shortest(std::string& out, Number v) {
+  char text[32];
+  const auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  out.append(text, ec == std::errc{} ? end : text);
+}
+
+template <typename Number>
+void append_number_or_null(std::string& out, Number v) {
+  if (std::isfinite(v)) {
+    append_shortest(out, v);
+  } else {
+    out += "null";
+  }
+}
+
+void append_padded(std::string& out, std::string_view s, std::size_t width, bool right) {
+  const std::size_t fill = s.size() < width ? width - s.size() : 0;
+  if (right) out.append(fill, ' ');
+  out += s;
+  if (!right) out.append(fill, ' ');
+}
+
+std::string float_text(float v) {
+  std::string s;
+  append_float(s, v);
+  return s;
+}
+
+bool all_finite(const DesignGeometry& g) {
+  return std::ranges::all_of(kQuantities, [&g](const QuantityInfo& q) { return std::isfinite(g.*q.field); });
+}
+
+}  // namespace
+
+// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
+std::string csv_field(std::string_view s) {
+  if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
+  std::string q = "\"";
+  for (const char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+std::string run_title(const Request& r) {
+  std::string s = "Option " + std::to_string(r.option) + ": " + option_symbols(r.option) + " prescribed";
+  for (std::size_t k = 0; k < r.sweeps.size(); ++k) {
+    const SweepAxis& a = r.sweeps[k];
+    s += k == 0 ? ", " : " and ";
+    s += std::string(param_info(a.param).symbol) + " from " + float_text(a.start) + " to " + float_text(a.stop) +
+         " by " + float_text(a.step);
+  }
+  s += r.unit.empty() ? "; lengths in the unit of the values given" : "; lengths in " + r.unit;
+  return s + ", angles in degrees";
+}
+
+namespace {
+
+// "Ds 0.3, Te 12": the swept values of a design, as given (an angle in degrees).
+std::string swept_values(const Request& r, const Design& d) {
+  std::string s;
+  for (const SweepAxis& a : r.sweeps) {
+    const ParamInfo& p = param_info(a.param);
+    if (!s.empty()) s += ", ";
+    s += std::string(p.symbol) + " " + float_text(p.angle ? degrees(d.g.*p.field) : d.g.*p.field);
+  }
+  return s;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string s;
+  for (const std::string& t : texts) {
+    if (!s.empty()) s += separator;
+    s += t;
+  }
+  return s;
+}
+
+std::string failed_names(const CheckReport& check) {
+  std::string s;
+  for (const CheckResult& c : check.results) {
+    if (c.pass) continue;
+    if (!s.empty()) s += ' ';
+    s += c.name;
+  }
+  return s;
+}
+
+// The messages of the failed checks, a reason that several share given once.
+std::string failure_messages(const CheckReport& check) {
+  std::string s;
+  for (std::size_t i = 0; i < check.results.size(); ++i) {
+    const CheckResult& c = check.results[i];
+    if (c.pass) continue;
+    const bool said = std::any_of(check.results.begin(), check.results.begin() + static_cast<std::ptrdiff_t>(i),
+                                  [&](const CheckResult& earlier) { return !earlier.pass && earlier.message == c.message; });
+    if (said) continue;
+    if (!s.empty()) s += "; ";
+    s += c.message;
+  }
+  return s;
+}
+
+// ---- The readable table ------------------------------------------------------------------------
+
+class TextWriter : public Writer {
+ public:
+  explicit TextWriter(const Request& r) : r_(r), sweep_(!r.sweeps.empty()) {}
+
+  void begin(std::string& out) const override {
+    out += run_title(r_) + "\n\n";
+    if (!sweep_) {
+      out += "  ";
+      append_padded(out, "Quantity", kLabel, false);
+      append_padded(out, "Name", kName, false);
+      append_padded(out, "Value", kValue, true);
+      out += "  ";
+      append_padded(out, "Unit", unit_width(), false);
+      out += "\n";
+      return;
+    }
+    append_padded(out, "row", row_width(), true);
+    for (const QuantityInfo& q : kQuantities) {
+      out += ' ';
+      append_padded(out, q.name, kValue, true);
+    }
+    if (r_.check) out += "  check";
+    out += "  note\n";
+  }
+
+  void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
+    const std::vector<std::string> warnings = warning_texts(d);
+    if (!warnings.empty()) {
+      err += kMessagePrefix;
+      if (sweep_) err += "row " + std::to_string(d.row) + " (" + swept_values(r_, d) + "): ";
+      err += "warning: " + joined(warnings, "; ") + "\n";
+    }
+    if (sweep_) {
+      append_padded(out, std::to_string(d.row), row_width(), true);
+      for (const QuantityInfo& q : kQuantities) {
+        out += ' ';
+        append_padded(out, float_text(shown(q, d.g)), kValue, true);
+      }
+      if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
+      std::string note;
+      if (d.warnings.any()) note = "warning";
+      if (!all_finite(d.g)) note += note.empty() ? "not finite" : ", not finite";
+      out += note.empty() ? "\n" : "  " + note + "\n";
+      if (check != nullptr && !check->pass()) {
+        err += std::string(kMessagePrefix) + "row " + std::to_string(d.row) + " (" + swept_values(r_, d) +
+               "): check failed: " + failure_messages(*check) + "\n";
+      }
+      return;
+    }
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+      const QuantityInfo& q = kQuantities[i];
+      out += "  ";
+      append_padded(out, kQuantityTexts[i].label, kLabel, false);
+      append_padded(out, q.name, kName, false);
+      append_padded(out, float_text(shown(q, d.g)), kValue, true);
+      out += "  ";
+      append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
+      out += prescribed(r_.option, q.field) ? "  prescribed\n" : "  solved\n";
+    }
+    if (check == nullptr) return;
+    out += "\nChecks, each against the limit float precision leaves a sound design:\n";
+    std::string_view said;  // a reason shared by several failed checks is given once
+    for (const CheckResult& c : check->results) {
+      out += c.pass ? "  PASS  " : "  FAIL  ";
+      out += std::string(c.what) + ": " + check_line(c) + "\n";
+      if (c.pass || c.message == said) continue;
+      out += "        " + c.message + "\n";
+      said = c.message;
+    }
+    out += check->pass() ? std::string("The design passes every check.\n")
+                         : "The design fails " + std::to_string(check->failed) + " of " +
+                               std::to_string(check->results.size()) + " checks.\n";
+  }
+
+  void end(std::int64_t rows, std::int64_t failed, std::string& out) const override {
+    if (!r_.check || !sweep_) return;
+    out += "\n" + std::to_string(failed) + " of " + std::to_string(rows) + " designs fail a check.\n";
+  }
+
+ private:
+  static constexpr std::size_t kLabel = 32;
+  static constexpr std::size_t kName = 7;
+  static constexpr std::size_t kValue = 14;
+
+  std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
+  std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }
+
+  const Request& r_;
+  bool sweep_;
+};
+
+// ---- JSON: one object per design, one per line -------------------------------------------------
+
+class JsonWriter : public Writer {
+ public:
+  explicit JsonWriter(const Request& r) {
+    // What every object of the run shares, written once.
+    std::string given = "[";
+    for (const Param p : option_spec(r.option).prescribed) {
+      if (given.size() > 1) given += ',';
+      given += json_string(param_info(p).name);
+    }
+    std::string swept = "[";
+    for (const SweepAxis& a : r.sweeps) {
+      if (swept.size() > 1) swept += ',';
+      swept += json_string(param_info(a.param).name);
+    }
+    shared_ = R"(,"option":)" + std::to_string(r.option) + R"(,"prescribed":)" + given + R"(],"swept":)" +
+              swept + R"(],"unit":)" + (r.unit.empty() ? std::string("null") : json_string(r.unit)) +
+              R"(,"angles":"deg","quantities":{)";
+  }
+
+  void begin(std::string& /*out*/) const override {}
+
+  void row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
+    out += R"({"row":)";
+    out += std::to_string(d.row);
+    out += shared_;
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+      const QuantityInfo& q = kQuantities[i];
+      if (i > 0) out += ',';
+      append_json_string(out, q.name);
+      out += ':';
+      append_json_number(out, shown(q, d.g));
+    }
+    out += R"(},"warnings":[)";
+    const std::vector<std::string> warnings = warning_texts(d);
+    for (std::size_t i = 0; i < warnings.size(); ++i) {
+      if (i > 0) out += ',';
+      append_json_string(out, warnings[i]);
+    }
+    out += R"(],"geometry":)";
+    append_geometry_json(out, d.g, trace_design(d.g));
+    if (check != nullptr) {
+      out += R"(,"check":{"pass":)";
+      out += check->pass() ? "true" : "false";
+      out += R"(,"checks":[)";
+      bool first = true;
+      for (const CheckResult& c : check->results) {
+        if (!first) out += ',';
+        first = false;
+        out += R"({"name":)";
+        append_json_string(out, c.name);
+        out += R"(,"what":)";
+        append_json_string(out, c.what);
+        out += R"(,"value":)";
+        append_json_number(out, c.value);
+        out += R"(,"test":)";
+        append_json_string(out, test_symbol(c.test));
+        out += R"(,"limit":)";
+        append_json_number(out, c.limit);
+        out += R"(,"measure":)";
+        append_json_string(out, c.measure);
+        out += R"(,"pass":)";
+        out += c.pass ? "true" : "false";
+        if (!c.pass) {
+          out += R"(,"message":)";
+          append_json_string(out, c.message);
+        }
+        out += '}';
+      }
+      out += "]}";
+    }
+    out += "}\n";
+  }
+
+  void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
+
+ private:
+  std::string shared_;
+};
+
+// ---- CSV: a header, then one row per design ----------------------------------------------------
+
+class CsvWriter : public Writer {
+ public:
+  explicit CsvWriter(const Request& r) : r_(r), option_("," + std::to_string(r.option) + ",") {}
+
+  void begin(std::string& out) const override {
+    out += "row,option";
+    for (const QuantityInfo& q : kQuantities) {
+      const std::string_view unit = unit_label(q.dimension, r_.unit);
+      out += ',' + csv_field(unit.empty() ? std::string(q.name) : std::string(q.name) + " [" + std::string(unit) + "]");
+    }
+    out += ",status,warnings";
+    if (r_.check) out += ",check,failed";
+    out += "\n";
+  }
+
+  void row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
+    out += std::to_string(d.row);
+    out += option_;
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+      if (i > 0) out += ',';
+      append_float(out, shown(kQuantities[i], d.g));
+    }
+    const std::vector<std::string> warnings = warning_texts(d);
+    out += !all_finite(d.g) ? ",not finite," : warnings.empty() ? ",ok," : ",warning,";
+    out += csv_field(joined(warnings, "; "));
+    if (check != nullptr) {
+      out += check->pass() ? ",PASS," : ",FAIL,";
+      out += failed_names(*check);
+    }
+    out += "\n";
+  }
+
+  void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
+
+ private:
+  const Request& r_;
+  std::string option_;
+};
+
+}  // namespace
+
+void append_float(std::string& out, float v) { append_shortest(out, v); }
+
+void append_json_number(std::string& out, float v) { append_number_or_null(out, v); }
+void append_json_number(std::string& out, double v) { append_number_or_null(out, v); }
+
+float shown(const QuantityInfo& q, const DesignGeometry& g) {
+  return q.dimension == Dimension::kAngle ? degrees(g.*q.field) : g.*q.field;
+}
+
+std::vector<std::string> warning_texts(const Design& d, bool non_finite) {
+  std::vector<std::string> texts;
+  const auto root_finder = [&](int count, std::string_view message) {
+    if (count == 0) return;
+    std::string s(message);
+    if (count > 1) s += " (" + std::to_string(count) + " searches)";
+    texts.push_back(std::move(s));
+  };
+  root_finder(d.warnings.not_bracketed, kNotBracketed);
+  root_finder(d.warnings.too_many_iterations, kTooManyIterations);
+  if (!d.warnings.other.empty()) texts.push_back(d.warnings.other);
+  if (!non_finite) return texts;
+  std::string not_a_number;
+  std::string infinite;
+  for (const QuantityInfo& q : kQuantities) {
+    const float v = d.g.*q.field;
+    if (std::isfinite(v)) continue;
+    std::string& list = std::isnan(v) ? not_a_number : infinite;
+    list += list.empty() ? "" : ", ";
+    list += q.name;
+  }
+  if (!not_a_number.empty()) {
+    texts.push_back("not a number: " + not_a_number + " (the prescribed values close no real design)");
+  }
+  if (!infinite.empty()) texts.push_back("infinite: " + infinite + " (a division by zero in the geometry)");
+  return texts;
+}
+
+std::unique_ptr<Writer> make_writer(const Request& r) {
+  switch (r.format) {
+    case Format::kJson:
+      return std::make_unique<JsonWriter>(r);
+    case Format::kCsv:
+      return std::make_unique<CsvWriter>(r);
+    case Format::kText:
+      break;
+  }
+  return std::make_unique<TextWriter>(r);
+}
+
+}  // namespace ombrelta::cli

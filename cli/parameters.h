@@ -1,0 +1,51 @@
+// How the command line names the six primary parameters and reads their values, and the texts that
+// say what each of the 13 quantities of a design is. The parameter table itself (field, angle or
+// length, menu symbol, record name) and the option table are the engine's (geometry/options.h);
+// these are the front end's words for them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "geometry/design.h"
+#include "geometry/options.h"
+
+namespace ombrelta::cli {
+
+/// The parameter a command-line name stands for: its menu symbol (Dm F To Ds Te Lm) or its record
+/// name (DM F THO DS THE DISTM), in any case. Nothing for any other name.
+std::optional<Param> find_param(std::string_view name);
+
+/// A typed number read as the dialogue reads one: rounded once, straight to the nearest float; a
+/// value below the smallest float becomes zero. Nothing, with `why` set ("is not a number", "is
+/// too large for a 32-bit float"), for anything else: blanks, a second number, a suffix, "nan"
+/// or "inf", a value that rounds beyond the largest float.
+std::optional<float> read_number(std::string_view text, std::string& why);
+
+struct ParamText {
+  std::string_view label;    // as a report names it
+  std::string_view meaning;  // what it measures
+};
+
+/// Indexed by Param.
+extern const std::array<ParamText, kParamCount> kParamTexts;
+
+/// The report's label and the meaning of each quantity, indexed like kQuantities.
+extern const std::array<ParamText, kQuantities.size()> kQuantityTexts;
+
+/// The four prescribed parameters of an option, by menu symbol: "F To Ds Te".
+std::string option_symbols(int option);
+
+/// The five valid sets of four, one line each ("  option 1: F To Ds Te  (F THO DS THE)").
+std::string valid_sets();
+
+/// Whether the option prescribes the quantity (a field of kQuantities).
+bool prescribed(int option, float DesignGeometry::*field);
+
+/// The label a value of this dimension carries: `length_unit` for a length (may be empty),
+/// "deg" for an angle, nothing for a ratio.
+std::string_view unit_label(Dimension dimension, std::string_view length_unit);
+
+}  // namespace ombrelta::cli

@@ -1,0 +1,347 @@
+#include "cli/plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "cli/output.h"
+#include "cli/parameters.h"
+#include "cli/svg.h"
+#include "geometry/degrees.h"
+#include "geometry/options.h"
+#include "geometry/sweep.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+using Px = std::pair<double, double>;
+
+constexpr double kWidth = 1000;
+constexpr double kPlotLeft = 100;
+constexpr double kRightPlain = 30;
+constexpr double kRightGrid = 170;
+constexpr double kHeaderHeight = 84;
+constexpr double kPanelTitle = 22;  // from a panel's top to its plot area
+constexpr double kPanelHeight = 84;
+constexpr double kPanelGap = 16;
+constexpr double kTickSize = 11;
+
+constexpr std::string_view kInk = "#1a1a1a";
+constexpr std::string_view kMuted = "#6b6b6b";
+constexpr std::string_view kGrid = "#e4e6ea";
+constexpr std::string_view kSingleColour = "#1f4e9c";
+constexpr std::string_view kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",
+                                         "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#393b79", "#637939"};
+static_assert(std::size(kPalette) == kMaxCurves);
+
+// Round ticks over [lo, hi]: steps of 1, 2 or 5 times a power of ten, as many as fit.
+struct Ticks {
+  double lo = 0;    // the range drawn
+  double hi = 1;
+  double step = 1;
+  std::vector<double> at;
+};
+
+// The next round step above `step`: 1, 2, 5, 10, 20, …
+double next_step(double step) {
+  const double decade = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+  const double m = step / decade;
+  return (m < 1.5 ? 2.0 : m < 3.5 ? 5.0 : 10.0) * decade;
+}
+
+// `widen`: the range grows to the ticks beyond the values (a y axis); otherwise it stays the
+// values' range and the ticks fall inside it (the shared x axis). At most `intervals` steps.
+// A value within a hundred-thousandth of a step of a round number counts as on it: the swept
+// values of a sweep in degrees are floats a few ulps off the numbers typed.
+Ticks ticks(double lo, double hi, bool widen, int intervals) {
+  constexpr double kSlack = 1e-5;
+  Ticks t;
+  if (!(hi > lo)) {
+    // One value: a range around it, a tenth of its size (or of 1, for zero).
+    const double half = lo != 0 ? std::fabs(lo) * 0.1 : 1.0;
+    lo -= half;
+    hi += half;
+  }
+  t.step = std::pow(10.0, std::floor(std::log10((hi - lo) / intervals)));
+  double first = 0;
+  double last = 0;
+  for (;;) {
+    first = widen ? std::floor(lo / t.step + kSlack) : std::ceil(lo / t.step - kSlack);
+    last = widen ? std::ceil(hi / t.step - kSlack) : std::floor(hi / t.step + kSlack);
+    if (last - first <= intervals) break;
+    t.step = next_step(t.step);
+  }
+  t.lo = widen ? std::min(lo, first * t.step) : lo;
+  t.hi = widen ? std::max(hi, last * t.step) : hi;
+  for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
+    t.at.push_back(static_cast<double>(k) * t.step);
+  }
+  return t;
+}
+
+// A tick's number: as many decimals as the step needs, or powers of ten for very large or very
+// small values.
+std::string tick_text(double v, const Ticks& t) {
+  if (std::fabs(v) < t.step * 1e-6) v = 0;
+  const double largest = std::max(std::fabs(t.lo), std::fabs(t.hi));
+  if (largest >= 1e6 || t.step < 1e-4) {
+    return svg::significant(v, std::clamp(static_cast<int>(std::ceil(std::log10(largest / t.step))) + 1, 1, 15));
+  }
+  return svg::fixed(v, std::max(0, static_cast<int>(-std::floor(std::log10(t.step) + 1e-9))));
+}
+
+void label(svg::Document& doc, double x, double y, std::string_view content, double size, std::string_view colour,
+           std::string_view anchor = "start", bool bold = false) {
+  doc.text({{"x", svg::num(x)}, {"y", svg::num(y)}, {"font-family", std::string(svg::kSans)},
+            {"font-size", svg::num(size)}, {"fill", std::string(colour)}, {"text-anchor", std::string(anchor)},
+            {"font-weight", bold ? "bold" : "normal"}},
+           content);
+}
+
+void segment(svg::Document& doc, Px a, Px b, std::string_view colour, double width) {
+  doc.element("line", {{"x1", svg::num(a.first)}, {"y1", svg::num(a.second)}, {"x2", svg::num(b.first)},
+                       {"y2", svg::num(b.second)}, {"stroke", std::string(colour)}, {"stroke-width", svg::num(width)}});
+}
+
+// The value of a sweep's parameter as the rows show it: degrees for an angle.
+double shown_value(const SweepAxis& a, std::int64_t i) {
+  const ParamInfo& p = param_info(a.param);
+  const float v = sweep_value(i, a.start, a.step, p.angle);
+  return static_cast<double>(p.angle ? degrees(v) : v);
+}
+
+std::string number(double v) { return svg::significant(v, 6); }
+
+// "To [deg]", "Dm [m]", "ECC".
+std::string with_unit(std::string_view name, Dimension dimension, std::string_view unit) {
+  const std::string_view shown_unit = unit_label(dimension, unit);
+  return shown_unit.empty() ? std::string(name) : std::string(name) + " [" + std::string(shown_unit) + "]";
+}
+
+}  // namespace
+
+SweepPlot::SweepPlot(const Request& r) : r_(r) {
+  for (std::size_t q = 0; q < kQuantities.size(); ++q) {
+    if (!prescribed(r.option, kQuantities[q].field)) quantities_.push_back(q);
+  }
+  along_ = r.sweeps.empty() ? 0 : r.sweeps[0].rows;
+  across_ = r.sweeps.size() > 1 ? r.sweeps[1].rows : 1;
+  stretches_ = std::min(along_, kMaxPoints);
+  curve_of_.assign(static_cast<std::size_t>(across_), -1);
+  const std::int64_t curves = std::min(across_, kMaxCurves);
+  for (std::int64_t k = 0; k < curves && along_ > 0; ++k) {
+    // Evenly spread, the first and the last value among them.
+    const std::int64_t index = curves == 1 ? 1 : 1 + (k * (across_ - 1) + (curves - 1) / 2) / (curves - 1);
+    curve_of_[static_cast<std::size_t>(index - 1)] = static_cast<std::int64_t>(curves_.size());
+    const auto n = static_cast<std::size_t>(stretches_);
+    curves_.push_back(Curve{index, std::vector<std::vector<Span>>(quantities_.size(), std::vector<Span>(n)),
+                            std::vector<bool>(n, false)});
+  }
+}
+
+std::int64_t SweepPlot::stretch(std::int64_t i) const { return (i - 1) * stretches_ / along_; }
+
+bool SweepPlot::wants(std::int64_t row) const {
+  if (r_.sweeps.size() < 2) return true;
+  return curve_of_[static_cast<std::size_t>(axis_index(r_, row, 1) - 1)] >= 0;
+}
+
+void SweepPlot::add(const Design& d) {
+  if (curves_.empty()) return;
+  const std::int64_t j = r_.sweeps.size() > 1 ? axis_index(r_, d.row, 1) : 1;
+  const auto c = curve_of_[static_cast<std::size_t>(j - 1)];
+  if (c < 0) return;
+  Curve& curve = curves_[static_cast<std::size_t>(c)];
+  const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.row, 0)));
+  const ParamInfo& swept = param_info(r_.sweeps[0].param);
+  const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
+  if (d.warnings.any()) curve.warned[s] = true;
+  for (std::size_t k = 0; k < quantities_.size(); ++k) {
+    const auto y = static_cast<double>(shown(kQuantities[quantities_[k]], d.g));
+    Span& span = curve.spans[k][s];
+    if (!std::isfinite(y) || !std::isfinite(x)) {
+      span.gap = true;
+      continue;
+    }
+    if (!span.any || y < span.low.y) {
+      span.low = {x, y};
+      span.low_row = d.row;
+    }
+    if (!span.any || y > span.high.y) {
+      span.high = {x, y};
+      span.high_row = d.row;
+    }
+    span.any = true;
+  }
+}
+
+std::string SweepPlot::svg() const {
+  const bool grid = r_.sweeps.size() > 1;
+  const double right = kWidth - (grid ? kRightGrid : kRightPlain);
+  const double plot_width = right - kPlotLeft;
+  const std::string_view unit = r_.unit;
+  const SweepAxis& xs = r_.sweeps[0];
+  const ParamInfo& x_param = param_info(xs.param);
+
+  svg::Document doc("Sweep of option " + std::to_string(r_.option) + ": the solved quantities against " +
+                    std::string(x_param.symbol));
+  const std::size_t panels = quantities_.size();
+  const double title_lines = static_cast<double>(svg::wrap(run_title(r_), kWidth - 40, 14.5).size());
+  const double panels_top = kHeaderHeight + 20 * (title_lines - 1);
+  const double bottom = panels_top + static_cast<double>(panels) * (kPanelTitle + kPanelHeight + kPanelGap);
+  const double height = bottom + 50;
+  doc.element("rect", {{"x", "0"}, {"y", "0"}, {"width", svg::num(kWidth)}, {"height", svg::num(height)}, {"fill", "#ffffff"}});
+
+  // The header: what ran, and how to read the marks.
+  double line_y = 30;
+  for (const std::string& line : svg::wrap(run_title(r_), kWidth - 40, 14.5)) {
+    label(doc, 20, line_y, line, 14.5, kInk, "start", true);
+    line_y += 20;
+  }
+  std::string key = "A gap in a curve: rows whose value is not finite.";
+  key += "   A ring: a row whose root search warned (where the dialogue would pause).";
+  label(doc, 20, line_y + 2, key, 12, kMuted);
+  if (grid && across_ > kMaxCurves) {
+    label(doc, 20, line_y + 20,
+          "Showing " + std::to_string(curves_.size()) + " of the " + std::to_string(across_) + " values of " +
+              std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.",
+          12, kMuted);
+  }
+  if (along_ == 0) {
+    label(doc, 20, panels_top + 30, "The sweep gives no designs: its stop lies more than 0.4 step behind its start.",
+          13, kInk);
+    return doc.finish(kWidth, panels_top + 60);
+  }
+
+  // The shared x axis.
+  const double first_x = shown_value(xs, 1);
+  const double last_x = shown_value(xs, along_);
+  const Ticks xt = ticks(std::min(first_x, last_x), std::max(first_x, last_x), false, 10);
+  const auto px_x = [&](double x) { return kPlotLeft + (x - xt.lo) / (xt.hi - xt.lo) * plot_width; };
+
+  for (std::size_t k = 0; k < panels; ++k) {
+    const QuantityInfo& q = kQuantities[quantities_[k]];
+    const double top = panels_top + static_cast<double>(k) * (kPanelTitle + kPanelHeight + kPanelGap);
+    const double plot_top = top + kPanelTitle;
+    const double plot_bottom = plot_top + kPanelHeight;
+    label(doc, kPlotLeft, top + 14, std::string(kQuantityTexts[quantities_[k]].label) + "  " +
+                                        with_unit(q.name, q.dimension, unit), 12.5, kInk, "start", true);
+    // A quantity that the second parameter does not change draws its curves one over the other.
+    const auto same_as_first = [&](const Curve& c) {
+      return std::equal(c.spans[k].begin(), c.spans[k].end(), curves_[0].spans[k].begin(), [](const Span& a, const Span& b) {
+        return a.any == b.any && a.gap == b.gap && (!a.any || (a.low.y == b.low.y && a.high.y == b.high.y));
+      });
+    };
+    if (grid && curves_.size() > 1 && std::all_of(curves_.begin(), curves_.end(), same_as_first)) {
+      label(doc, right, top + 14, "the same for every value of " + std::string(param_info(r_.sweeps[1].param).symbol), 12,
+            kMuted, "end");
+    }
+
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    for (const Curve& c : curves_) {
+      for (const Span& s : c.spans[k]) {
+        if (!s.any || s.gap) continue;
+        lo = std::min(lo, s.low.y);
+        hi = std::max(hi, s.high.y);
+      }
+    }
+    doc.element("rect", {{"x", svg::num(kPlotLeft)}, {"y", svg::num(plot_top)}, {"width", svg::num(plot_width)},
+                         {"height", svg::num(kPanelHeight)}, {"fill", "#fbfbfd"}, {"stroke", "#c9ccd3"},
+                         {"stroke-width", "1"}});
+    for (const double x : xt.at) segment(doc, {px_x(x), plot_top}, {px_x(x), plot_bottom}, kGrid, 1);
+    if (!(lo <= hi)) {
+      label(doc, kPlotLeft + plot_width / 2, plot_top + kPanelHeight / 2 + 4, "no finite value in any row", 12,
+            kMuted, "middle");
+      continue;
+    }
+    const Ticks yt = ticks(lo, hi, true, 4);
+    const auto px_y = [&](double y) { return plot_bottom - (y - yt.lo) / (yt.hi - yt.lo) * kPanelHeight; };
+    for (const double y : yt.at) {
+      segment(doc, {kPlotLeft, px_y(y)}, {right, px_y(y)}, y == 0 ? "#b4b8c0" : kGrid, 1);
+      label(doc, kPlotLeft - 6, px_y(y) + 4, tick_text(y, yt), kTickSize, kInk, "end");
+    }
+
+    for (std::size_t c = 0; c < curves_.size(); ++c) {
+      const Curve& curve = curves_[c];
+      const std::string colour(grid ? kPalette[c] : kSingleColour);
+      std::string id = "series-";
+      id += q.name;
+      if (grid) {
+        id += '-';
+        id += std::to_string(c + 1);
+      }
+      doc.open("g", {{"id", id}});
+      std::vector<Px> run;
+      const auto flush = [&] {
+        if (run.size() == 1) {
+          doc.element("circle", {{"cx", svg::num(run[0].first)}, {"cy", svg::num(run[0].second)}, {"r", "2.2"},
+                                 {"fill", colour}});
+        } else if (run.size() > 1) {
+          doc.element("polyline", {{"points", svg::points(run)}, {"fill", "none"}, {"stroke", colour},
+                                   {"stroke-width", "1.6"}, {"stroke-linejoin", "round"}});
+        }
+        run.clear();
+      };
+      std::vector<Px> rings;
+      for (std::size_t s = 0; s < curve.spans[k].size(); ++s) {
+        const Span& span = curve.spans[k][s];
+        if (span.gap || !span.any) {
+          flush();
+          continue;
+        }
+        const Px low{px_x(span.low.x), px_y(span.low.y)};
+        const Px high{px_x(span.high.x), px_y(span.high.y)};
+        if (span.low_row == span.high_row) {
+          run.push_back(low);
+        } else if (span.low_row < span.high_row) {
+          run.push_back(low);
+          run.push_back(high);
+        } else {
+          run.push_back(high);
+          run.push_back(low);
+        }
+        if (curve.warned[s]) rings.push_back(high);
+      }
+      flush();
+      doc.close();
+      for (const Px& at : rings) {
+        doc.element("circle", {{"cx", svg::num(at.first)}, {"cy", svg::num(at.second)}, {"r", "3.6"}, {"fill", "none"},
+                               {"stroke", std::string(kInk)}, {"stroke-width", "1"}});
+      }
+    }
+  }
+
+  // The x axis under the last panel.
+  const double axis_y = bottom - kPanelGap;
+  for (const double x : xt.at) {
+    segment(doc, {px_x(x), axis_y}, {px_x(x), axis_y + 5}, kInk, 1);
+    label(doc, px_x(x), axis_y + 18, tick_text(x, xt), kTickSize, kInk, "middle");
+  }
+  label(doc, kPlotLeft + plot_width / 2, axis_y + 38,
+        std::string(kParamTexts[static_cast<std::size_t>(xs.param)].label) + "  " +
+            with_unit(x_param.symbol, x_param.angle ? Dimension::kAngle : Dimension::kLength, unit),
+        12.5, kInk, "middle", true);
+
+  // The curves of a grid: one per value of the second parameter.
+  if (grid) {
+    const SweepAxis& second = r_.sweeps[1];
+    const ParamInfo& p = param_info(second.param);
+    const double lx = right + 18;
+    double ly = panels_top + kPanelTitle + 4;
+    label(doc, lx, ly, with_unit(p.symbol, p.angle ? Dimension::kAngle : Dimension::kLength, unit), 12.5, kInk,
+          "start", true);
+    ly += 20;
+    for (std::size_t c = 0; c < curves_.size(); ++c) {
+      segment(doc, {lx, ly - 4}, {lx + 22, ly - 4}, kPalette[c], 2.4);
+      label(doc, lx + 30, ly, number(shown_value(second, curves_[c].index)), 12, kInk);
+      ly += 18;
+    }
+  }
+  return doc.finish(kWidth, height);
+}
+
+}  // namespace ombrelta::cli

@@ -1,0 +1,122 @@
+#include "cli/points.h"
+
+#include <cmath>
+#include <limits>
+
+#include "cli/check.h"
+#include "cli/output.h"
+#include "geometry/degrees.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A coordinate as the float nearest it.
+void append_coordinate(std::string& out, double v) { append_float(out, static_cast<float>(v)); }
+
+void append_point_json(std::string& out, Vec2 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  append_coordinate(out, p.x);
+  out += ',';
+  append_coordinate(out, p.y);
+  out += ']';
+}
+
+// A text of the program's own, with no character that a JSON string must escape.
+void append_plain_json(std::string& out, std::string_view s) {
+  out += '"';
+  out += s;
+  out += '"';
+}
+
+}  // namespace
+
+std::string section_points(const Request& r, const Design& d, std::string& note) {
+  const TracedGeometry t = trace_design(d.g);
+  const Sections s = trace_sections(d.g, t);
+  note.clear();
+  std::string out = "surface,point,";
+  const std::string unit = r.unit.empty() ? std::string() : " [" + r.unit + "]";
+  out += csv_field("x" + unit) + "," + csv_field("y" + unit) + "\n";
+  const auto surface = [&](std::string_view name, const std::vector<Vec2>& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      out += name;
+      out += ',';
+      out += std::to_string(i + 1);
+      out += ',';
+      append_coordinate(out, points[i].x);
+      out += ',';
+      append_coordinate(out, points[i].y);
+      out += '\n';
+    }
+  };
+  surface("main_reflector", s.main_reflector);
+  surface("subreflector", s.subreflector);
+  if (t.fault != TraceFault::kNone) {
+    std::string missing;
+    if (s.main_reflector.empty()) missing = "the main reflector";
+    if (s.subreflector.empty()) missing += missing.empty() ? "the subreflector" : " and the subreflector";
+    if (!missing.empty()) {
+      note = "no points of " + missing + ": " + trace_fault_text(t.fault);
+    } else {
+      note = "the design could not be traced (" + trace_fault_text(t.fault) + ")";
+    }
+    if (!s.main_reflector.empty() && !s.mr_traced) {
+      note += "; the main reflector's points run between THO - THS and THO + THS as the design gives them";
+    }
+  }
+  return out;
+}
+
+void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t) {
+  out += R"({"frame":)";
+  append_plain_json(out, kFrame);
+  out += R"(,"fault":)";
+  if (t.fault == TraceFault::kNone) {
+    out += "null";
+  } else {
+    append_plain_json(out, trace_fault_text(t.fault));
+  }
+  out += R"(,"F1":)";
+  append_point_json(out, t.F1);
+  out += R"(,"F2":)";
+  append_point_json(out, t.F2);
+  const bool paraboloid = std::isfinite(g.F) && g.F > 0;
+  out += R"(,"paraboloid":{"focal_length":)";
+  append_json_number(out, g.F);
+  out += R"(,"vertex":)";
+  append_point_json(out, paraboloid ? t.mr_vertex : Vec2{kNaN, kNaN});
+  out += R"(,"axis":)";
+  append_point_json(out, t.mr_axis);
+  out += R"(},"hyperboloid":{"a":)";
+  append_json_number(out, g.A);
+  out += R"(,"c":)";
+  append_json_number(out, g.C);
+  out += R"(,"eccentricity":)";
+  append_json_number(out, g.ECC);
+  out += R"(,"vertex":)";
+  append_point_json(out, t.sr_vertex);
+  out += R"(,"axis":)";
+  append_point_json(out, t.sr_axis);
+  out += R"(},"axis_angle":)";
+  const double between = std::fabs(std::atan2(t.mr_axis.x * t.sr_axis.y - t.mr_axis.y * t.sr_axis.x,
+                                    t.mr_axis.x * t.sr_axis.x + t.mr_axis.y * t.sr_axis.y));
+  append_json_number(out, degrees(static_cast<float>(between)));  // not a number when an axis is not
+  out += R"(,"main_reflector_edges":{"lower":)";
+  append_point_json(out, t.mr_lower);
+  out += R"(,"upper":)";
+  append_point_json(out, t.mr_upper);
+  out += R"(},"subreflector_edges":{"lower":)";
+  append_point_json(out, t.sr_lower);
+  out += R"(,"upper":)";
+  append_point_json(out, t.sr_upper);
+  out += "}}";
+}
+
+}  // namespace ombrelta::cli

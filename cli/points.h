@@ -1,0 +1,38 @@
+// The geometry of a design for other tools: points along the main reflector's and the
+// subreflector's sections in the plane of symmetry, as CSV, and the key points and axes of the
+// antenna, for the JSON output. Both come from the ray tracer's surfaces (geometry/raytrace.h),
+// the same that --check and the pictures use.
+//
+// Coordinates: origin at F1, the paraboloid's focus; x along the paraboloid axis, from its vertex
+// (at x = −F) towards the aperture; y across it, towards the main reflector's offset; lengths in
+// the design's unit. Each coordinate is written as the shortest decimal of the float nearest it,
+// to the precision of the design itself.
+#pragma once
+
+#include <string>
+
+#include "cli/request.h"
+#include "cli/study.h"
+#include "geometry/raytrace.h"
+
+namespace ombrelta::cli {
+
+/// What the coordinates are, in one line, for the output that carries them.
+inline constexpr std::string_view kFrame =
+    "plane of symmetry; origin at F1, the paraboloid's focus; x along the paraboloid axis from its vertex "
+    "towards the aperture; y across it, towards the main reflector's offset";
+
+/// The CSV of the sections: "surface,point,x [unit],y [unit]", then the main reflector's points
+/// (surface "main_reflector") from its lower edge, at THO − THS, to its upper edge, then the
+/// subreflector's ("subreflector") from the edge that feeds the lower one to the other; points
+/// numbered from 1 on each. `note` is set to what could not be written and why, else cleared.
+std::string section_points(const Request& r, const Design& d, std::string& note);
+
+/// Appends the JSON object of a design's geometry: the frame, F1, F2, the paraboloid (focal
+/// length, vertex, axis direction), the hyperboloid (a, c, eccentricity, vertex, axis direction),
+/// the angle between the axes in degrees, the main reflector's and the subreflector's edges, and
+/// why the design could not be traced (null when it could). A point or a number that the design
+/// does not give is null.
+void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t);
+
+}  // namespace ombrelta::cli

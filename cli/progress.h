@@ -1,0 +1,50 @@
+// The progress line of a long run: one line on standard error, redrawn in place, saying how many
+// of the run's designs are written. It appears only on a terminal and only once the run has gone
+// on for kDelay, so that a short run, or one whose standard error is a file or a pipe, writes
+// nothing of it. The clock and the writer are given to it, so that a test can drive it.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace ombrelta::cli {
+
+class Progress {
+ public:
+  using Clock = std::chrono::steady_clock;
+  using Now = std::function<Clock::time_point()>;
+  using Write = std::function<void(std::string_view)>;
+
+  /// How long a run goes on before the line appears, and how often at most it is redrawn.
+  static constexpr Clock::duration kDelay = std::chrono::seconds(1);
+  static constexpr Clock::duration kRedraw = std::chrono::milliseconds(100);
+
+  /// The line of a run of `total` designs that starts now, written through `write` when
+  /// `terminal`; with `terminal` false it never writes anything.
+  Progress(std::int64_t total, bool terminal, Write write, Now now = Clock::now);
+
+  /// `done` of the designs are written: draws the line once the run has gone on for kDelay, and
+  /// then again when kRedraw has passed since it was drawn or at once after a clear. Nothing
+  /// once every design is done.
+  void update(std::int64_t done);
+
+  /// Removes the line, if it is shown: before anything else goes to the terminal, and at the end.
+  void clear();
+
+  /// `done` of `total` in whole percent, rounded down: below 100 until every design is done,
+  /// for any total.
+  static std::int64_t percent(std::int64_t done, std::int64_t total);
+
+ private:
+  std::int64_t total_;
+  bool terminal_;
+  Write write_;
+  Now now_;
+  Clock::time_point start_;
+  Clock::time_point drawn_;
+  bool shown_ = false;
+};
+
+}  // namespace ombrelta::cli

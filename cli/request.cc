@@ -1,0 +1,225 @@
+#include "cli/request.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <cstdio>
+#include <optional>
+
+#include "cli/parameters.h"
+#include "geometry/sweep.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+constexpr std::string_view kProgram = "ombrelta-design";
+constexpr std::string_view kVersion = "ombrelta-design 1.0";
+
+class Formatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App* /*app*/, std::string /*name*/) const override {
+    return "\nUsage: " + std::string(kUsage) + "\n";
+  }
+};
+
+std::string pad(std::string_view s, std::size_t width) {
+  std::string out(s);
+  if (out.size() < width) out.append(width - out.size(), ' ');
+  return out;
+}
+
+// What --help shows after the options, from the engine's tables and the texts beside them.
+std::string help_footer() {
+  std::string s;
+  s += "Parameters (NAME as the option menu shows it or as the design record names it, in any case;\n"
+       "lengths in any one unit, angles in degrees):\n";
+  for (const ParamInfo& p : kParams) {
+    const ParamText& text = kParamTexts[static_cast<std::size_t>(p.param)];
+    s += "  " + pad(p.symbol, 4) + pad(p.name, 7) + pad(p.angle ? "angle" : "length", 8) + std::string(text.label) +
+         ": " + std::string(text.meaning) + "\n";
+  }
+  s += "\nThe five valid sets of four; the set picks the design option:\n" + valid_sets();
+  s += "\nOutput: the 13 quantities of the design, prescribed or solved, lengths in the --unit label,\n"
+       "angles in degrees, each number the shortest decimal that reads back to the same float:\n";
+  for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+    s += "  " + pad(kQuantities[i].name, 7) + pad(kQuantityTexts[i].label, 32) + std::string(kQuantityTexts[i].meaning) +
+         "\n";
+  }
+  s += "\nA sweep varies one of the four parameters from START by STEP while the value lies up to\n"
+       "0.4 STEP beyond STOP (the rows the dialogue's sweep gives); two sweeps give a grid, the\n"
+       "first outermost. A design whose root search is unhappy, or that does not close, is kept and\n"
+       "marked with its warnings. --check traces the feed's rays through each design and tells\n"
+       "whether it is physically sound.\n"
+       "\n--svg draws the design's cross-section to scale from the traced surfaces and rays (with\n"
+       "--sweep: plots each solved quantity against the swept parameter); --points writes 301\n"
+       "points along each reflector's section, edge to edge, as CSV; --json gives each design's\n"
+       "traced geometry. All three use one frame, the plane of symmetry: the origin at F1, the\n"
+       "paraboloid's focus; x along the paraboloid axis from its vertex towards the aperture; y\n"
+       "across it, towards the main reflector's offset.\n"
+       "\nExit status: 0 success, 1 a checked design failed a check, 2 a usage error,\n"
+       "3 the output or a file of --svg or --points could not be written.\n";
+  return s;
+}
+
+// The error of one argument; with `sets`, the five valid sets follow.
+struct ArgumentError {
+  std::string what;
+  bool sets = true;
+};
+
+// "NAME=..." split at its first '='.
+std::optional<std::pair<std::string_view, std::string_view>> split_name(std::string_view argument) {
+  const auto eq = argument.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  return std::pair{argument.substr(0, eq), argument.substr(eq + 1)};
+}
+
+Param named(std::string_view name, std::string_view argument) {
+  if (const auto p = find_param(name)) return *p;
+  throw ArgumentError{"unknown parameter \"" + std::string(name) + "\" in \"" + std::string(argument) +
+                      "\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)"};
+}
+
+float number(std::string_view text, std::string_view argument) {
+  std::string why;
+  if (const auto v = read_number(text, why)) return *v;
+  throw ArgumentError{"\"" + std::string(text) + "\" in \"" + std::string(argument) + "\" " + why};
+}
+
+Prescription prescription(std::string_view argument) {
+  const auto parts = split_name(argument);
+  if (!parts) throw ArgumentError{"\"" + std::string(argument) + "\" is not NAME=VALUE"};
+  return Prescription{named(parts->first, argument), number(parts->second, argument)};
+}
+
+SweepAxis sweep(std::string_view argument) {
+  const auto parts = split_name(argument);
+  const std::string shown = "--sweep " + std::string(argument);
+  if (!parts) throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
+  const Param p = named(parts->first, shown);
+  std::string_view rest = parts->second;
+  float values[3] = {};
+  for (int k = 0; k < 3; ++k) {
+    const auto colon = rest.find(':');
+    if ((k < 2) != (colon != std::string_view::npos)) {
+      throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
+    }
+    values[k] = number(rest.substr(0, colon), shown);
+    rest = k < 2 ? rest.substr(colon + 1) : std::string_view{};
+  }
+  if (values[2] == 0.0f) throw ArgumentError{"\"" + shown + "\": the step is zero", false};
+  return SweepAxis{p, values[0], values[1], values[2], sweep_rows(values[0], values[1], values[2])};
+}
+
+std::string symbols(const std::vector<Param>& given) {
+  std::string s;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (i > 0) s += i + 1 == given.size() ? " and " : ", ";
+    s += param_info(given[i]).symbol;
+  }
+  return s;
+}
+
+// The four parameters and their option, from what was given and swept.
+void pick_option(Request& r) {
+  std::vector<Param> given;
+  const auto add = [&](Param p, std::string_view how) {
+    if (std::find(given.begin(), given.end(), p) != given.end()) {
+      throw ArgumentError{std::string(param_info(p).symbol) + " is " + std::string(how)};
+    }
+    given.push_back(p);
+  };
+  for (const Prescription& f : r.fixed) add(f.param, "given twice");
+  for (const SweepAxis& a : r.sweeps) add(a.param, "given twice (a swept parameter takes no NAME=VALUE)");
+  if (given.size() != 4) {
+    throw ArgumentError{(given.empty() ? std::string("no parameter is given")
+                                       : symbols(given) + (given.size() == 1 ? " is given" : " are given")) +
+                        ": a design takes exactly four"};
+  }
+  r.option = option_prescribing(given);
+  if (r.option == 0) throw ArgumentError{"no option prescribes " + symbols(given)};
+}
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+  CommandLine result;
+  Request& r = result.request;
+
+  CLI::App app{"Designs a classical open (offset-fed) Cassegrain dual-reflector antenna, a paraboloidal\n"
+               "main reflector fed through a hyperboloidal subreflector, from four of its six primary\n"
+               "parameters; solves the rest and writes all 13 quantities of the design.",
+               std::string(kProgram)};
+  app.formatter(std::make_shared<Formatter>());
+  app.get_formatter()->column_width(40);
+  bool json = false;
+  bool csv = false;
+  std::vector<std::string> sweeps;
+  std::vector<std::string> values;
+  auto* json_flag = app.add_flag("--json", json, "one JSON object per design, one per line");
+  auto* csv_flag = app.add_flag("--csv", csv, "a header row, then one row per design");
+  json_flag->excludes(csv_flag);
+  app.add_flag("--check", r.check,
+               "trace rays through each design and report whether it is physically sound; "
+               "exit status 1 when a design fails");
+  app.add_option("--unit", r.unit, "the label of every length, e.g. m (the values are not converted)")
+      ->type_name("NAME");
+  app.add_option("--jobs", r.jobs, "threads for a sweep, 1 to 4096 (default: one per CPU the process may run on)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 4096).description(""));
+  app.add_option("--svg", r.svg,
+                 "draw the design's cross-section to scale, or plot a sweep's solved quantities, as an SVG file")
+      ->type_name("FILE");
+  app.add_option("--points", r.points,
+                 "write points along the main reflector's and the subreflector's sections, edge to edge, "
+                 "as a CSV file (one design)")
+      ->type_name("FILE");
+  app.add_option("--sweep", sweeps, "vary a prescribed parameter; twice for a grid, the first outermost")
+      ->type_name("NAME=START:STOP:STEP")
+      ->allow_extra_args(false);
+  app.add_option("NAME=VALUE", values, "a prescribed parameter and its value")->type_name("");
+  app.set_version_flag("--version", std::string(kVersion));
+  app.footer(help_footer());
+
+  std::vector<const char*> argv{kProgram.data()};
+  std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
+                 [](const std::string& a) { return a.c_str(); });
+  try {
+    app.parse(static_cast<int>(argv.size()), argv.data());
+  } catch (const CLI::CallForHelp&) {
+    result.action = CommandLine::Action::kHelp;
+    result.text = app.help();
+    return result;
+  } catch (const CLI::CallForVersion&) {
+    result.action = CommandLine::Action::kVersion;
+    result.text = std::string(kVersion) + "\n";
+    return result;
+  } catch (const CLI::ParseError& e) {
+    result.action = CommandLine::Action::kUsageError;
+    result.text = std::string(e.what()) + "\n";
+    return result;
+  }
+
+  try {
+    if (sweeps.size() > 2) throw ArgumentError{"at most two --sweep: one for a sweep, two for a grid", false};
+    if (!r.points.empty() && !sweeps.empty()) {
+      throw ArgumentError{"--points writes the sections of one design: it takes no --sweep", false};
+    }
+    if (r.svg.empty() && app.count("--svg") > 0) throw ArgumentError{"--svg needs a file name", false};
+    if (r.points.empty() && app.count("--points") > 0) throw ArgumentError{"--points needs a file name", false};
+    for (const std::string& v : values) r.fixed.push_back(prescription(v));
+    for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s));
+    pick_option(r);
+  } catch (const ArgumentError& e) {
+    result.action = CommandLine::Action::kUsageError;
+    result.text = e.what + "\n";
+    if (e.sets) result.text += "The five valid sets of four:\n" + valid_sets();
+    return result;
+  }
+  r.format = json ? Format::kJson : csv ? Format::kCsv : Format::kText;
+  return result;
+}
+
+}  // namespace ombrelta::cli

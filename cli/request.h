@@ -1,0 +1,68 @@
+// The command line of ombrelta-design: what a run is asked to compute and how to write it.
+//
+//   ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE]
+//                   [--points FILE] [--sweep NAME=START:STOP:STEP]... NAME=VALUE...
+//
+// Exactly four primary parameters, each given a value or swept, pick the option. Values are read
+// as the dialogue reads a typed value (one rounding to float; angles in degrees), so a design here
+// is the dialogue's design for the same typed numbers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/options.h"
+
+namespace ombrelta::cli {
+
+enum class Format { kText, kJson, kCsv };
+
+/// A parameter given one value, as typed (an angle in degrees).
+struct Prescription {
+  Param param;
+  float value;
+};
+
+/// A swept parameter: start, stop and step as typed (degrees for an angle), and the row count
+/// of that series (sweep_rows).
+struct SweepAxis {
+  Param param;
+  float start;
+  float stop;
+  float step;
+  std::int32_t rows;
+};
+
+struct Request {
+  Format format = Format::kText;
+  bool check = false;
+  std::string unit;    // the label of every length; empty when none was given
+  int jobs = 0;        // threads for a sweep; 0: one per CPU the process may run on
+  std::string svg;     // a picture of the design, or the plots of a sweep, to this file; empty: none
+  std::string points;  // points along both sections of the design to this CSV file; empty: none
+  int option = 0;      // 1 to 5, picked by the four parameters
+  std::vector<Prescription> fixed;  // in the order given
+  std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
+};
+
+/// What every message of the command on standard error starts with.
+inline constexpr std::string_view kMessagePrefix = "ombrelta-design: ";
+
+/// The usage line.
+inline constexpr std::string_view kUsage =
+    "ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
+    "[--sweep NAME=START:STOP:STEP]... NAME=VALUE...";
+
+struct CommandLine {
+  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  Action action = Action::kRun;
+  Request request;   // for kRun
+  std::string text;  // the help, the version line, or what is wrong (one or more lines)
+};
+
+/// Reads the arguments after the program name.
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+}  // namespace ombrelta::cli

@@ -1,0 +1,78 @@
+// A small writer of standalone SVG 1.1 documents: elements with escaped attributes and text, and
+// numbers for coordinates. The document has a viewBox in pixels, refers to nothing outside itself
+// and names only the generic font families that every renderer has.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ombrelta::cli::svg {
+
+/// One attribute of an element; its value is escaped when it is written.
+struct Attribute {
+  std::string_view name;
+  std::string value;
+};
+
+using Attributes = std::initializer_list<Attribute>;
+
+/// The font families of the documents: generic ones, which every renderer resolves.
+inline constexpr std::string_view kSans = "sans-serif";
+inline constexpr std::string_view kMono = "monospace";
+
+/// A coordinate or a length: at most two decimals, no trailing zeros, never "-0" ("12.5", "3").
+/// Only finite values are drawn; anything else is written as 0.
+std::string num(double v);
+
+/// A number for a reader: `digits` significant digits ("%.*g"), or `decimals` after the point.
+std::string significant(double v, int digits);
+std::string fixed(double v, int decimals);
+
+/// A generous estimate of the width of `text` in a font of `size` pixels, for laying out labels
+/// that must not overlap: every character as wide as a digit of the widest common sans-serif.
+double text_width(std::string_view text, double size);
+
+/// `text` broken at blanks into lines that text_width puts within `width`; a line after the
+/// first starts with four blanks.
+std::vector<std::string> wrap(std::string_view s, double width, double size);
+
+/// A point list for a polyline or polygon: "x,y x,y …".
+std::string points(const std::vector<std::pair<double, double>>& pts);
+
+/// Appends `text` escaped for XML character data and attribute values: & < > " ' as references;
+/// bytes that are not UTF-8, and characters that XML 1.0 does not allow (control characters
+/// other than tab, line feed and carriage return, U+FFFE, U+FFFF), as U+FFFD.
+void append_escaped(std::string& out, std::string_view text);
+
+/// A document being written, element by element, in order.
+class Document {
+ public:
+  /// A document with this title; its size is given when it is finished.
+  explicit Document(std::string_view title);
+
+  /// Starts an element that will hold others; close() ends it.
+  void open(std::string_view tag, Attributes attributes = {});
+  /// Ends the element opened last.
+  void close();
+  /// An element without content.
+  void element(std::string_view tag, Attributes attributes);
+  /// A text element: `content` escaped, on one line.
+  void text(Attributes attributes, std::string_view content);
+  /// A comment; a "--" in `text`, which a comment may not hold, is written "- -".
+  void comment(std::string_view text);
+
+  /// Ends every open element and hands out the document: an SVG 1.1 root of `width` by `height`
+  /// pixels, its viewBox the same, holding what was written.
+  std::string finish(double width, double height);
+
+ private:
+  void start_tag(std::string_view tag, Attributes attributes);
+
+  std::string title_;
+  std::string out_;
+  std::vector<std::string> open_;
+};
+
+}  // namespace ombrelta::cli::svg

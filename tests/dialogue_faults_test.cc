@@ -1,7 +1,8 @@
 // The built program under failures of the system and hostile input: refused writes, failed opens,
-// failed reads, input that ends at any read, a kill in the middle of a sweep, huge lines, and bytes
-// that are neither text nor numbers. Every run must end with status 0 and the stop line, or with
-// one error line and its status, and leave a report file of whole CR LF lines.
+// failed reads, input that ends at any read, a kill in the middle of a sweep, an interrupt while a
+// command runs at a pause, huge lines, no memory left, and bytes that are neither text nor
+// numbers. Every run must end with status 0 (and the stop line of the primary build), or with one error line and its
+// status, and leave a report file of whole CR LF lines.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -26,16 +27,20 @@
 namespace ombrelta {
 namespace {
 
+using ::ombrelta::testing::by_variant;
 using ::ombrelta::testing::CaptureFile;
 using ::ombrelta::testing::kBannerConsole;
 using ::ombrelta::testing::kBannerReport;
 using ::ombrelta::testing::kEndOfFileLine;
-using ::ombrelta::testing::kStopConsole;
+using ::ombrelta::testing::kErrorEndConsole;
+using ::ombrelta::testing::kNormalEndConsole;
+using ::ombrelta::testing::launch;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
 using ::ombrelta::testing::in;
 using ::ombrelta::testing::ScratchDir;
+using ::ombrelta::testing::wait_for;
 using ::ombrelta::testing::write_file;
 
 const std::string kConsoleWriteError = "severe (38): error during write, unit 6, file stdout\r\n";
@@ -61,50 +66,6 @@ std::size_t count(const std::string& text, const std::string& what) {
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
   return n;
-}
-
-// ---------------------------------------------------------------------------------------------
-// A child running the built program, with its standard streams chosen by the test.
-
-struct Launch {
-  int in = -1;   // the descriptor that becomes standard input; -1: closed
-  int out = -1;  // standard output
-  int err = -1;  // standard error
-  std::string directory;
-  std::function<void()> in_child;  // runs in the child just before the program starts
-};
-
-pid_t launch(const Launch& l) {
-  const pid_t child = ::fork();
-  if (child != 0) return child;
-  const int fds[3] = {l.in, l.out, l.err};
-  for (int target = 0; target < 3; ++target) {
-    if (fds[target] < 0) {
-      ::close(target);
-    } else if (::dup2(fds[target], target) < 0) {
-      ::_exit(126);
-    }
-  }
-  if (!l.directory.empty() && ::chdir(l.directory.c_str()) != 0) ::_exit(126);
-  // The program is to set up its own signal handling: start from the defaults, so that a run
-  // killed by SIGPIPE or SIGXFSZ shows here as a death by that signal.
-  std::signal(SIGPIPE, SIG_DFL);
-  std::signal(SIGXFSZ, SIG_DFL);
-  // Should a pause come up, no program can be started by accident from what the test types.
-  ::setenv("PATH", "/nonexistent", 1);
-  if (l.in_child) l.in_child();
-  char program[] = OMBRELTA_BINARY;
-  char* argv[] = {program, nullptr};
-  ::execv(program, argv);
-  ::_exit(127);
-}
-
-/// The exit status, or 128 + the signal that ended the child.
-int wait_for(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 /// A pipe whose ends are closed in the child unless made one of its standard streams.
@@ -206,7 +167,7 @@ TEST(RefusedWrite, ReportFileOnAFullDevice) {
   const auto run = run_program("/dev/full\n0\n", in(dir));
   EXPECT_EQ(run.status, 38);
   EXPECT_EQ(run.err, "severe (38): error during write, unit 66, file /dev/full\r\n");
-  EXPECT_EQ(run.out, kBannerConsole + "\n");  // ends at the banner, before the option menu
+  EXPECT_EQ(run.out, kBannerConsole + kErrorEndConsole);  // ends at the banner, before the option menu
 }
 
 // The longest run of whole lines at the start of `report` that fits in `limit` bytes.
@@ -262,6 +223,8 @@ struct OpenCase {
   const char* typed;
   int status;
   std::string err;
+  int status_secondary;  // the secondary build shows the system's refusal by its errno
+  std::string err_secondary;
 };
 
 void make_socket(const std::string& path) {
@@ -278,22 +241,25 @@ TEST(FailedOpen, EveryKindOfRefusal) {
   const OpenCase cases[] = {
       // open() refuses a socket in every mode (ENXIO): there is no such device behind the name.
       {"a socket", [](const ScratchDir& d) { make_socket(d.file("sock")); }, "sock", 42,
-       "severe (42): no such device, unit 66, file sock\r\n"},
+       "severe (42): no such device, unit 66, file sock\r\n",
+       ENXIO, "severe (6): No such device or address, unit 66, file sock\r\n"},
       // A symbolic link to itself (ELOOP) is none of the refusals the table names.
       {"a link loop", [](const ScratchDir& d) { std::filesystem::create_symlink("loop", d.path() / "loop"); },
-       "loop", 30, "severe (30): open failure, unit 66, file loop\r\n"},
+       "loop", 30, "severe (30): open failure, unit 66, file loop\r\n",
+       ELOOP, "severe (40): Too many levels of symbolic links, unit 66, file loop\r\n"},
       {"a link through a link loop",
        [](const ScratchDir& d) { std::filesystem::create_symlink("loop", d.path() / "loop"); }, "loop/report.txt",
-       30, "severe (30): open failure, unit 66, file loop/report.txt\r\n"},
+       30, "severe (30): open failure, unit 66, file loop/report.txt\r\n",
+       ELOOP, "severe (40): Too many levels of symbolic links, unit 66, file loop/report.txt\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     c.prepare(dir);
     const auto run = run_program(std::string(c.typed) + "\n0\n", in(dir));
-    EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(run.out, kBannerConsole + "\n");
+    EXPECT_EQ(run.status, by_variant(c.status, c.status_secondary));
+    EXPECT_EQ(run.err, by_variant(c.err, c.err_secondary));
+    EXPECT_EQ(run.out, kBannerConsole + kErrorEndConsole);
   }
 }
 
@@ -311,8 +277,9 @@ TEST(FailedOpen, FileWithoutAnyAccessForTheUser) {
   }
   const auto run = run_program("sealed.txt\n0\n", options);
   if (run.status == 125) GTEST_SKIP() << "cannot run as an unprivileged user here";
-  EXPECT_EQ(run.status, 88);  // 600
-  EXPECT_EQ(run.err, "severe (600): access not allowed\r\n");
+  EXPECT_EQ(run.status, by_variant(88, EACCES));  // 600; the secondary build shows the errno
+  EXPECT_EQ(run.err, by_variant("severe (600): access not allowed\r\n",
+                                "severe (13): Permission denied, unit 66, file sealed.txt\r\n"));
   ::chmod(path.c_str(), 0600);
   EXPECT_EQ(read_file(path), "keep me\r\n");
 }
@@ -339,9 +306,10 @@ TEST(FailedOpen, NoFileHandleLeft) {
   in.write("report.txt\n0\n");
   in.close_write();
   out.read_to_end(console);
-  EXPECT_EQ(wait_for(child), 91);  // 603
-  EXPECT_EQ(err.content(), "severe (603): too many open files\r\n");
-  EXPECT_EQ(console, kBannerConsole + "\n");
+  EXPECT_EQ(wait_for(child), by_variant(91, EMFILE));  // 603; the secondary build shows the errno
+  EXPECT_EQ(err.content(), by_variant("severe (603): too many open files\r\n",
+                                      "severe (24): Too many open files, unit 66, file report.txt\r\n"));
+  EXPECT_EQ(console, kBannerConsole + kErrorEndConsole);
   EXPECT_FALSE(std::filesystem::exists(dir.file("report.txt")));
 }
 
@@ -366,7 +334,7 @@ TEST(StandardStreams, InputThatCannotBeRead) {
     CaptureFile err;
     EXPECT_EQ(wait_for(launch({c.in, out.fd(), err.fd(), dir.path().string(), {}})), 39);
     EXPECT_EQ(err.content(), "severe (39): error during read, unit 5, file stdin\r\n");
-    EXPECT_EQ(out.content(), kBannerConsole + "\n");
+    EXPECT_EQ(out.content(), kBannerConsole + kErrorEndConsole);
   }
   ::close(directory);
 }
@@ -393,42 +361,53 @@ TEST(StandardStreams, ClosedErrorStreamKeepsTheErrorLineOutOfTheReportFile) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// End of input at every kind of read: error 24, no stop line, the open prompt's line ended.
+// End of input at every kind of read: error 24, no stop line, and in the primary build the open
+// prompt's line ended.
 
 struct EndCase {
   const char* read;
-  std::string typed;         // everything before the end of input
-  std::string console_tail;  // how standard output ends
+  std::string typed;  // everything before the end of input
+  // How standard output ends, in each build: the open prompt's line ended by the primary, the
+  // prompt as it stands in the secondary. Empty: the read does not happen in that build.
+  std::string console_tail, console_tail_secondary;
 };
 
 TEST(EndOfInput, AtEveryKindOfRead) {
   const std::string option2_pause = "report.txt\n2\n4.1079\n1.5\n0.4\n20\n";
   const EndCase cases[] = {
-      {"report file name", "", "Enter output file \n"},
-      {"name request", "\n", "File name missing or blank - please enter file name\r\nUNIT 66? \n"},
-      {"option menu", "report.txt\n", "Enter option \n"},
-      {"prescribed value", "report.txt\n1\n1\n", "Enter main reflector offset angle \n"},
-      {"prescribed value after empty lines", "report.txt\n1\n\n  \n", "Enter main reflector focal length \n"},
-      {"yes/no", kOption1, "Vary one parameter? \n"},
-      {"vary choice", kOption1 + "y\n", "     4 Feed half-subtended angle \n"},
-      {"sweep range", kOption1 + "y\n1\n", "Enter focal length  start,stop,step \n"},
-      {"sweep range, partly typed", kOption1 + "y\n1\n1 2\n", "Enter focal length  start,stop,step \n"},
-      {"value entered again after a sweep", kOption1 + "y\n1\n1 2 1\n", "Enter main reflector focal length \n"},
+      {"report file name", "", "Enter output file \n", " Enter output file "},
+      // The secondary build asks for no name: a blank one is error 43.
+      {"name request", "\n", "File name missing or blank - please enter file name\r\nUNIT 66? \n", ""},
+      {"option menu", "report.txt\n", "Enter option \n", " Enter option "},
+      {"prescribed value", "report.txt\n1\n1\n", "Enter main reflector offset angle \n",
+       " Enter main reflector offset angle "},
+      {"prescribed value after empty lines", "report.txt\n1\n\n  \n", "Enter main reflector focal length \n",
+       " Enter main reflector focal length "},
+      {"yes/no", kOption1, "Vary one parameter? \n", " Vary one parameter? "},
+      {"vary choice", kOption1 + "y\n", "     4 Feed half-subtended angle \n", "      4 Feed half-subtended angle "},
+      {"sweep range", kOption1 + "y\n1\n", "Enter focal length  start,stop,step \n",
+       " Enter focal length  start,stop,step "},
+      {"sweep range, partly typed", kOption1 + "y\n1\n1 2\n", "Enter focal length  start,stop,step \n",
+       " Enter focal length  start,stop,step "},
+      {"value entered again after a sweep", kOption1 + "y\n1\n1 2 1\n", "Enter main reflector focal length \n",
+       " Enter main reflector focal length "},
       // The pause resumes at the end of input, and the next read ends the run.
-      {"pause", option2_pause, "Vary one parameter? \n"},
-      {"two pauses", "report.txt\n1\n3\n10\n1\n20\n", "Vary one parameter? \n"},
+      {"pause", option2_pause, "Vary one parameter? \n", " Vary one parameter? "},
+      {"two pauses", "report.txt\n1\n3\n15\n1\n20\n", "Vary one parameter? \n", " Vary one parameter? "},
   };
   // Input ends when the system has no more data, or at a line of the single byte 26; what follows
   // that line is never read.
   const std::string endings[] = {"", "\x1a\n0\n", "\x1a\r\n0\n", "\x1a"};
   for (const auto& c : cases) {
+    const std::string tail = by_variant(c.console_tail, c.console_tail_secondary);
+    if (tail.empty()) continue;
     for (const auto& ending : endings) {
       SCOPED_TRACE(::testing::Message() << c.read << ", ending of " << ending.size() << " bytes");
       ScratchDir dir;
       const auto run = run_program(c.typed + ending, in(dir));
       EXPECT_EQ(run.status, 24);
       EXPECT_EQ(run.err, kEndOfFileLine);
-      EXPECT_TRUE(ends_with(run.out, c.console_tail)) << run.out.substr(run.out.size() - std::min<std::size_t>(80, run.out.size()));
+      EXPECT_TRUE(ends_with(run.out, tail)) << run.out.substr(run.out.size() - std::min<std::size_t>(80, run.out.size()));
       EXPECT_EQ(count(run.out, "Stop - Program terminated."), 0u);
       if (std::filesystem::exists(dir.file("report.txt"))) {
         EXPECT_TRUE(whole_lines(read_file(dir.file("report.txt"))));
@@ -475,9 +454,13 @@ TEST(Kill, InTheMiddleOfALongSweepLeavesEveryWrittenRow) {
   const pid_t child = launch({input.fd(), out.write_end(), err.fd(), dir.path().string(), {}});
   out.close_write();
   const std::string title2 = "   Length    Diameter    to Main    Offset";
-  const std::string shown_title2 = title2.substr(1);
+  // The primary build shows each line without its first character and ends it with a CR; the
+  // secondary shows it whole, ended by CR LF.
+  const std::size_t hidden = by_variant<std::size_t>(1, 0);
+  const std::string shown_title2 = title2.substr(hidden);
+  const char* const console_end = by_variant("\r", "\r\n");
   std::string console;
-  while (table_rows(console, shown_title2, "\r").size() < 300 && out.read_some(console)) {
+  while (table_rows(console, shown_title2, console_end).size() < 300 && out.read_some(console)) {
   }
   ::kill(child, SIGKILL);
   EXPECT_EQ(wait_for(child), 128 + SIGKILL);
@@ -485,7 +468,7 @@ TEST(Kill, InTheMiddleOfALongSweepLeavesEveryWrittenRow) {
 
   const std::string report = read_file(dir.file("report.txt"));
   EXPECT_TRUE(whole_lines(report));
-  const std::vector<std::string> shown = table_rows(console, shown_title2, "\r");
+  const std::vector<std::string> shown = table_rows(console, shown_title2, console_end);
   const std::vector<std::string> kept = table_rows(report, title2, "\r\n");
   ASSERT_GE(shown.size(), 300u);
   // Each row goes to the console, then to the report file: the kill may fall between the two.
@@ -493,11 +476,96 @@ TEST(Kill, InTheMiddleOfALongSweepLeavesEveryWrittenRow) {
   EXPECT_LE(kept.size(), shown.size());
   for (std::size_t i = 0; i < kept.size() && i < shown.size(); ++i) {
     SCOPED_TRACE(::testing::Message() << "row " << i + 1);
-    ASSERT_EQ(kept[i].substr(1), shown[i]);
+    ASSERT_EQ(kept[i].substr(hidden), shown[i]);
     // Column 1 is the swept focal length i, in F9.3.
     const std::string f = std::to_string(i + 1) + ".000";
     ASSERT_EQ(kept[i].substr(0, 9), std::string(9 - f.size(), ' ') + f);
   }
+}
+
+// ---------------------------------------------------------------------------------------------
+// An interrupt or a quit from the terminal while a command typed at a pause runs: it reaches the
+// whole process group, and ends the command but not the program.
+
+// Waits until a process named `name` runs in the process group `group`; false after 10 seconds.
+bool wait_for_process(pid_t group, const std::string& name) {
+  for (int tries = 0; tries < 1000; ++tries) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      const std::string pid = entry.path().filename().string();
+      if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (::getpgid(std::stoi(pid)) == group && read_file("/proc/" + pid + "/comm") == name + "\n") return true;
+    }
+    ::usleep(10000);
+  }
+  return false;
+}
+
+TEST(Interrupt, DuringACommandAtAPauseEndsTheCommandOnly) {
+  for (const int signal : {SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(::strsignal(signal));
+    ScratchDir dir;
+    CaptureFile err;
+    Pipe in;
+    Pipe out;
+    // The program leads a process group of its own, as a job of an interactive shell does, and
+    // gets the system's programs for the command typed at the pause.
+    const pid_t child = launch({in.read_end(), out.write_end(), err.fd(), dir.path().string(), [] {
+                                  if (::setpgid(0, 0) != 0) ::_exit(126);
+                                  ::setenv("PATH", "/usr/bin:/bin", 1);
+                                  const rlimit no_core{0, 0};
+                                  ::setrlimit(RLIMIT_CORE, &no_core);
+                                }});
+    in.close_read();
+    out.close_write();
+    // Option 2 with Dm 4.1079, F 1.5, Ds 0.4, Te 20 pauses for a search without a sign change.
+    in.write("report.txt\n2\n4.1079\n1.5\n0.4\n20\necho started; sleep 20; echo not interrupted\n");
+    const std::string message = "root must be bracketed in rtflsp\r\n";
+    std::string console;
+    ASSERT_TRUE(out.read_until(console, message + "started\n"));
+    // The signal is sent while the command's sleep runs: a shell that gets it while it starts the
+    // sleep would leave the sleep running after the shell is gone.
+    ASSERT_TRUE(wait_for_process(child, "sleep"));
+    ASSERT_EQ(::kill(-child, signal), 0);
+    // The command has ended there, and the message is shown again.
+    std::string after_signal;
+    ASSERT_TRUE(out.read_until(after_signal, message));
+    EXPECT_EQ(after_signal, message);
+    in.write("\nn\n");
+    ASSERT_TRUE(out.read_until(after_signal, by_variant("Vary one parameter? \nOpen Cassegrain Design Options:",
+                                                        " Vary one parameter?  Open Cassegrain Design Options:")));
+    ASSERT_TRUE(out.read_until(after_signal, "Enter option "));
+    // The program's own handling is back: the same signal now ends the run.
+    ASSERT_EQ(::kill(-child, signal), 0);
+    EXPECT_EQ(wait_for(child), 128 + signal);
+    EXPECT_EQ(err.content(), "");
+    EXPECT_NE(read_file(dir.file("report.txt")).find(" Option 2:\r\n"), std::string::npos);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// No memory left: error 41, like any other run-time error.
+
+TEST(OutOfMemory, EndlessInputLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer reserves terabytes of address space for its shadow memory at start-up, so
+  // the program cannot even start under a limit on its address space.
+  GTEST_SKIP() << "needs a limit on the address space, which AddressSanitizer cannot run under";
+#endif
+  // The report file name is read from a line that never ends: bytes of zero without a line feed.
+  ScratchDir dir;
+  const int zeros = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(zeros, 0);
+  CaptureFile out;
+  CaptureFile err;
+  const pid_t child = launch({zeros, out.fd(), err.fd(), dir.path().string(), [] {
+                                const rlimit space{rlim_t{256} << 20, rlim_t{256} << 20};
+                                ::setrlimit(RLIMIT_AS, &space);
+                              }});
+  ::close(zeros);
+  EXPECT_EQ(wait_for(child), 41);  // 134 would be an abort
+  EXPECT_EQ(err.content(), "severe (41): insufficient memory\r\n");
+  EXPECT_EQ(out.content(), kBannerConsole + kErrorEndConsole);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -543,7 +611,7 @@ TEST(HugeLine, TenMillionBytes) {
     EXPECT_EQ(run.status, c.status);
     if (c.status == 0) {
       EXPECT_EQ(run.err, "");
-      EXPECT_TRUE(ends_with(run.out, kStopConsole));
+      EXPECT_TRUE(ends_with(run.out, kNormalEndConsole));
     } else {
       EXPECT_EQ(run.err, "severe (64): input conversion error, unit 5, file stdin\r\n");
     }
@@ -582,7 +650,7 @@ TEST(OddBytes, InAnswers) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
     if (c.status == 0) {
-      EXPECT_TRUE(ends_with(run.out, kStopConsole));
+      EXPECT_TRUE(ends_with(run.out, kNormalEndConsole));
     }
     EXPECT_TRUE(whole_lines(read_file(dir.file("report.txt"))));
   }

@@ -2,8 +2,10 @@
 // to /bin/sh -c, and the ways it resumes.
 //
 // Option 2 with Dm 4.1079, F 1.5, Ds 0.4, Te 20 pauses once, for a search whose interval holds no
-// sign change. Option 1 with F 3, To 10, Ds 1, Te 20 pauses for that, and then again for the same
-// search not converging in its 30 estimates.
+// sign change. Option 1 with F 3, To 15, Ds 1, Te 20 pauses for that, and then again for the same
+// search not converging in its 30 estimates: below THS = THO = 15° the subreflector that G2 gives
+// is at most about 0.27 across, above it G2 is negative, so DS − G2 is positive everywhere and
+// false position has no root to close in on. It does so in the arithmetic of both builds.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,22 +18,24 @@
 namespace ombrelta {
 namespace {
 
-using ::ombrelta::testing::kStopConsole;
+using ::ombrelta::testing::by_variant;
+using ::ombrelta::testing::kNormalEndConsole;
 using ::ombrelta::testing::read_file;
 using ::ombrelta::testing::run_program;
 using ::ombrelta::testing::RunOptions;
 using ::ombrelta::testing::ScratchDir;
 
 const std::string kOnePause = "report.txt\n2\n4.1079\n1.5\n0.4\n20\n";
-const std::string kTwoPauses = "report.txt\n1\n3\n10\n1\n20\n";
+const std::string kTwoPauses = "report.txt\n1\n3\n15\n1\n20\n";
 const std::string kAfterward = "n\n0\n";  // no sweep, then the end
 
-// The message comes after the open prompt's due line feed, ends with CR LF and leaves nothing due:
-// the report's empty first line is a CR alone.
+// The message ends with CR LF. In the primary build it comes after the open prompt's due line feed
+// and leaves nothing due: the report's empty first line is a CR alone. In the secondary build it
+// follows the prompt as it stands, and the report's lines come as they stand, with CR LF.
 const std::string kNotBracketed = "root must be bracketed in rtflsp\r\n";
 const std::string kTooMany = "rtflsp exceed maximum iterations\r\n";
-const std::string kBeforePause = "Enter feed half-subtended angle \n";
-const std::string kReportStart = "\r\nOpen-Cassegrain\r";
+const std::string kBeforePause = by_variant("Enter feed half-subtended angle \n", " Enter feed half-subtended angle ");
+const std::string kReportStart = by_variant("\r\nOpen-Cassegrain\r", "\r\n Open-Cassegrain\r\n");
 
 // The commands typed here are meant to run: they get the system's programs.
 RunOptions with_commands(const ScratchDir& dir) {
@@ -56,7 +60,7 @@ bool ends_with(const std::string& text, const std::string& tail) {
 void expect_normal_end(const ScratchDir& dir, const testing::Run& run, const std::string& option = " Option 2:") {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err.find("severe"), std::string::npos) << run.err;
-  EXPECT_TRUE(ends_with(run.out, kStopConsole));
+  EXPECT_TRUE(ends_with(run.out, kNormalEndConsole));
   const std::string report = read_file(dir.file("report.txt"));
   EXPECT_EQ(report.find("rtflsp"), std::string::npos);
   EXPECT_EQ(count(report, option + "\r\n"), 1u);
@@ -129,8 +133,9 @@ TEST(Pause, LineWithANulByteIsNotRun) {
 }
 
 TEST(Pause, CommandRunsWithTheDefaultSignalHandling) {
-  // The program ignores SIGPIPE and SIGXFSZ for its own writes; a command gets them back as from an
-  // interactive shell, or a pipeline such as `yes | head -1` would behave differently here.
+  // The program ignores SIGPIPE and SIGXFSZ for its own writes, and SIGINT and SIGQUIT while the
+  // command runs; a command gets them back as from an interactive shell, or a pipeline such as
+  // `yes | head -1` would behave differently here, and Ctrl-C would not stop it.
   ScratchDir dir;
   const auto run = run_program(kOnePause + "grep SigIgn /proc/$$/status > ignored.txt\n\n" + kAfterward, with_commands(dir));
   expect_normal_end(dir, run);
@@ -139,6 +144,8 @@ TEST(Pause, CommandRunsWithTheDefaultSignalHandling) {
   const unsigned long long ignored = std::strtoull(line.c_str() + 7, nullptr, 16);
   EXPECT_EQ(ignored & (1ull << (13 - 1)), 0u) << "SIGPIPE ignored: " << line;
   EXPECT_EQ(ignored & (1ull << (25 - 1)), 0u) << "SIGXFSZ ignored: " << line;
+  EXPECT_EQ(ignored & (1ull << (2 - 1)), 0u) << "SIGINT ignored: " << line;
+  EXPECT_EQ(ignored & (1ull << (3 - 1)), 0u) << "SIGQUIT ignored: " << line;
 }
 
 TEST(Pause, BothMessagesOfAStubbornSearch) {

@@ -1,51 +1,70 @@
-// Sweeps inside one session: the row count, and for every option and vary choice the range
-// prompt, the table header and the parameter entered again.
+// The option dialogue inside one session: the row count of a sweep, and for every option and vary
+// choice the range prompt, the table header and the parameter entered again; the stored ranges;
+// the echo and the report of an angle.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "dialogue/option_dialogue.h"
 #include "dialogue/session.h"
+#include "geometry/sweep.h"
 #include "test_support.h"
 
 namespace ombrelta {
 namespace {
 
+using ::ombrelta::testing::by_variant;
 using ::ombrelta::testing::CaptureFile;
+
+// The input reader and the pause keep pointing at the console and the input of the session they
+// were made in: a copied or moved session would read through the old one.
+static_assert(!std::is_copy_constructible_v<Session> && !std::is_copy_assignable_v<Session>);
+static_assert(!std::is_move_constructible_v<Session> && !std::is_move_assignable_v<Session>);
 
 struct RowsCase {
   float start, stop, step;
-  std::int32_t rows;
+  std::int32_t rows, rows_secondary;  // counted in double (primary) and in float (secondary)
 };
 
 TEST(SweepRows, CountsTheSeries) {
   constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const RowsCase cases[] = {
-      {10, 20, 2, 6},   // 10 12 14 16 18 20
-      {10, 20, 3, 4},   // 10 13 16 19
-      {10, 20, 4, 3},   // 10 14 18
-      {10, 20, 6, 3},   // 10 16 22: up to 0.4 step beyond the stop
-      {20, 10, -2, 6},
-      {20, 10, 2, 0},   // wrong sign
-      {5, 5, 1, 1},
-      {5, 5, -1000, 1},
-      {10, 9.5f, 1, 0},  // 0.9 truncates to 0
-      {0, 0.6f, 1, 2},   // 1.999...: the float nearest 1.4 is just below it
-      {0, -5, 1, 0},
-      {kNaN, 1, 1, 0},
-      {0, 1, kNaN, 0},
-      {0, 10, kInf, 1},
-      {0, 1e30f, 1, 0},                 // beyond the 32-bit range
-      {0, 2147483646.0f, 1, 0},         // the float is 2147483648: 2147483649.4 rows is too many
-      {0, 2147483520.0f, 1, 2147483521},  // the largest float below 2^31, plus 1.4, truncated
-      {1, -1e30f, 1, 0},
+      {10, 20, 2, 6, 6},   // 10 12 14 16 18 20
+      {10, 20, 3, 4, 4},   // 10 13 16 19
+      {10, 20, 4, 3, 3},   // 10 14 18
+      {10, 20, 6, 3, 3},   // 10 16 22: up to 0.4 step beyond the stop
+      {20, 10, -2, 6, 6},
+      {20, 10, 2, 0, 0},   // wrong sign
+      {5, 5, 1, 1, 1},
+      {5, 5, -1000, 1, 1},
+      {10, 9.5f, 1, 0, 0},  // 0.9 truncates to 0
+      // 0.6f lies above 0.6 by as much as the float 1.4 lies below 1.4: 2 exactly, in either
+      // arithmetic.
+      {0, 0.6f, 1, 2, 2},
+      // 3/5 in double lies below 0.6, and the float 1.4 below 1.4: 1.99999997..., one row. With
+      // 1.4 as a double the sum would round to 2. In float, 3/5 rounds to 0.6f, and the sum is 2
+      // exactly: two rows.
+      {1, 4, 5, 1, 2},
+      {0, -5, 1, 0, 0},
+      {kNaN, 1, 1, 0, 0},
+      {0, 1, kNaN, 0, 0},
+      {0, 10, kInf, 1, 1},
+      {0, 1e30f, 1, 0, 0},                 // beyond the 32-bit range
+      {0, 2147483646.0f, 1, 0, 0},         // the float is 2147483648: 2147483649.4 rows is too many
+      // The largest float below 2^31, plus 1.4, truncated; in float the sum rounds back to the
+      // float itself, 128 apart from its neighbours there: the secondary's largest count.
+      {0, 2147483520.0f, 1, 2147483521, 2147483520},
+      // 2147483647.4: the largest 32-bit count. In float 2147483646 rounds up to 2^31: too many.
+      {2, 2147483648.0f, 1, 2147483647, 0},
+      {1, -1e30f, 1, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.start << " " << c.stop << " " << c.step);
-    EXPECT_EQ(sweep_rows(c.start, c.stop, c.step), c.rows);
+    EXPECT_EQ(sweep_rows(c.start, c.stop, c.step), by_variant(c.rows, c.rows_secondary));
   }
 }
 
@@ -120,8 +139,10 @@ TEST(Sweep, EveryOptionAndChoice) {
     // Start 1, stop 0, step 1: no rows, so the header is followed at once by the re-entry.
     SessionOnFiles run("1 0 1\n5\n");
     EXPECT_TRUE(sweep(run.session(), c.option, c.choice));
-    EXPECT_EQ(run.console(), c.range_prompt.substr(1) + "\n\r\n" + c.title1.substr(1) + "\r\n" + c.title2.substr(1) +
-                                 "\r\n" + c.prompt.substr(1));
+    EXPECT_EQ(run.console(),
+              by_variant(c.range_prompt.substr(1) + "\n\r\n" + c.title1.substr(1) + "\r\n" + c.title2.substr(1) + "\r\n" +
+                             c.prompt.substr(1),
+                         c.range_prompt + "\r\n" + c.title1 + "\r\n" + c.title2 + "\r\n" + c.prompt));
     EXPECT_EQ(run.report(), "\r\n" + c.title1 + "\r\n" + c.title2 + "\r\n" + c.echo + "\r\n");
   }
 }
@@ -130,7 +151,7 @@ TEST(Sweep, ZeroStepWritesNothing) {
   for (const char* typed : {"1 2 0\n", "1,2,-0\n"}) {
     SessionOnFiles run(typed);
     EXPECT_FALSE(sweep(run.session(), 3, 2));
-    EXPECT_EQ(run.console(), "Enter focal length  start,stop,step ");
+    EXPECT_EQ(run.console(), by_variant("Enter focal length  start,stop,step ", " Enter focal length  start,stop,step "));
     EXPECT_EQ(run.report(), "");
   }
 }
@@ -138,7 +159,7 @@ TEST(Sweep, ZeroStepWritesNothing) {
 TEST(Sweep, RangesAreKeptPerKind) {
   // The length range serves DM, DS and DISTM; the angle range THO and THE, in degrees as typed.
   // Every range here gives no rows, so nothing is solved.
-  SessionOnFiles run("5 0 3\n5\n4,,/\n5\n30 0 50\n5\n/\n5\n");
+  SessionOnFiles run("5 0 3\n5\n4,,/\n5\n30 0 50\n5\n/\n5\n1/\n");
   Session& s = run.session();
   sweep(s, 2, 1);  // DM
   sweep(s, 2, 3);  // DS: its start changes, stop and step stay
@@ -149,7 +170,12 @@ TEST(Sweep, RangesAreKeptPerKind) {
   sweep(s, 3, 4);  // THE: a slash keeps the whole angle range
   EXPECT_EQ(s.angle_range.start, 30);
   EXPECT_EQ(s.angle_range.step, 50);
+  // F has a range of its own: its stop and step are still 0, so the step typed as kept is zero
+  // and nothing is swept, whatever the length range holds.
+  EXPECT_FALSE(sweep(s, 1, 1));
+  EXPECT_EQ(s.focal_range.start, 1);
   EXPECT_EQ(s.focal_range.step, 0);
+  EXPECT_EQ(s.length_range.start, 4);
 }
 
 TEST(Enterp, NullValueKeepsTheStoredAngle) {
@@ -168,6 +194,17 @@ TEST(Enterp, NullValueKeepsTheStoredAngle) {
             " Main reflector offset angle:         30.00\r\n"
             " Subreflector diameter:               2.500\r\n"
             " Subreflector diameter:               2.500\r\n");
+}
+
+TEST(Report, AngleShownAsTheStoredRadiansOverDTR) {
+  // 14.875 is a float exactly, and its echo in F8.2 is a tie that goes to the even 14.88. Stored
+  // as 14.875·DTR and divided by DTR again, it comes back as 14.875 exactly, and F9.2 gives 14.88
+  // once more; through 180/π it would come back as 14.874999 and show 14.87.
+  SessionOnFiles run("1\n45\n0.2\n14.875\nn\n");
+  runopt(run.session(), 1);
+  const std::string report = run.report();
+  EXPECT_NE(report.find(" Feed half-subtended angle:           14.88\r\n"), std::string::npos) << report;
+  EXPECT_NE(report.find(" Half feed subtended angle:            14.88\r\n"), std::string::npos) << report;
 }
 
 }  // namespace

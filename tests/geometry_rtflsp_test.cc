@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "geometry/arith.h"
+#include "geometry/quadr.h"
 #include "geometry/rtflsp.h"
 #include "tests/geometry_test_support.h"
 
 namespace ombrelta {
 namespace {
 
+using test_support::dbl;
 using test_support::PauseLog;
 
 // Every trial value the residuals below were called with, in call order.
@@ -24,7 +25,7 @@ std::vector<float> trials;
 template <double (*f)(double)>
 float recorded(const XV& xv) {
   trials.push_back(xv[0]);
-  return narrow(f(wide(xv[0])));
+  return static_cast<float>(f(dbl(xv[0])));
 }
 
 double minus_one(double x) { return x - 1.0; }
@@ -100,7 +101,7 @@ TEST(Rtflsp, StopsWhenTheEndJustMovedStepsLessThanXacc) {
   float previous_low = 1.0f;
   for (std::size_t k = 2; k < s.trials.size(); ++k) {
     const float step = previous_low - s.trials[k];
-    EXPECT_LT(wide(s.trials[k]), std::sqrt(2.0));
+    EXPECT_LT(dbl(s.trials[k]), std::sqrt(2.0));
     if (k + 1 < s.trials.size()) {
       EXPECT_GE(std::fabs(step), XACC) << "estimate " << k - 1;
     } else {
@@ -111,7 +112,7 @@ TEST(Rtflsp, StopsWhenTheEndJustMovedStepsLessThanXacc) {
   EXPECT_EQ(s.result, s.trials.back());
   // The fixed end makes the convergence linear with ratio about 1 − 2√2·(2 − √2)/2 ≈ 0.17, so
   // the root lies within about a fifth of the last step beyond the estimate.
-  EXPECT_NEAR(s.result, std::sqrt(2.0), 0.3 * XACC);
+  EXPECT_NEAR(s.result, std::sqrt(2.0), 0.3 * dbl(XACC));
 }
 
 TEST(Rtflsp, EitherOrderOfTheEndsGivesTheSameSearch) {
@@ -166,7 +167,7 @@ TEST(Rtflsp, NotANumberResidualCountsAsNonNegative) {
   EXPECT_TRUE(std::isnan(s.result));
 }
 
-float third_element_minus_two(const XV& xv) { return narrow(wide(xv[2]) - 2.0); }
+float third_element_minus_two(const XV& xv) { return static_cast<float>(dbl(xv[2]) - 2.0); }
 
 TEST(Rtflsp, VariesOnlyElementN) {
   PauseLog log;

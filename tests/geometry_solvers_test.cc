@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "geometry/arith.h"
+#include "geometry/clearance.h"
+#include "geometry/options.h"
+#include "geometry/quadr.h"
 #include "geometry/relations.h"
 #include "geometry/rtflsp.h"
 #include "geometry/solvers.h"
@@ -18,10 +21,10 @@
 namespace ombrelta {
 namespace {
 
+using test_support::dbl;
 using test_support::deg;
 using test_support::PauseLog;
 using test_support::rad;
-using test_support::Solver;
 
 using Member = float DesignGeometry::*;
 
@@ -48,23 +51,9 @@ constexpr Field kXCEN{"XCEN", &DesignGeometry::XCEN, false};
 constexpr std::array<Field, 11> kSolverFields{kDM,  kF,   kTHO, kDS,    kA,  kC,
                                               kTHS, kTHE, kECC, kDISTM, kTHV};
 
-struct Option {
-  Solver solve;
-  std::array<Field, 4> prescribed;
-};
-// clang-format off
-const Option kOptions[] = {
-    {ocageo1, {kF, kTHO, kDS, kTHE}},
-    {ocageo2, {kDM, kF, kDS, kTHE}},
-    {ocageo3, {kDM, kF, kTHO, kTHE}},
-    {ocageo4, {kDM, kTHO, kDS, kDISTM}},
-    {ocageo5, {kDM, kDS, kTHE, kDISTM}},
-};
-// clang-format on
-
-bool prescribed_in(const Option& option, const Field& f) {
-  for (const Field& p : option.prescribed) {
-    if (p.member == f.member) return true;
+bool prescribed_in(int option, const Field& f) {
+  for (const Param p : option_spec(option).prescribed) {
+    if (param_info(p).field == f.member) return true;
   }
   return false;
 }
@@ -108,6 +97,17 @@ const Example kExamples[] = {
       {kCLR, 0.0, kD4},
       {kXCEN, 0.9280, kD4}},
      {}},
+    // At THO = 89° the diameter G2 gives rises from 0.580 at THS = 10° to a peak of 1.76 near 67°
+    // and falls to 1.62 at 80°, so the residual 0.5675 − G2 is negative at every scan point and
+    // turns positive only below 10°, at about 9.75°. The scan, which ends at 10°, sees no sign
+    // change; the search gets 10° to 80°, pauses since both residuals are negative, and its first
+    // chord reaches past 10° to bracket the root. A scan one point longer, to 9.5°, would bracket
+    // it itself, without a pause.
+    {"option 1, root just below the scanned range",
+     1,
+     {1.0f, 89.0f, 0.5675f, 5.0f},
+     {{kTHS, 9.75, kD2}, {kDM, 0.6754, kD4}},
+     {kBracket}},
     {"option 2, the option 1 design again",
      2,
      {1.5144f, 1.0f, 0.2f, 15.0f},
@@ -175,23 +175,18 @@ const Example kExamples[] = {
      {kBracket}},
 };
 
-// A design record with every field set to `fill`, then the typed values in their fields.
-DesignGeometry prescribe(const Option& option, const std::array<float, 4>& typed, float fill) {
+// A design record with every field set to `fill`, then the typed values in the option's
+// prescribed fields, in the order the dialogue asks for them.
+DesignGeometry prescribe(int option, const std::array<float, 4>& typed, float fill) {
   DesignGeometry g;
   for (const Field& f : kSolverFields) g.*f.member = fill;
   g.CLR = fill;
   g.XCEN = fill;
   for (std::size_t k = 0; k < 4; ++k) {
-    const Field& f = option.prescribed[k];
-    g.*f.member = f.angle ? rad(typed[k]) : typed[k];
+    const ParamInfo& p = param_info(option_spec(option).prescribed[k]);
+    g.*p.field = p.angle ? rad(typed[k]) : typed[k];
   }
   return g;
-}
-
-// What the design dialogue does after a solver: the two closing quantities.
-void close_design(DesignGeometry& g) {
-  g.CLR = cleara(g.F, g.C, g.THO, g.THS, g.ECC);
-  g.XCEN = centero(g.F, g.THO, g.THS);
 }
 
 double half_unit(int decimals) { return 0.5 * std::pow(10.0, -decimals); }
@@ -199,15 +194,13 @@ double half_unit(int decimals) { return 0.5 * std::pow(10.0, -decimals); }
 TEST(Solvers, WorkedDesignsToTheirDigits) {
   for (const Example& e : kExamples) {
     SCOPED_TRACE(e.name);
-    const Option& option = kOptions[e.option - 1];
-    DesignGeometry g = prescribe(option, e.typed, 0.0f);
+    DesignGeometry g = prescribe(e.option, e.typed, 0.0f);
     PauseLog log;
-    option.solve(g, log.pause());
-    close_design(g);
+    solve(g, e.option, log.pause());
     EXPECT_EQ(log.shown(), e.pauses);
     for (const Want& w : e.want) {
       const float stored = g.*w.field.member;
-      const double shown = w.field.angle ? deg(stored) : wide(stored);
+      const double shown = w.field.angle ? deg(stored) : dbl(stored);
       EXPECT_NEAR(shown, w.value, w.tolerance) << w.field.name;
     }
   }
@@ -225,13 +218,12 @@ TEST(Solvers, ReadFourFieldsAndWriteSevenOthers) {
 
   for (const Example* e : cases) {
     SCOPED_TRACE(e->name);
-    const Option& option = kOptions[e->option - 1];
-    const DesignGeometry before = prescribe(option, e->typed, kSentinel);
+    const DesignGeometry before = prescribe(e->option, e->typed, kSentinel);
     DesignGeometry g = before;
     PauseLog log;
-    option.solve(g, log.pause());
+    option_spec(e->option).solver(g, log.pause());
     for (const Field& f : kSolverFields) {
-      if (prescribed_in(option, f)) {
+      if (prescribed_in(e->option, f)) {
         EXPECT_EQ(bits(g.*f.member), bits(before.*f.member)) << f.name << " changed";
       } else {
         EXPECT_NE(bits(g.*f.member), bits(kSentinel)) << f.name << " not written";
@@ -246,12 +238,11 @@ TEST(Solvers, ResultDependsOnThePrescribedFieldsAlone) {
   // The same four values over two different fillings of the other fields give the same bits.
   for (const Example& e : kExamples) {
     SCOPED_TRACE(e.name);
-    const Option& option = kOptions[e.option - 1];
-    DesignGeometry zero = prescribe(option, e.typed, 0.0f);
-    DesignGeometry junk = prescribe(option, e.typed, 12345.0f);
+    DesignGeometry zero = prescribe(e.option, e.typed, 0.0f);
+    DesignGeometry junk = prescribe(e.option, e.typed, 12345.0f);
     PauseLog log;
-    option.solve(zero, log.pause());
-    option.solve(junk, log.pause());
+    option_spec(e.option).solver(zero, log.pause());
+    option_spec(e.option).solver(junk, log.pause());
     for (const Field& f : kSolverFields)
       EXPECT_EQ(bits(zero.*f.member), bits(junk.*f.member)) << f.name;
   }
@@ -263,11 +254,9 @@ TEST(Solvers, InfeasibleOption2DesignComesOutNotANumber) {
   // starts at 10°, above THS0, where G1 has no real offset angle: its residual there is NaN, every
   // estimate is NaN, and it ends on the estimate limit. The design is then NaN throughout, and
   // the solve returns normally.
-  const Option& option = kOptions[1];
-  DesignGeometry g = prescribe(option, {1.0f, 3.0f, 0.1f, 10.0f}, 0.0f);
+  DesignGeometry g = prescribe(2, {1.0f, 3.0f, 0.1f, 10.0f}, 0.0f);
   PauseLog log;
-  option.solve(g, log.pause());
-  close_design(g);
+  solve(g, 2, log.pause());
   EXPECT_EQ(log.shown(), (std::vector<std::string>{kBracket, kLimit}));
   for (const Field& f : {kTHS, kTHO, kECC, kC, kDISTM, kTHV, kA, kCLR, kXCEN}) {
     EXPECT_TRUE(std::isnan(g.*f.member)) << f.name;
@@ -281,8 +270,8 @@ TEST(Solvers, InfeasibleOption2DesignComesOutNotANumber) {
 TEST(Solvers, ZeroFeedAngleLeavesTheSubreflectorUndefined) {
   // THE = 0 makes the feed see the subreflector under no angle: EINV = 1, and the half
   // interfocal distance, the feed distance and a are 0/0. The half angle does not depend on THE.
-  DesignGeometry zero = prescribe(kOptions[0], {1.0f, 45.0f, 0.2f, 0.0f}, 0.0f);
-  DesignGeometry normal = prescribe(kOptions[0], {1.0f, 45.0f, 0.2f, 15.0f}, 0.0f);
+  DesignGeometry zero = prescribe(1, {1.0f, 45.0f, 0.2f, 0.0f}, 0.0f);
+  DesignGeometry normal = prescribe(1, {1.0f, 45.0f, 0.2f, 15.0f}, 0.0f);
   PauseLog log;
   ocageo1(zero, log.pause());
   ocageo1(normal, log.pause());
@@ -308,10 +297,10 @@ TEST(Residuals, OffsetAngleReachesZeroWhereTheApertureIsCentred) {
   const Case cases[] = {{1.5144f, 1.0f, 41.47, 2}, {4.1079f, 1.5f, 68.8, 1}, {1.0f, 3.0f, 9.53, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.THS0);
-    const double THS0 = 2.0 * std::atan(wide(c.DM) / (4.0 * wide(c.F))) / wide(DTR);
+    const double THS0 = 2.0 * std::atan(dbl(c.DM) / (4.0 * dbl(c.F))) / dbl(DTR);
     EXPECT_NEAR(THS0, c.THS0, half_unit(c.decimals));
-    const XV below{rad(narrow(THS0 - 0.01)), c.F, c.DM, 0.0f};
-    const XV above{rad(narrow(THS0 + 0.01)), c.F, c.DM, 0.0f};
+    const XV below{rad(static_cast<float>(THS0 - 0.01)), c.F, c.DM, 0.0f};
+    const XV above{rad(static_cast<float>(THS0 + 0.01)), c.F, c.DM, 0.0f};
     EXPECT_LT(thmrm(below), 0.0f);
     EXPECT_GT(thmrm(above), 0.0f);
   }
@@ -328,7 +317,7 @@ TEST(Residuals, Option5LimitAngleLiesWhereItsScanSeesTheSignChange) {
                         {{100.0f, 8.6519f, 15.0f, 48.692f}, 39.5f, 39.24f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.limit);
-    DesignGeometry g = prescribe(kOptions[4], c.typed, 0.0f);
+    DesignGeometry g = prescribe(5, c.typed, 0.0f);
     PauseLog log;
     ocageo5(g, log.pause());
     const auto at = [&](float degrees) { return thmrx(XV{rad(degrees), g.DM, g.THV, g.DS}); };
@@ -339,16 +328,240 @@ TEST(Residuals, Option5LimitAngleLiesWhereItsScanSeesTheSignChange) {
   }
 }
 
+// The residuals and closing steps as their formulas read, each sine, cosine and tangent called
+// where the formula names it, in the evaluation type and operand order of the formula. The engine
+// evaluates each elementary value once per residual or solve and reuses it; that must change no
+// bit. A wrong value reused (the tangent of the wrong angle, a cosine taken before its angle is
+// stored) shows in either build; a slip in operand order shows reliably in the secondary build,
+// where the formulas round in float, while in double it mostly vanishes in the final rounding to
+// float. Two NaNs count as equal: the sign of a NaN that arithmetic produces is left open, and the
+// compiler's choice of operand registers decides it.
+namespace as_written {
+
+Wide s(float x) { return std::sin(wide(x)); }
+Wide c(float x) { return std::cos(wide(x)); }
+Wide t(float x) { return std::tan(wide(x)); }
+
+// G2 as THMRR, THMRRP, THMRF and THMRE subtract it: the subreflector diameter at THS = th for the
+// offset angle o; `four_f` is 4·F or F·4 as the residual writes it.
+Wide g2(float th, float o, Wide four_f) {
+  const Wide lower = wide(o) - wide(th);
+  const Wide upper = wide(o) + wide(th);
+  return s(th) * (std::sin(lower) * four_f) / ((std::cos(lower) + Wide{1}) * std::sin(upper));
+}
+
+float thmrr(const XV& v) { return narrow(wide(v[3]) - g2(v[0], v[2], Wide{4} * wide(v[1]))); }
+float thmrm(const XV& v) {
+  return narrow((s(v[0]) * (Wide{4} * wide(v[1])) - c(v[0]) * wide(v[2])) / wide(v[2]) - Wide{1});
+}
+float thmrrp(const XV& v) {
+  const float T =
+      narrow(std::acos((s(v[0]) * (Wide{4} * wide(v[1])) - c(v[0]) * wide(v[2])) / wide(v[2])));
+  return narrow(wide(v[3]) - g2(v[0], T, Wide{4} * wide(v[1])));
+}
+float thmrd(const XV& v) {
+  return narrow(wide(v[3]) - (s(v[0]) * (Wide{4} * wide(v[1]))) / (c(v[0]) + c(v[2])));
+}
+float thmrf(const XV& v) {
+  const float Ft = narrow(((c(v[0]) + c(v[2])) * wide(v[3])) / (s(v[0]) * Wide{4}));
+  return narrow(wide(v[1]) - g2(v[0], v[2], wide(Ft) * Wide{4}));
+}
+float themr(const XV& v) {
+  return narrow(std::sin(wide(v[2]) - wide(v[0])) / wide(v[3]) -
+                (s(v[2]) * (s(v[0]) * Wide{2})) / wide(v[1]));
+}
+struct ULM {
+  float U, L, M;
+};
+ULM ulm(const XV& v) {
+  const float U = narrow(t(v[2]) * (t(v[0]) * wide(v[1])));
+  const float L = narrow(c(v[0]) * wide(U));
+  const float M = narrow((t(v[0]) + t(v[2])) * (s(v[0]) * wide(v[3])));
+  return ULM{U, L, M};
+}
+float thmrx(const XV& v) {
+  const ULM p = ulm(v);
+  return narrow((wide(p.M) - wide(p.L)) / (wide(p.U) - wide(p.M)) - Wide{1});
+}
+float thmre(const XV& v) {
+  const ULM p = ulm(v);
+  const float T = narrow(std::acos((wide(p.M) - wide(p.L)) / (wide(p.U) - wide(p.M))));
+  const float Ft = narrow(((t(v[0]) + t(v[2])) * ((c(T) + Wide{1}) * wide(v[3]))) /
+                          (t(v[2]) * (t(v[0]) * Wide{4})));
+  return narrow(wide(v[3]) - g2(v[0], T, wide(Ft) * Wide{4}));
+}
+
+// G3 and G4, then ECC.
+void g3_g4(DesignGeometry& g) {
+  const float EINV = narrow((s(g.THS) * c(g.THE) - s(g.THE) * c(g.THS)) / (s(g.THE) + s(g.THS)));
+  g.ECC = narrow(Wide{1} / wide(EINV));
+  g.C = narrow(((c(g.THE) - wide(EINV)) * wide(g.DS)) /
+               (s(g.THE) * ((Wide{1} - wide(EINV) * wide(EINV)) * Wide{2})));
+}
+// G6 for THV.
+void g6(DesignGeometry& g) {
+  g.THV = narrow(std::atan((t(g.THS) * ((c(g.THO) + Wide{1}) * wide(g.DS))) /
+                           (t(g.THS) * (Wide{4} * wide(g.F)) - (c(g.THO) + Wide{1}) * wide(g.DS))));
+}
+// G7, with sin THE in its denominator: the semi-axis C/ECC.
+void g7(DesignGeometry& g) {
+  g.A = narrow(((c(g.THE) * wide(g.ECC) - Wide{1}) * wide(g.DS)) /
+               (s(g.THE) * ((wide(g.ECC) * wide(g.ECC) - Wide{1}) * Wide{2})));
+}
+// G3 to G7, for options 1 to 3.
+void close_subreflector(DesignGeometry& g) {
+  g3_g4(g);
+  g.DISTM = narrow((Wide{2} * wide(g.F)) / (c(g.THO) + Wide{1}) - Wide{2} * wide(g.C));
+  g6(g);
+  g7(g);
+}
+
+// The closing steps of option k from the angles its searches found (THS, and THV for option 5),
+// then the beam clearance and the offset centre.
+void close_design(DesignGeometry& g, int option) {
+  switch (option) {
+    case 1:
+      g.DM = narrow((s(g.THS) * (Wide{4} * wide(g.F))) / (c(g.THS) + c(g.THO)));
+      close_subreflector(g);
+      break;
+    case 2:
+      g.THO = narrow(
+          std::acos((s(g.THS) * (Wide{4} * wide(g.F)) - c(g.THS) * wide(g.DM)) / wide(g.DM)));
+      close_subreflector(g);
+      break;
+    case 3:
+      g.DS = narrow(g2(g.THS, g.THO, Wide{4} * wide(g.F)));
+      close_subreflector(g);
+      break;
+    case 4: {
+      g.F = narrow(((c(g.THS) + c(g.THO)) * wide(g.DM)) / (s(g.THS) * Wide{4}));
+      g.C = narrow(wide(g.F) / (c(g.THO) + Wide{1}) - wide(g.DISTM) / Wide{2});
+      const std::array<float, 3> COEF{
+          narrow(c(g.THS) * wide(g.DS) - (wide(g.C) * Wide{2}) * s(g.THS)), g.DS,
+          narrow((wide(g.C) * Wide{2}) * s(g.THS))};
+      std::array<Complex32, 2> ROOTS;
+      int IFLAG = 0;
+      quadr(COEF, ROOTS, IFLAG);
+      float EINV = ROOTS[0].re;
+      if (EINV >= 1 || EINV <= 0) EINV = ROOTS[1].re;
+      g.ECC = narrow(Wide{1} / wide(EINV));
+      const Wide e = wide(EINV);
+      g.THE = narrow(std::acos((c(g.THS) * (e * e + Wide{1}) + e * Wide{2}) /
+                               (e * e + Wide{1} + c(g.THS) * (e * Wide{2}))));
+      g6(g);
+      g7(g);
+      break;
+    }
+    case 5: {
+      const float U = narrow(t(g.THV) * (t(g.THS) * wide(g.DM)));
+      const float L = narrow(t(g.THV) * (t(g.THS) * (c(g.THS) * wide(g.DM))));
+      const float M = narrow((t(g.THS) + t(g.THV)) * (s(g.THS) * wide(g.DS)));
+      g.THO = narrow(std::acos((wide(M) - wide(L)) / (wide(U) - wide(M))));
+      g.F = narrow(((t(g.THS) + t(g.THV)) * ((c(g.THO) + Wide{1}) * wide(g.DS))) /
+                   (t(g.THV) * (t(g.THS) * Wide{4})));
+      g3_g4(g);
+      g7(g);
+      break;
+    }
+    default:
+      FAIL() << "no option " << option;
+  }
+  const float EINV = narrow(Wide{1} / wide(g.ECC));
+  const float T = narrow((std::sin(wide(g.THO) + wide(g.THS)) *
+                          ((Wide{1} - wide(EINV) * wide(EINV)) * wide(g.C))) /
+                         (c(g.THS) + wide(EINV)));
+  const Wide lower = wide(g.THO) - wide(g.THS);
+  const Wide upper = wide(g.THO) + wide(g.THS);
+  g.CLR = narrow((std::sin(lower) * (Wide{2} * wide(g.F))) / (std::cos(lower) + Wide{1}) - wide(T));
+  g.XCEN = narrow((std::sin(lower) / (std::cos(lower) + Wide{1}) +
+                   std::sin(upper) / (std::cos(upper) + Wide{1})) *
+                  wide(g.F));
+}
+
+}  // namespace as_written
+
+bool same(float a, float b) { return bits(a) == bits(b) || (std::isnan(a) && std::isnan(b)); }
+
+// Digit k of a grid index i in base 5 picks the k-th value of a case from a list of five.
+std::size_t pick(int i, std::size_t k) {
+  constexpr int kPlace[] = {1, 5, 25, 125};
+  return static_cast<std::size_t>(i / kPlace[k] % 5);
+}
+
+TEST(Residuals, EveryBitAsTheFormulasRead) {
+  struct Case {
+    const char* name;
+    Residual engine, written;
+    std::array<bool, 3> angle;  // which of XV(2..4) is an angle
+  };
+  const Case cases[] = {
+      {"THMRR", thmrr, as_written::thmrr, {false, true, false}},
+      {"THMRM", thmrm, as_written::thmrm, {false, false, false}},
+      {"THMRRP", thmrrp, as_written::thmrrp, {false, false, false}},
+      {"THMRD", thmrd, as_written::thmrd, {false, true, false}},
+      {"THMRF", thmrf, as_written::thmrf, {false, true, false}},
+      {"THEMR", themr, as_written::themr, {false, true, false}},
+      {"THMRX", thmrx, as_written::thmrx, {false, true, false}},
+      {"THMRE", thmre, as_written::thmre, {false, true, false}},
+  };
+  const float lengths[] = {0.2f, 1.0f, 2.2228f, 8.6519f, 60.0f};
+  const float angles[] = {3.0f, 8.53f, 15.0f, 45.0f, 89.0f};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    int differing = 0;
+    for (int step = 0; step <= 120; ++step) {
+      const float trial = rad(0.75f * static_cast<float>(step));  // 0° to 90°
+      for (int i = 0; i < 125; ++i) {
+        XV xv{trial, 0, 0, 0};
+        for (std::size_t j = 0; j < 3; ++j) {
+          xv[j + 1] = k.angle[j] ? rad(angles[pick(i, j)]) : lengths[pick(i, j)];
+        }
+        if (!same(k.engine(xv), k.written(xv))) ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(Solvers, ClosingStepsEveryBitAsTheFormulasRead) {
+  const float lengths[] = {0.2f, 1.5144f, 8.6519f, 48.692f, 100.0f};
+  const float angles[] = {5.0f, 15.0f, 35.24f, 45.0f, 70.0f};
+  for (int option = 1; option <= kOptionCount; ++option) {
+    SCOPED_TRACE(option);
+    int differing = 0;
+    for (int i = 0; i < 625; ++i) {
+      std::array<float, 4> typed{};
+      for (std::size_t k = 0; k < 4; ++k) {
+        const bool angle = param_info(option_spec(option).prescribed[k]).angle;
+        typed[k] = angle ? angles[pick(i, k)] : lengths[pick(i, k)];
+      }
+      DesignGeometry g = prescribe(option, typed, 0.0f);
+      PauseLog log;
+      solve(g, option, log.pause());
+      DesignGeometry written = prescribe(option, typed, 0.0f);
+      written.THS = g.THS;
+      written.THV = g.THV;  // option 5 finds it by a search; options 1 to 4 recompute it
+      as_written::close_design(written, option);
+      for (const Field& f : kSolverFields) {
+        if (!same(g.*f.member, written.*f.member)) ++differing;
+      }
+      if (!same(g.CLR, written.CLR) || !same(g.XCEN, written.XCEN)) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
 TEST(Relations, EdgeAngleTurnsNegativeWhenTheChordLiesBeyondTheReflector) {
   // THS = 10°, THO = 45°, DS = 1, F = 0.1: the chord's midpoint, DS/(2·tan THS) ≈ 2.84 from F1,
   // lies beyond the MR point on the SR axis, 2·F/(1 + cos THO) ≈ 0.117 from F1. Seen from that
   // point the edge is then behind it, and the one-argument arc tangent gives a negative angle.
-  const double THS = wide(rad(10.0f));
-  const double THO = wide(rad(45.0f));
+  const double THS = dbl(rad(10.0f));
+  const double THO = dbl(rad(45.0f));
   const double to_mr = 0.2 / (1.0 + std::cos(THO));
   const double to_chord = 1.0 / (2.0 * std::tan(THS));
   const double want = std::atan(0.5 / (to_mr - to_chord));
-  const float THV = narrow(g6_thv(rad(10.0f), rad(45.0f), 1.0f, 0.1f));
+  const float THV =
+      narrow(g6_thv(std::tan(wide(rad(10.0f))), std::cos(wide(rad(45.0f))), 1.0f, 0.1f));
   EXPECT_LT(THV, 0.0f);
   EXPECT_NEAR(THV, want, 1e-6);
 }
@@ -365,9 +578,9 @@ TEST(Centero, MidpointOfTheReflectorEdges) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.THS);
-    const double lower = wide(rad(c.THO)) - wide(rad(c.THS));
-    const double upper = wide(rad(c.THO)) + wide(rad(c.THS));
-    const double want = wide(c.F) * (std::tan(lower / 2.0) + std::tan(upper / 2.0));
+    const double lower = dbl(rad(c.THO)) - dbl(rad(c.THS));
+    const double upper = dbl(rad(c.THO)) + dbl(rad(c.THS));
+    const double want = dbl(c.F) * (std::tan(lower / 2.0) + std::tan(upper / 2.0));
     EXPECT_NEAR(centero(c.F, rad(c.THO), rad(c.THS)), want, 4e-7 * want);
   }
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/arith.h"
+#include "geometry/degrees.h"
 #include "geometry/design.h"
 
 namespace ombrelta::test_support {
@@ -25,10 +25,14 @@ class PauseLog {
 };
 
 /// Typed degrees as the dialogue stores them: the typed float times DTR, stored as a float.
-inline float rad(float degrees) { return narrow(wide(degrees) * wide(DTR)); }
+inline float rad(float degrees) { return radians(degrees); }
 
-/// A stored angle shown in degrees, as the report divides it by DTR.
-inline double deg(float radians) { return wide(radians) / wide(DTR); }
+/// A float as a double: the tests work out their own figures in double, whatever the engine's
+/// evaluation type.
+constexpr double dbl(float x) { return static_cast<double>(x); }
+
+/// A stored angle in degrees, divided by DTR in double (unrounded, unlike the report's figure).
+inline double deg(float radians) { return dbl(radians) / dbl(DTR); }
 
 /// A solver of one option.
 using Solver = void (*)(DesignGeometry&, const Pause&);

@@ -9,8 +9,8 @@
 //     write is refused and the run ends with error 38, which bounds every run, even a sweep of two
 //     billion rows. The input itself is at most kBudget bytes.
 //
-// What must hold, whatever the bytes: the session returns 0 after the stop line, with nothing on
-// standard error; or the status of one of the program's run-time errors, with exactly one error
+// What must hold, whatever the bytes: the session returns 0 after the stop line (of the primary
+// build), with nothing on standard error; or the status of one of the program's run-time errors, with exactly one error
 // line on standard error, whose number gives that status. The report file holds whole CR LF lines
 // only. Nothing crashes, nothing else is thrown, nothing loops for ever.
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,8 @@
 #include <string_view>
 
 #include "dialogue/session.h"
+#include "textio/normal_end.h"
+#include "textio/open_errors.h"
 #include "textio/pause.h"
 #include "textio/run_error.h"
 
@@ -75,24 +78,15 @@ bool whole_lines(const std::string& bytes) {
   return bytes.empty() || bytes.back() == '\n';
 }
 
-bool listed_error(long number) {
-  switch (number) {
-    case ombrelta::kEndOfFile:
-    case ombrelta::kOpenFailure:
-    case ombrelta::kWriteError:
-    case ombrelta::kReadError:
-    case ombrelta::kNoSuchDevice:
-    case ombrelta::kFileNameError:
-    case ombrelta::kReadOnlyFile:
-    case ombrelta::kSyntaxError:
-    case ombrelta::kConversionError:
-    case ombrelta::kAccessNotAllowed:
-    case ombrelta::kFileNotFound:
-    case ombrelta::kTooManyOpenFiles:
-      return true;
-    default:
-      return false;
+// One of the program's errors: a row of its table, or in the secondary build an open that the
+// system refused, shown with the system's own number and message.
+bool listed_error(long number, const std::string& err) {
+  if (ombrelta::find_error(static_cast<int>(number)) != nullptr) return true;
+  if constexpr (ombrelta::kOpenErrors == ombrelta::OpenErrors::kSystemNumbers) {
+    const std::string text = std::string("): ") + std::strerror(static_cast<int>(number)) + ", unit 66, file ";
+    return err.find(text) != std::string::npos;
   }
+  return false;
 }
 
 // Checks the one error line "severe (N): text\r\n": N is one of the program's errors, and the status is
@@ -100,12 +94,12 @@ bool listed_error(long number) {
 void check_error_line(const std::string& err, int status) {
   check(err.rfind("severe (", 0) == 0, "the error line does not start with its severity", err);
   check(ends_with(err, "\r\n"), "the error line does not end with CR LF", err);
-  // A file name is shown as it was typed, and may hold a CR of its own; it holds no line feed.
-  check(err.find('\n') == err.size() - 1, "more than one error line", err);
+  // A file name is shown with its control characters escaped: the line holds no other CR or LF.
+  check(err.find_first_of("\r\n") == err.size() - 2, "more than one error line", err);
   char* digits_end = nullptr;
   const long number = std::strtol(err.c_str() + 8, &digits_end, 10);
   check(std::string_view(digits_end).rfind("): ", 0) == 0, "the error line has no number", err);
-  check(listed_error(number), "an error that is not in the program's table", err);
+  check(listed_error(number, err), "an error that is not in the program's table", err);
   const unsigned code = 0xC0000000u | static_cast<unsigned>(number);
   check(status == static_cast<int>(code & 0xFFu), "the exit status is not the error's", err);
 }
@@ -170,7 +164,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string error_line = drain(err[0]);
   if (status == 0) {
     check(error_line.empty(), "a normal end with an error line", error_line);
-    check(ends_with(console, "\nStop - Program terminated.\r\n"), "a normal end without the stop line");
+    if constexpr (ombrelta::kStopLineAtNormalEnd) {
+      check(ends_with(console, "\nStop - Program terminated.\r\n"), "a normal end without the stop line");
+    }
   } else {
     check_error_line(error_line, status);
   }

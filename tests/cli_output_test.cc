@@ -1,0 +1,162 @@
+// What ombrelta-design writes: JSON that a parser reads with every field, CSV with its header and
+// one row per design, the readable table, and rows that cannot close kept and marked.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli/check.h"
+#include "cli/parameters.h"
+#include "cli_test_support.h"
+
+namespace ombrelta {
+namespace {
+
+using testing::json_objects;
+using testing::lines_of;
+using testing::run_design;
+
+const std::vector<std::string> kOption1 = {"F=1", "To=45", "Ds=0.2", "Te=15"};
+// Option 2 with a long focal length: G1 leaves no real offset angle, every solved field is not a
+// number, and both searches of the root finder complain.
+const std::vector<std::string> kNoRealDesign = {"Dm=1", "F=3", "Ds=0.1", "Te=10"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+TEST(DesignOutput, JsonHasEveryFieldOfTheDesign) {
+  const testing::Run run = run_design(with(kOption1, {"--json", "--unit", "m"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto objects = json_objects(run.out);
+  ASSERT_EQ(objects.size(), 1u);
+  const nlohmann::json& o = objects[0];
+  EXPECT_EQ(o["row"], 1);
+  EXPECT_EQ(o["option"], 1);
+  EXPECT_EQ(o["prescribed"], nlohmann::json({"F", "THO", "DS", "THE"}));
+  EXPECT_EQ(o["swept"], nlohmann::json::array());
+  EXPECT_EQ(o["unit"], "m");
+  EXPECT_EQ(o["angles"], "deg");
+  EXPECT_EQ(o["warnings"], nlohmann::json::array());
+  EXPECT_FALSE(o.contains("check"));
+  ASSERT_EQ(o["quantities"].size(), kQuantities.size());
+  for (const QuantityInfo& q : kQuantities) EXPECT_TRUE(o["quantities"][std::string(q.name)].is_number()) << q.name;
+  // The worked design: angles in degrees, prescribed values as typed.
+  EXPECT_EQ(o["quantities"]["F"], 1);
+  EXPECT_EQ(o["quantities"]["THO"], 45);
+  EXPECT_NEAR(o["quantities"]["DM"].get<double>(), 1.5144, 5e-5);
+  EXPECT_NEAR(o["quantities"]["THS"].get<double>(), 35.24, 5e-3);
+}
+
+TEST(DesignOutput, JsonOfADesignThatCannotCloseHasNullsAndSaysWhy) {
+  const testing::Run run = run_design(with(kNoRealDesign, {"--json"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto objects = json_objects(run.out);
+  ASSERT_EQ(objects.size(), 1u);
+  const nlohmann::json& o = objects[0];
+  EXPECT_TRUE(o["unit"].is_null());
+  for (const std::string name : {"DM", "F", "DS", "THE"}) EXPECT_TRUE(o["quantities"][name].is_number()) << name;
+  for (const std::string name : {"THO", "A", "C", "THS", "ECC", "DISTM", "THV", "CLR", "XCEN"}) {
+    EXPECT_TRUE(o["quantities"][name].is_null()) << name;
+  }
+  EXPECT_EQ(o["warnings"], nlohmann::json({"root must be bracketed in rtflsp", "rtflsp exceed maximum iterations",
+                                           "not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed "
+                                           "values close no real design)"}));
+}
+
+TEST(DesignOutput, JsonOfASweepIsOneObjectPerRow) {
+  const testing::Run run =
+      run_design({"--json", "--check", "F=1", "Ds=0.1", "Te=15", "--sweep", "To=40:50:2.5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto objects = json_objects(run.out);
+  ASSERT_EQ(objects.size(), 5u);
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    const nlohmann::json& o = objects[i];
+    EXPECT_EQ(o["row"], i + 1);
+    EXPECT_EQ(o["swept"], nlohmann::json({"THO"}));
+    EXPECT_NEAR(o["quantities"]["THO"].get<double>(), 40 + 2.5 * static_cast<double>(i), 1e-4);
+    const nlohmann::json& check = o["check"];
+    EXPECT_EQ(check["pass"], true);
+    ASSERT_EQ(check["checks"].size(), cli::kCheckCount);
+    for (const nlohmann::json& c : check["checks"]) {
+      for (const std::string key : {"name", "what", "test", "measure"}) EXPECT_TRUE(c[key].is_string()) << key;
+      EXPECT_TRUE(c["value"].is_number());
+      EXPECT_TRUE(c["limit"].is_number());
+      EXPECT_EQ(c["pass"], true);
+      EXPECT_FALSE(c.contains("message"));
+    }
+  }
+}
+
+TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
+  const std::string unit = "in \"quotes\", back\\slash, \t and \xff";  // the last byte is no UTF-8
+  const testing::Run json = run_design(with(kOption1, {"--json", "--unit", unit}));
+  ASSERT_EQ(json.status, 0);
+  EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash, \t and \xef\xbf\xbd");
+  const testing::Run csv = run_design(with(kOption1, {"--csv", "--unit", "a,\"b\""}));
+  ASSERT_EQ(csv.status, 0);
+  EXPECT_TRUE(csv.out.starts_with("row,option,\"DM [a,\"\"b\"\"]\",\"F [a,\"\"b\"\"]\",THO [deg],")) << csv.out;
+}
+
+TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
+  const testing::Run run = run_design({"--csv", "--unit", "m", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0],
+            "row,option,DM [m],F [m],THO [deg],DS [m],A [m],C [m],THS [deg],THE [deg],ECC,DISTM [m],THV [deg],"
+            "CLR [m],XCEN [m],status,warnings");
+  EXPECT_TRUE(lines[1].starts_with("1,2,1,1,")) << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("2,2,1,2,")) << lines[2];
+  EXPECT_TRUE(lines[1].ends_with(",ok,")) << lines[1];
+  // F 3: the design of the JSON test above, marked, its values not a number (and so is F 2).
+  EXPECT_EQ(lines[3],
+            "3,2,1,3,nan,0.1,nan,nan,nan,10,nan,nan,nan,nan,nan,not finite,\"root must be bracketed in rtflsp; "
+            "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
+            "prescribed values close no real design)\"");
+  EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
+}
+
+TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
+  const testing::Run run = run_design({"Dm=100", "F=60", "To=45", "Te=15", "--unit", "mm"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0], "Option 3: Dm F To Te prescribed; lengths in mm, angles in degrees");
+  EXPECT_EQ(lines[1], "");
+  for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+    const std::string& line = lines[i + 3];
+    SCOPED_TRACE(line);
+    const QuantityInfo& q = kQuantities[i];
+    EXPECT_TRUE(line.starts_with("  " + std::string(cli::kQuantityTexts[i].label))) << line;
+    const std::string unit = q.dimension == Dimension::kAngle ? "deg " : q.dimension == Dimension::kLength ? "mm  " : "    ";
+    const bool given = q.name == "DM" || q.name == "F" || q.name == "THO" || q.name == "THE";
+    EXPECT_TRUE(line.ends_with("  " + unit + (given ? "  prescribed" : "  solved"))) << line;
+  }
+  EXPECT_NE(lines[3].find(" DM                100  mm"), std::string::npos) << lines[3];
+}
+
+TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
+  const testing::Run one = run_design(kNoRealDesign);
+  EXPECT_EQ(one.status, 0);
+  EXPECT_EQ(one.err,
+            "ombrelta-design: warning: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
+            "number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)\n");
+  const testing::Run sweep = run_design({"Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
+  EXPECT_EQ(sweep.status, 0);
+  const std::vector<std::string> err = lines_of(sweep.err);
+  ASSERT_EQ(err.size(), 2u);
+  EXPECT_TRUE(err[0].starts_with("ombrelta-design: row 2 (F 2): warning: root must be bracketed")) << err[0];
+  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 3 (F 3): warning: root must be bracketed")) << err[1];
+  const std::vector<std::string> out = lines_of(sweep.out);
+  ASSERT_EQ(out.size(), 6u);  // the title, an empty line, the column names, three rows
+  // Row 1 closed: no note. Its offset centre, 0.596295655 from the two searches in double and
+  // 0.596295536 from the same searches in float, ends the row in its shortest form.
+  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565", "0.59629554"))) << out[3];
+  EXPECT_TRUE(out[5].ends_with("nan  warning, not finite")) << out[5];
+}
+
+}  // namespace
+}  // namespace ombrelta

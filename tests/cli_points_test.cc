@@ -1,0 +1,261 @@
+// The geometry for other tools: --points writes both sections edge to edge, every point on its
+// conic within float precision and its end points the edges that the JSON geometry gives and the
+// picture draws; the JSON geometry has every item, from the conics' own definitions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cli/points.h"
+#include "cli_picture_support.h"
+#include "cli_test_support.h"
+#include "geometry/raytrace.h"
+
+namespace ombrelta {
+namespace {
+
+using testing::ScratchDir;
+
+// The worked design of each option.
+const std::vector<testing::WorkedExample> kExamples = testing::one_example_per_option();
+
+struct Point {
+  std::string surface;
+  int number = 0;
+  double x = 0;
+  double y = 0;
+  std::string x_text;  // as written
+  std::string y_text;
+};
+
+struct Points {
+  int status = -1;
+  std::string err;
+  std::string header;
+  std::vector<Point> points;
+};
+
+Points points(std::vector<std::string> args, const ScratchDir& dir) {
+  const std::string file = dir.file("points.csv");
+  args.insert(args.end(), {"--points", file});
+  const testing::Run run = testing::run_design(args);
+  Points p{run.status, run.err, "", {}};
+  const std::vector<std::string> lines = testing::lines_of(testing::read_file(file));
+  if (lines.empty()) return p;
+  p.header = lines[0];
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    Point pt;
+    const std::string& l = lines[i];
+    const std::size_t a = l.find(',');
+    const std::size_t b = l.find(',', a + 1);
+    const std::size_t c = l.find(',', b + 1);
+    pt.surface = l.substr(0, a);
+    pt.number = std::stoi(l.substr(a + 1, b - a - 1));
+    pt.x_text = l.substr(b + 1, c - b - 1);
+    pt.y_text = l.substr(c + 1);
+    pt.x = std::stod(pt.x_text);
+    pt.y = std::stod(pt.y_text);
+    p.points.push_back(pt);
+  }
+  return p;
+}
+
+std::vector<Point> on(const Points& p, const std::string& surface) {
+  std::vector<Point> out;
+  for (const Point& pt : p.points) {
+    if (pt.surface == surface) out.push_back(pt);
+  }
+  return out;
+}
+
+// The paraboloid with its focus at the origin and its vertex at (−F, 0): y² = 4·F·(x + F). The
+// hyperbola's branch around F1 with its other focus F2: |P − F2| − |P − F1| = 2·A. Each residual
+// is taken relative to the size of its terms, which float coordinates carry to about 1e-7.
+double paraboloid_residual(double F, const Point& p) {
+  return std::fabs(p.y * p.y - 4 * F * (p.x + F)) / (p.y * p.y + 4 * F * (std::fabs(p.x) + F));
+}
+double hyperbola_residual(const DesignGeometry& g, const Point& p) {
+  const double C = g.C;
+  const double THO = g.THO;
+  const double to_f2 = std::hypot(p.x + 2 * C * std::cos(THO), p.y - 2 * C * std::sin(THO));
+  const double to_f1 = std::hypot(p.x, p.y);
+  return std::fabs(to_f2 - to_f1 - 2.0 * static_cast<double>(g.A)) / (to_f2 + to_f1);
+}
+constexpr double kFloat = 1e-6;
+
+TEST(DesignPoints, EveryPointLiesOnItsConicFromEdgeToEdge) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    std::vector<std::string> args = testing::arguments(e);
+    args.insert(args.end(), {"--unit", "m"});
+    const Points p = points(args, dir);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.header, "surface,point,x [m],y [m]");
+    const DesignGeometry g = testing::solve_typed(e).g;
+    const std::vector<Point> mr = on(p, "main_reflector");
+    const std::vector<Point> sr = on(p, "subreflector");
+    ASSERT_EQ(mr.size(), static_cast<std::size_t>(kSectionPoints));
+    ASSERT_EQ(sr.size(), static_cast<std::size_t>(kSectionPoints));
+    EXPECT_EQ(p.points.size(), mr.size() + sr.size());  // no other surface
+    for (std::size_t i = 0; i < mr.size(); ++i) {
+      EXPECT_EQ(mr[i].number, static_cast<int>(i + 1));
+      EXPECT_LE(paraboloid_residual(g.F, mr[i]), kFloat) << i;
+      EXPECT_LE(hyperbola_residual(g, sr[i]), kFloat) << i;
+    }
+    // Edge to edge: the main reflector from the edge seen from F1 at THO − THS to the one at
+    // THO + THS; the subreflector from the edge the feed sees at −THE to the one at +THE.
+    const auto seen_from_f1 = [](const Point& pt) { return std::atan2(pt.y, -pt.x); };
+    EXPECT_NEAR(seen_from_f1(mr.front()), static_cast<double>(g.THO) - static_cast<double>(g.THS), 1e-5);
+    EXPECT_NEAR(seen_from_f1(mr.back()), static_cast<double>(g.THO) + static_cast<double>(g.THS), 1e-5);
+    const double f2x = -2.0 * static_cast<double>(g.C) * std::cos(static_cast<double>(g.THO));
+    const double f2y = 2.0 * static_cast<double>(g.C) * std::sin(static_cast<double>(g.THO));
+    const auto seen_from_f2 = [&](const Point& pt) {
+      return std::atan2(pt.y - f2y, pt.x - f2x) - std::atan2(-f2y, -f2x);  // from the direction F2 → F1
+    };
+    EXPECT_NEAR(seen_from_f2(sr.front()), -static_cast<double>(g.THE), 1e-6);
+    EXPECT_NEAR(seen_from_f2(sr.back()), static_cast<double>(g.THE), 1e-6);
+    // The aperture they span is DM.
+    EXPECT_NEAR(mr.back().y - mr.front().y, g.DM, 1e-5 * static_cast<double>(g.DM));
+  }
+}
+
+TEST(DesignPoints, TheEdgesAreTheJsonGeometrysAndThePictures) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    std::vector<std::string> args = testing::arguments(e);
+    const std::string svg_file = dir.file("design.svg");
+    args.insert(args.end(), {"--json", "--svg", svg_file});
+    const Points p = points(args, dir);
+    ASSERT_EQ(p.status, 0);
+    const std::vector<Point> mr = on(p, "main_reflector");
+    const std::vector<Point> sr = on(p, "subreflector");
+    ASSERT_FALSE(mr.empty());
+    ASSERT_FALSE(sr.empty());
+
+    // The JSON's edges are the same floats.
+    const testing::Run json = testing::run_design(std::vector<std::string>(args.begin(), args.end() - 2));
+    const nlohmann::json geometry = testing::json_objects(json.out).at(0)["geometry"];
+    const auto same = [](const nlohmann::json& point, const Point& pt) {
+      return testing::same_float(testing::json_float(point[0]), std::stof(pt.x_text)) &&
+             testing::same_float(testing::json_float(point[1]), std::stof(pt.y_text));
+    };
+    EXPECT_TRUE(same(geometry["main_reflector_edges"]["lower"], mr.front()));
+    EXPECT_TRUE(same(geometry["main_reflector_edges"]["upper"], mr.back()));
+    EXPECT_TRUE(same(geometry["subreflector_edges"]["lower"], sr.front()));
+    EXPECT_TRUE(same(geometry["subreflector_edges"]["upper"], sr.back()));
+
+    // The picture's edge marks are where these points are, read through F1's mark and the scale bar.
+    const std::string svg = testing::read_file(svg_file);
+    const double f1x = testing::svg_number(svg, "F1", "cx");
+    const double f1y = testing::svg_number(svg, "F1", "cy");
+    const double scale = (testing::svg_number(svg, "scale-bar", "x2") - testing::svg_number(svg, "scale-bar", "x1")) /
+                         std::stod(testing::svg_text(svg, "scale-label"));
+    const std::pair<std::string, Point> edges[] = {
+        {"mr-lower-edge", mr.front()}, {"mr-upper-edge", mr.back()}, {"sr-lower-edge", sr.front()}, {"sr-upper-edge", sr.back()}};
+    for (const auto& [id, pt] : edges) {
+      EXPECT_NEAR(testing::svg_number(svg, id, "cx"), f1x + scale * pt.x, 0.25) << id;
+      EXPECT_NEAR(testing::svg_number(svg, id, "cy"), f1y - scale * pt.y, 0.25) << id;
+    }
+  }
+}
+
+TEST(DesignPoints, TheJsonGeometryHasEveryItemInItsStatedFrame) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    std::vector<std::string> args = testing::arguments(e);
+    args.push_back("--json");
+    const testing::Run run = testing::run_design(args);
+    ASSERT_EQ(run.status, 0);
+    const nlohmann::json o = testing::json_objects(run.out).at(0);
+    const nlohmann::json& q = o["quantities"];
+    const nlohmann::json& g = o["geometry"];
+    EXPECT_EQ(g["frame"], std::string(cli::kFrame));
+    EXPECT_TRUE(g["fault"].is_null());
+
+    const DesignGeometry d = testing::solve_typed(e).g;
+    const double C = d.C;
+    const double A = d.A;
+    const double THO = d.THO;
+    const auto near = [](const nlohmann::json& point, double x, double y, double size) {
+      EXPECT_NEAR(point[0].get<double>(), x, 1e-6 * size);
+      EXPECT_NEAR(point[1].get<double>(), y, 1e-6 * size);
+    };
+    near(g["F1"], 0, 0, 1);
+    near(g["F2"], -2 * C * std::cos(THO), 2 * C * std::sin(THO), C);
+    near(g["paraboloid"]["vertex"], -static_cast<double>(d.F), 0, d.F);
+    near(g["paraboloid"]["axis"], -1, 0, 1);
+    near(g["hyperboloid"]["vertex"], -(C - A) * std::cos(THO), (C - A) * std::sin(THO), C);
+    near(g["hyperboloid"]["axis"], -std::cos(THO), std::sin(THO), 1);
+    EXPECT_EQ(g["axis_angle"], q["THO"]);
+    EXPECT_EQ(g["paraboloid"]["focal_length"], q["F"]);
+    EXPECT_EQ(g["hyperboloid"]["a"], q["A"]);
+    EXPECT_EQ(g["hyperboloid"]["c"], q["C"]);
+    EXPECT_EQ(g["hyperboloid"]["eccentricity"], q["ECC"]);
+    for (const char* edges : {"main_reflector_edges", "subreflector_edges"}) {
+      for (const char* end : {"lower", "upper"}) EXPECT_EQ(g[edges][end].size(), 2u) << edges << " " << end;
+    }
+  }
+}
+
+TEST(DesignPoints, ADesignThatCannotBeTracedGivesWhatExistsAndSaysWhatDoesNot) {
+  struct Case {
+    std::vector<std::string> args;
+    std::size_t main_reflector;  // points
+    std::string note;
+  };
+  const Case cases[] = {
+      // No hyperboloid, but the paraboloid between THO ± THS.
+      {{"Dm=1", "To=30", "Ds=0.49", "Lm=0.1"}, kSectionPoints,
+       "ombrelta-design: --points: no points of the subreflector: with these a and c there is no hyperbola branch "
+       "around F1 (it needs 0 < a < c); the main reflector's points run between THO - THS and THO + THS as the "
+       "design gives them\n"},
+      // Not a number: nothing at all.
+      {{"Dm=1", "F=3", "Ds=0.1", "Te=10"}, 0,
+       "ombrelta-design: --points: no points of the main reflector and the subreflector: F, C, A, THO, THS or THE "
+       "is not a finite number\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ScratchDir dir;
+    const Points p = points(c.args, dir);
+    EXPECT_EQ(p.status, 0);
+    EXPECT_EQ(p.header, "surface,point,x,y");
+    EXPECT_EQ(on(p, "main_reflector").size(), c.main_reflector);
+    EXPECT_EQ(on(p, "subreflector").size(), 0u);
+    EXPECT_TRUE(p.err.ends_with(c.note)) << p.err;
+
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const nlohmann::json g = testing::json_objects(testing::run_design(args).out).at(0)["geometry"];
+    EXPECT_TRUE(g["fault"].is_string());
+    EXPECT_TRUE(g["subreflector_edges"]["lower"].is_null());
+    EXPECT_TRUE(g["main_reflector_edges"]["upper"].is_null());
+    EXPECT_EQ(g["F1"], nlohmann::json({0, 0}));
+  }
+}
+
+TEST(DesignPoints, TakeOneDesignAndAFileName) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=10:20:5", "--points", "x.csv"},
+       "ombrelta-design: --points writes the sections of one design: it takes no --sweep\n"},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--points", ""}, "ombrelta-design: --points needs a file name\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    const testing::Run run = testing::run_design(c.args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(run.err.starts_with(c.error)) << run.err;
+  }
+}
+
+}  // namespace
+}  // namespace ombrelta

@@ -1,0 +1,336 @@
+// --svg for one design: the SVG writer escapes what it is given, the file is well-formed XML, the
+// key points of the cross-section are where the antenna's geometry puts them, a real renderer
+// draws it without warnings with ink at those points and nothing outside the page, no two texts
+// overlap for the worked examples of the five options, and a design that cannot be traced still
+// gives a picture with a note of what is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cli/svg.h"
+#include "cli_picture_support.h"
+#include "cli_test_support.h"
+
+namespace ombrelta {
+namespace {
+
+using testing::Image;
+using testing::ScratchDir;
+
+// ---- The writer ---------------------------------------------------------------------------------
+
+struct EscapeCase {
+  std::string_view text;
+  std::string_view want;
+};
+constexpr EscapeCase kEscapes[] = {
+    {"plain m", "plain m"},
+    {"a<b & c>\"d\" 'e'", "a&lt;b &amp; c&gt;&quot;d&quot; &apos;e&apos;"},
+    {"15\u00B0 \u00E9", "15\u00B0 \u00E9"},                     // UTF-8 passes as it is
+    {"bad \xFF byte", "bad \xEF\xBF\xBD byte"},                   // not UTF-8
+    {"cut \xE2\x82", "cut \xEF\xBF\xBD\xEF\xBF\xBD"},              // a sequence cut short: each byte
+    {"overlong \xC0\xAF", "overlong \xEF\xBF\xBD\xEF\xBF\xBD"},    // '/' in two bytes is no UTF-8
+    {"surrogate \xED\xA0\x80", "surrogate \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"bell \x07 escape \x1B tab\t", "bell \xEF\xBF\xBD escape \xEF\xBF\xBD tab\t"},  // XML 1.0 has no C0 controls
+    {"not a character \xEF\xBF\xBF", "not a character \xEF\xBF\xBD"},                // U+FFFF
+    {std::string_view("nul \0 byte", 10), "nul \xEF\xBF\xBD byte"},
+};
+
+TEST(SvgWriter, EscapesTextAndReplacesWhatXmlCannotHold) {
+  for (const EscapeCase& c : kEscapes) {
+    SCOPED_TRACE(std::string(c.want));
+    std::string out;
+    cli::svg::append_escaped(out, c.text);
+    EXPECT_EQ(out, c.want);
+  }
+}
+
+struct NumberCase {
+  double value;
+  std::string_view want;
+};
+constexpr NumberCase kNumbers[] = {
+    {12.5, "12.5"}, {3.0, "3"}, {0.004, "0"}, {-0.004, "0"},  // never "-0"
+    {-1.236, "-1.24"}, {1234.5678, "1234.57"}, {0.1, "0.1"},
+};
+
+TEST(SvgWriter, WritesCoordinatesWithAtMostTwoDecimals) {
+  for (const NumberCase& c : kNumbers) EXPECT_EQ(cli::svg::num(c.value), c.want) << c.value;
+}
+
+TEST(SvgWriter, ADocumentIsStandaloneSvgWithItsViewBox) {
+  cli::svg::Document doc("a <title>");
+  doc.open("g", {{"id", "x"}});
+  doc.text({{"x", "1"}, {"y", "2"}}, "R&D");
+  doc.comment("no -- in a comment-");
+  const std::string svg = doc.finish(300, 200.5);
+  EXPECT_TRUE(svg.starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg "));
+  EXPECT_NE(svg.find("xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"300\" height=\"200.5\" "
+                     "viewBox=\"0 0 300 200.5\">"),
+            std::string::npos);
+  EXPECT_NE(svg.find("<title>a &lt;title&gt;</title>"), std::string::npos);
+  EXPECT_TRUE(svg.ends_with(">R&amp;D</text>\n<!-- no - - in a comment- -->\n</g>\n</svg>\n")) << svg;
+}
+
+// ---- One design's picture -------------------------------------------------------------------
+
+// The worked design of each option.
+const std::vector<testing::WorkedExample> kExamples = testing::one_example_per_option();
+
+// The picture of a design, written by the command to a scratch file.
+struct Picture {
+  int status = -1;
+  std::string err;
+  std::string svg;
+};
+
+Picture picture(const std::vector<std::string>& args, const ScratchDir& dir) {
+  std::vector<std::string> all = args;
+  const std::string file = dir.file("design.svg");
+  all.insert(all.end(), {"--svg", file});
+  const testing::Run run = testing::run_design(all);
+  return Picture{run.status, run.err, testing::read_file(file)};
+}
+
+// Where the picture puts a point of the model: F1's mark is the origin, and the scale bar's pixels
+// per unit of length give the scale; y runs up the page.
+struct Reading {
+  double f1x = 0;
+  double f1y = 0;
+  double scale = 0;  // pixels per unit of length
+
+  std::pair<double, double> px(double x, double y) const { return {f1x + scale * x, f1y - scale * y}; }
+};
+
+Reading reading(const std::string& svg) {
+  Reading r;
+  r.f1x = testing::svg_number(svg, "F1", "cx");
+  r.f1y = testing::svg_number(svg, "F1", "cy");
+  const double bar = testing::svg_number(svg, "scale-bar", "x2") - testing::svg_number(svg, "scale-bar", "x1");
+  r.scale = bar / std::stod(testing::svg_text(svg, "scale-label"));
+  return r;
+}
+
+// The key points of a design from the conics' own definitions, with the origin at F1 and the
+// paraboloid axis along x, the vertex at (−F, 0), the offset towards +y.
+struct KeyPoints {
+  std::vector<std::pair<std::string, std::pair<double, double>>> marks;  // id, model point
+  double aperture_x = 0;
+  double lower_y = 0;
+  double upper_y = 0;
+};
+
+KeyPoints key_points(const DesignGeometry& g) {
+  const double F = g.F;
+  const double C = g.C;
+  const double A = g.A;
+  const double THO = g.THO;
+  const double THS = g.THS;
+  const double THE = g.THE;
+  KeyPoints k;
+  // The paraboloid seen from its focus at ψ from the axis: r = 2F / (1 + cos ψ).
+  const auto mr = [&](double psi) {
+    const double r = 2 * F / (1 + std::cos(psi));
+    return std::pair{-r * std::cos(psi), r * std::sin(psi)};
+  };
+  // The subreflector branch seen from F2 at φ from the direction F2 → F1: ρ = (c² − a²)/(c cos φ − a).
+  const std::pair F2{-2 * C * std::cos(THO), 2 * C * std::sin(THO)};
+  const auto sr = [&](double phi) {
+    const double rho = (C * C - A * A) / (C * std::cos(phi) - A);
+    const double back = std::atan2(-F2.second, -F2.first);  // the direction F2 → F1
+    return std::pair{F2.first + rho * std::cos(back + phi), F2.second + rho * std::sin(back + phi)};
+  };
+  const auto lower = mr(THO - THS);
+  const auto upper = mr(THO + THS);
+  k.marks = {{"F1", {0, 0}},           {"F2", F2},
+             {"paraboloid-vertex", {-F, 0}}, {"mr-lower-edge", lower},
+             {"mr-upper-edge", upper}, {"sr-lower-edge", sr(-THE)},
+             {"sr-upper-edge", sr(THE)}};
+  k.aperture_x = std::max(lower.first, upper.first);
+  k.lower_y = lower.second;
+  k.upper_y = upper.second;
+  return k;
+}
+
+// A quarter of a pixel: the coordinates have two decimals, and the scale is read from a bar of a
+// few hundred pixels.
+constexpr double kPixel = 0.25;
+
+TEST(DesignPicture, TheKeyPointsAreWhereTheGeometryPutsThem) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    const Picture p = picture(testing::arguments(e), dir);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const DesignGeometry g = testing::solve_typed(e).g;
+    const Reading at = reading(p.svg);
+    ASSERT_GT(at.scale, 0);
+    const KeyPoints k = key_points(g);
+    for (const auto& [id, model] : k.marks) {
+      SCOPED_TRACE(id);
+      const auto want = at.px(model.first, model.second);
+      EXPECT_NEAR(testing::svg_number(p.svg, id, "cx"), want.first, kPixel);
+      EXPECT_NEAR(testing::svg_number(p.svg, id, "cy"), want.second, kPixel);
+    }
+    // The aperture ends, on the aperture plane through the foremost main reflector edge, DM apart.
+    const auto lower = at.px(k.aperture_x, k.lower_y);
+    const auto upper = at.px(k.aperture_x, k.upper_y);
+    EXPECT_NEAR(testing::svg_number(p.svg, "aperture", "x1"), lower.first, kPixel);
+    EXPECT_NEAR(testing::svg_number(p.svg, "aperture", "y1"), lower.second, kPixel);
+    EXPECT_NEAR(testing::svg_number(p.svg, "aperture", "x2"), upper.first, kPixel);
+    EXPECT_NEAR(testing::svg_number(p.svg, "aperture", "y2"), upper.second, kPixel);
+    const double span = (testing::svg_number(p.svg, "aperture", "y1") - testing::svg_number(p.svg, "aperture", "y2")) / at.scale;
+    EXPECT_NEAR(span, g.DM, 2 * kPixel / at.scale + 1e-5 * static_cast<double>(g.DM));
+  }
+}
+
+TEST(DesignPicture, IsWellFormedXmlForEveryExample) {
+  ASSERT_TRUE(testing::have_tool("xmllint")) << testing::missing_tool("xmllint", "libxml2-utils");
+  ScratchDir dir;
+  std::vector<std::string> files;
+  for (std::size_t i = 0; i < kExamples.size(); ++i) {
+    std::vector<std::string> args = testing::arguments(kExamples[i]);
+    files.push_back(dir.file("example" + std::to_string(i + 1) + ".svg"));
+    args.insert(args.end(), {"--svg", files.back(), "--unit", "<m> & \"m\"\xFF"});  // a unit that needs escaping
+    ASSERT_EQ(testing::run_design(args).status, 0);
+  }
+  std::vector<std::string> args = {"--noout"};
+  args.insert(args.end(), files.begin(), files.end());
+  const testing::Run lint = testing::run_tool("xmllint", args);
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  EXPECT_EQ(lint.err, "");
+  EXPECT_NE(testing::read_file(files[0]).find("1 &lt;m&gt; &amp; &quot;m&quot;\xEF\xBF\xBD"), std::string::npos);
+}
+
+TEST(DesignPicture, ARendererDrawsInkAtTheKeyPointsAndNothingOutsideThePage) {
+  ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    const Picture p = picture(testing::arguments(e), dir);
+    ASSERT_EQ(p.status, 0);
+    const auto [width, height] = testing::svg_size(p.svg);
+    const Image image = testing::render(p.svg, dir, "page");
+    ASSERT_EQ(image.width, static_cast<int>(std::lround(width)));
+    const Reading at = reading(p.svg);
+    const KeyPoints k = key_points(testing::solve_typed(e).g);
+    for (const auto& [id, model] : k.marks) {
+      const auto [x, y] = at.px(model.first, model.second);
+      EXPECT_TRUE(image.ink(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)))) << id;
+    }
+
+    // The same document on a canvas three times its size, the page in the middle, drawn at a
+    // quarter of the size: nothing is drawn off the page.
+    std::string wide = p.svg;
+    const std::string size = "width=\"" + cli::svg::num(width) + "\" height=\"" + cli::svg::num(height) + "\" viewBox=\"0 0 " +
+                             cli::svg::num(width) + " " + cli::svg::num(height) + "\"";
+    const std::size_t at_size = wide.find(size);
+    ASSERT_NE(at_size, std::string::npos);
+    wide.replace(at_size, size.size(),
+                 "width=\"" + cli::svg::num(3 * width) + "\" height=\"" + cli::svg::num(3 * height) + "\" viewBox=\"" +
+                     cli::svg::num(-width) + " " + cli::svg::num(-height) + " " + cli::svg::num(3 * width) + " " +
+                     cli::svg::num(3 * height) + "\"");
+    constexpr double kZoom = 0.25;
+    const Image canvas = testing::render(wide, dir, "canvas", kZoom);
+    ASSERT_EQ(canvas.width, static_cast<int>(std::lround(3 * width * kZoom)));
+    int outside = 0;
+    for (int y = 0; y < canvas.height; ++y) {
+      for (int x = 0; x < canvas.width; ++x) {
+        const double px = x / kZoom;
+        const double py = y / kZoom;
+        const bool on_page = px >= width - 4 && px <= 2 * width + 4 && py >= height - 4 && py <= 2 * height + 4;
+        if (!on_page && canvas.covered(x, y)) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0);
+  }
+}
+
+TEST(DesignPicture, NoTwoTextsOverlapForTheWorkedExamples) {
+  ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
+  for (const testing::WorkedExample& e : kExamples) {
+    for (const std::string unit : {"", "mm"}) {
+      SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)) + " unit " + unit);
+      ScratchDir dir;
+      std::vector<std::string> args = testing::arguments(e);
+      if (!unit.empty()) args.insert(args.end(), {"--unit", unit});
+      const Picture p = picture(args, dir);
+      ASSERT_EQ(p.status, 0);
+      testing::expect_no_text_overlaps(p.svg, dir);
+    }
+  }
+}
+
+// ---- Designs that cannot close, and what the picture says about them ---------------------------
+
+TEST(DesignPicture, ADesignThatCannotBeTracedGivesWhatCanBeDrawnAndWhy) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> drawn;    // marks that are there
+    std::vector<std::string> missing;  // marks that are not
+    std::string why;
+  };
+  const Case cases[] = {
+      // Option 2 with a long focal length: no offset angle, every solved quantity not a number.
+      {{"Dm=1", "F=3", "Ds=0.1", "Te=10"},
+       {"F1", "paraboloid-vertex"},
+       {"F2", "mr-lower-edge", "sr-lower-edge", "aperture"},
+       "F, C, A, THO, THS or THE is not a finite number"},
+      // Option 4 with the feed 0.1 in front of the main reflector: no hyperboloid.
+      {{"Dm=1", "To=30", "Ds=0.49", "Lm=0.1"},
+       {"F1", "F2", "paraboloid-vertex", "mr-lower-edge", "mr-upper-edge"},
+       {"sr-lower-edge", "aperture"},
+       "no hyperbola branch around F1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ScratchDir dir;
+    const Picture p = picture(c.args, dir);
+    EXPECT_EQ(p.status, 0);  // the picture is no check: without --check the run succeeds
+    for (const std::string& id : c.drawn) EXPECT_TRUE(testing::svg_attribute(p.svg, id, "cx") || testing::svg_attribute(p.svg, id, "x1")) << id;
+    for (const std::string& id : c.missing) EXPECT_EQ(p.svg.find("id=\"" + id + "\""), std::string::npos) << id;
+    EXPECT_NE(p.svg.find("Not drawn: "), std::string::npos);
+    EXPECT_NE(p.svg.find(c.why), std::string::npos);
+    EXPECT_NE(p.svg.find("The design fails "), std::string::npos);
+    EXPECT_EQ(p.svg.find("nan"), std::string::npos);  // no coordinate that is not a number
+    EXPECT_EQ(p.svg.find("inf"), std::string::npos);
+  }
+}
+
+TEST(DesignPicture, TheClearanceIsRedWhenNegative) {
+  struct Case {
+    std::vector<std::string> args;
+    bool negative;
+  };
+  const Case cases[] = {
+      {{"Dm=10", "Ds=2.2228", "Te=10", "Lm=1.1074"}, false},       // CLR 0.0093
+      {{"Dm=100", "To=45", "Ds=8.6519", "Lm=48.692"}, true},       // CLR −0.00023, within its search's tolerance
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    ScratchDir dir;
+    const Picture p = picture(c.args, dir);
+    const std::size_t label = p.svg.find(">clearance ");
+    ASSERT_NE(label, std::string::npos);
+    const std::size_t element = p.svg.rfind("<text ", label);
+    EXPECT_EQ(p.svg.substr(element, label - element).find("fill=\"#d11f1f\"") != std::string::npos, c.negative);
+    EXPECT_EQ(p.svg.find("The beam clearance is negative") != std::string::npos, c.negative);
+  }
+}
+
+TEST(DesignPicture, AFileThatCannotBeWrittenStopsTheRunBeforeAnything) {
+  ScratchDir dir;
+  const testing::Run run =
+      testing::run_design({"F=1", "To=45", "Ds=0.2", "Te=15", "--svg", dir.file("no such folder/a\x1b[2Jb.svg")});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("cannot write \"" + dir.file("no such folder/a\\x1b[2Jb.svg") + "\": No such file or directory"),
+            std::string::npos)
+      << run.err;
+}
+
+}  // namespace
+}  // namespace ombrelta

@@ -1,0 +1,241 @@
+// Sweeps and grids of ombrelta-design: the same bytes on one thread and on many, the first sweep
+// outermost, no rows, the progress line in a run, the threads taken by default, the order in which
+// blocks of rows are handed back, and an output that cannot be written.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cli/progress.h"
+#include "cli/study.h"
+#include "cli_test_support.h"
+
+namespace ombrelta {
+namespace {
+
+using cli::Progress;
+using testing::run_design;
+
+// Option 2 over focal lengths and feed angles: designs that close, designs whose root search
+// complains, and designs that are not a number, 1275 of them.
+const std::vector<std::string> kGrid = {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:3:0.05", "--sweep", "Te=8:20:0.5"};
+
+TEST(DesignSweep, AGridGivesTheSameBytesOnOneThreadAndOnMany) {
+  const std::vector<std::vector<std::string>> formats = {{"--csv"}, {"--json", "--check"}, {"--check"}};
+  for (const auto& format : formats) {
+    std::vector<std::string> args = kGrid;
+    args.insert(args.end(), format.begin(), format.end());
+    SCOPED_TRACE(::testing::PrintToString(args));
+    std::vector<std::string> one = args;
+    one.insert(one.end(), {"--jobs", "1"});
+    const testing::Run single = run_design(one);
+    ASSERT_EQ(single.status, format.back() == "--check" ? 1 : 0);  // the designs that do not close fail
+    ASSERT_NE(single.out.find(format[0] == "--json" ? "null" : "nan"), std::string::npos);  // rows that do not close
+    for (const std::string jobs : {"2", "7", ""}) {  // "": one thread per core
+      std::vector<std::string> many = args;
+      if (!jobs.empty()) many.insert(many.end(), {"--jobs", jobs});
+      const testing::Run run = run_design(many);
+      EXPECT_EQ(run.status, single.status) << jobs;
+      EXPECT_TRUE(run.out == single.out) << jobs;  // not printed: megabytes
+      EXPECT_TRUE(run.err == single.err) << jobs;
+    }
+  }
+}
+
+TEST(DesignSweep, TheFirstSweepIsOutermost) {
+  const testing::Run run = run_design({"--json", "F=1", "Ds=0.1", "--sweep", "To=30:40:5", "--sweep", "Te=10:20:5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const auto objects = testing::json_objects(run.out);
+  ASSERT_EQ(objects.size(), 9u);
+  for (std::size_t k = 0; k < objects.size(); ++k) {
+    const nlohmann::json& q = objects[k]["quantities"];
+    EXPECT_NEAR(q["THO"].get<double>(), 30.0 + 5.0 * static_cast<double>(k / 3), 1e-4) << k;
+    EXPECT_NEAR(q["THE"].get<double>(), 10.0 + 5.0 * static_cast<double>(k % 3), 1e-4) << k;
+    EXPECT_EQ(objects[k]["swept"], nlohmann::json({"THO", "THE"}));
+  }
+}
+
+TEST(DesignSweep, ARangeWithNoRowsGivesTheHeaderAlone) {
+  // 40 down to 30 by +5, and 10 to 9.5 by 1: (stop − start)/step + 1.4 is below 1.
+  for (const std::string range : {"To=40:30:5", "To=10:9.5:1"}) {
+    const testing::Run run = run_design({"--csv", "F=1", "Ds=0.1", "Te=15", "--sweep", range});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(testing::lines_of(run.out).size(), 1u) << run.out;
+    EXPECT_EQ(run.err, "ombrelta-design: the sweep gives no designs: its stop lies more than 0.4 step behind its start\n");
+  }
+}
+
+// ---- The progress line -------------------------------------------------------------------------
+
+// What a stream shows with the progress lines and their removals taken out, and how many lines
+// were drawn. Each line must be taken away again, or drawn over, before anything else comes and
+// before the end: a line that runs on into other output, or is left at the end, fails the test.
+struct Unprogressed {
+  std::string rest;
+  int drawn = 0;
+};
+
+Unprogressed without_progress(const std::string& stream, std::int64_t total) {
+  const std::string start = "\rombrelta-design: ";
+  const std::string clear = "\r\x1b[K";
+  const std::string of = " of " + std::to_string(total) + " designs (";
+  Unprogressed u;
+  std::int64_t last_done = 0;
+  for (std::size_t at = 0; at < stream.size();) {
+    if (stream.compare(at, clear.size(), clear) == 0) {
+      at += clear.size();
+      continue;
+    }
+    if (stream.compare(at, start.size(), start) != 0) {
+      u.rest += stream[at++];
+      continue;
+    }
+    // "\rombrelta-design: DONE of TOTAL designs (PERCENT%)\x1b[K", DONE growing, PERCENT its share.
+    const std::size_t number = at + start.size();
+    const std::size_t of_at = stream.find(of, number);
+    const std::size_t end = stream.find("%)\x1b[K", number);
+    EXPECT_NE(of_at, std::string::npos);
+    EXPECT_NE(end, std::string::npos);
+    if (of_at == std::string::npos || end == std::string::npos) return u;
+    const std::int64_t done = std::stoll(stream.substr(number, of_at - number));
+    EXPECT_GT(done, last_done);
+    EXPECT_LT(done, total);
+    EXPECT_EQ(std::stoll(stream.substr(of_at + of.size(), end - of_at - of.size())), done * 100 / total);
+    last_done = done;
+    ++u.drawn;
+    at = end + 5;
+    EXPECT_TRUE(stream.compare(at, 1, "\r") == 0) << "the progress line is left, or runs on into: " << stream.substr(at, 40);
+  }
+  return u;
+}
+
+// A clock on which a second passes whenever it is read: every update draws the line.
+Progress::Now fast_clock() {
+  return [t = Progress::Clock::time_point{}]() mutable { return t += std::chrono::seconds(1); };
+}
+
+TEST(DesignSweep, TheProgressLineMakesWayForEveryWarningAndEveryRow) {
+  // The text form: the rows on standard output, the root finder's warnings on standard error,
+  // both on one terminal, as a user sees them.
+  std::vector<std::string> args = kGrid;
+  args.insert(args.end(), {"--jobs", "3"});
+  testing::CaptureFile plain;
+  ASSERT_EQ(cli::run_command(args, plain.fd(), plain.fd()), 0);
+  testing::CaptureFile screen;
+  ASSERT_EQ(cli::run_command(args, screen.fd(), screen.fd(), {fast_clock(), true}), 0);
+  const Unprogressed u = without_progress(screen.content(), 1275);
+  EXPECT_GT(u.drawn, 10);
+  EXPECT_TRUE(u.rest == plain.content());  // not printed: some hundred kilobytes
+  EXPECT_NE(plain.content().find("ombrelta-design: row "), std::string::npos);  // there are warnings
+}
+
+// The built command, whose progress waits for a second that a run here may or may not take:
+// whatever it drew on a terminal it has taken away at the end, and on a file it draws nothing.
+TEST(DesignSweep, TheBuiltCommandLeavesATerminalClearAndAFileWithoutProgress) {
+  const std::vector<std::string> args = {"--csv", "F=1", "Ds=0.1", "--sweep", "To=30:60:1", "--sweep", "Te=10:20:1"};
+  testing::RunOptions on_terminal = testing::design_binary(args);
+  on_terminal.terminal = testing::TerminalAt::kError;
+  const testing::Run terminal = testing::run_process(on_terminal);
+  if (terminal.status == 125) GTEST_SKIP() << "no pseudo-terminal here";
+  EXPECT_EQ(terminal.status, 0);
+  EXPECT_EQ(testing::lines_of(terminal.out).size(), 1u + 31 * 11);
+  const Unprogressed u = without_progress(terminal.err, 31 * 11);
+  EXPECT_EQ(u.rest, "");
+
+  const testing::Run file = testing::run_process(testing::design_binary(args));
+  EXPECT_EQ(file.status, 0);
+  EXPECT_EQ(file.out, terminal.out);
+  EXPECT_EQ(file.err, "");
+}
+
+// The threads a sweep takes without --jobs, in a child whose CPUs are `cpus` (none: as this
+// process has them).
+int default_jobs_on(const std::vector<int>& cpus) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (!cpus.empty()) {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      for (const int cpu : cpus) CPU_SET(cpu, &set);
+      if (::sched_setaffinity(0, sizeof set, &set) != 0) ::_exit(255);
+    }
+    ::_exit(std::min(cli::default_jobs(), 254));
+  }
+  return testing::wait_for(child);
+}
+
+TEST(DesignSweep, ByDefaultASweepTakesOneThreadPerCpuItMayRunOn) {
+  cpu_set_t mine;
+  CPU_ZERO(&mine);
+  ASSERT_EQ(::sched_getaffinity(0, sizeof mine, &mine), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &mine)) allowed.push_back(cpu);
+  }
+  ASSERT_FALSE(allowed.empty());
+  EXPECT_EQ(default_jobs_on({}), std::min(static_cast<int>(allowed.size()), 254));
+  EXPECT_EQ(default_jobs_on({allowed.front()}), 1);  // as under taskset -c with one CPU
+  if (allowed.size() >= 3) {
+    EXPECT_EQ(default_jobs_on({allowed.front(), allowed.back()}), 2);
+  }
+}
+
+TEST(DesignSweep, BlocksAreHandedBackInRowOrder) {
+  std::vector<std::int64_t> seen;
+  cli::run_in_blocks(
+      1000, 8, 7,
+      [](cli::Block& b) {
+        for (std::int64_t r = b.first; r < b.first + b.count; ++r) b.out += std::to_string(r) + " ";
+      },
+      [&](cli::Block& b) {
+        std::int64_t r = b.first;
+        for (std::size_t at = 0; at < b.out.size(); at = b.out.find(' ', at) + 1) {
+          EXPECT_EQ(std::stoll(b.out.substr(at)), r++);
+          seen.push_back(r - 1);
+        }
+      });
+  ASSERT_EQ(seen.size(), 1000u);
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], static_cast<std::int64_t>(i) + 1);
+}
+
+TEST(DesignSweep, AFailureInABlockStopsTheThreads) {
+  std::int64_t emitted = 0;
+  const auto count = [&](cli::Block& b) { emitted += b.count; };
+  EXPECT_THROW(cli::run_in_blocks(
+                   100000, 8, 10,
+                   [](cli::Block& b) {
+                     if (b.first > 500) throw std::runtime_error("no memory");
+                   },
+                   count),
+               std::runtime_error);
+  EXPECT_LE(emitted, 500);
+  std::atomic<std::int64_t> computed = 0;
+  EXPECT_THROW(cli::run_in_blocks(
+                   100000, 8, 10, [&](cli::Block& b) { computed += b.count; },
+                   [](cli::Block& b) {
+                     if (b.first > 20) throw std::runtime_error("cannot write");
+                   }),
+               std::runtime_error);
+  EXPECT_LT(computed, 100000);  // the threads stopped well before the end
+}
+
+TEST(DesignSweep, AnOutputThatCannotBeWrittenEndsTheRunWithStatus3) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  testing::CaptureFile err;
+  const int status = cli::run_command({"--csv", "F=1", "Ds=0.1", "Te=15", "--sweep", "To=30:60:1"}, full, err.fd());
+  ::close(full);
+  EXPECT_EQ(status, 3);
+  EXPECT_EQ(err.content(), "ombrelta-design: cannot write the output: No space left on device\n");
+}
+
+}  // namespace
+}  // namespace ombrelta

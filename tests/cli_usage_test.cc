@@ -1,0 +1,171 @@
+// The command line of ombrelta-design: names and values it takes, each kind of usage error with its
+// message and status 2, --help and --version.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cli/parameters.h"
+#include "cli/request.h"
+#include "cli_test_support.h"
+
+namespace ombrelta {
+namespace {
+
+using testing::run_design;
+
+constexpr std::string_view kUsageLine =
+    "Usage: ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
+    "[--sweep NAME=START:STOP:STEP]... NAME=VALUE...\n";
+constexpr std::string_view kLastSet = "  option 5: Dm Ds Te Lm  (DM DS THE DISTM)\n";
+
+struct UsageCase {
+  std::vector<std::string> arguments;
+  std::string message;  // the first line of standard error, after "ombrelta-design: "
+  bool sets;            // the five valid sets follow
+};
+
+TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
+  const UsageCase cases[] = {
+      {{}, "no parameter is given: a design takes exactly four", true},
+      {{"F=1", "To=45", "Ds=0.2"}, "F, To and Ds are given: a design takes exactly four", true},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "Dm=1"}, "F, To, Ds, Te and Dm are given: a design takes exactly four",
+       true},
+      {{"F=1", "To=45", "Ds=0.2", "Lm=1"}, "no option prescribes F, To, Ds and Lm", true},
+      {{"F=1", "To=45", "Dx=0.2", "Te=15"},
+       "unknown parameter \"Dx\" in \"Dx=0.2\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)",
+       true},
+      {{"F=1", "THO=45", "to=40", "Te=15"}, "To is given twice", true},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "ds=0.1:0.3:0.1"},
+       "Ds is given twice (a swept parameter takes no NAME=VALUE)", true},
+      {{"F=one", "To=45", "Ds=0.2", "Te=15"}, "\"one\" in \"F=one\" is not a number", true},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15 "}, "\"15 \" in \"Te=15 \" is not a number", true},
+      {{"F=1", "To=45", "Ds=", "Te=15"}, "\"\" in \"Ds=\" is not a number", true},
+      {{"F=1", "To=nan", "Ds=0.2", "Te=15"}, "\"nan\" in \"To=nan\" is not a number", true},
+      {{"F=1", "To=45", "Ds=0.2", "Te=inf"}, "\"inf\" in \"Te=inf\" is not a number", true},
+      {{"F=1e39", "To=45", "Ds=0.2", "Te=15"}, "\"1e39\" in \"F=1e39\" is too large for a 32-bit float", true},
+      {{"F", "To=45", "Ds=0.2", "Te=15"}, "\"F\" is not NAME=VALUE", true},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=10:20"},
+       "\"--sweep Te=10:20\" is not --sweep NAME=START:STOP:STEP", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=10:20:5:1"},
+       "\"--sweep Te=10:20:5:1\" is not --sweep NAME=START:STOP:STEP", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=10:20:0"}, "\"--sweep Te=10:20:0\": the step is zero", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=10:x:1"}, "\"x\" in \"--sweep Te=10:x:1\" is not a number", true},
+      {{"F=1", "--sweep", "To=40:50:5", "--sweep", "Ds=0.1:0.2:0.1", "--sweep", "Te=10:20:5"},
+       "at most two --sweep: one for a sweep, two for a grid", false},
+      {{"--json", "--csv", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--json excludes --csv", false},
+      {{"--jobs", "0", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--jobs: Value 0 not in range 1 to 4096", false},
+      {{"--colour", "F=1", "To=45", "Ds=0.2", "Te=15"}, "The following argument was not expected: --colour", false},
+  };
+  for (const UsageCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const testing::Run run = run_design(c.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    const std::string first = "ombrelta-design: " + c.message + "\n";
+    ASSERT_TRUE(run.err.starts_with(first)) << run.err;
+    EXPECT_EQ(run.err.find("The five valid sets of four:\n") == first.size(), c.sets) << run.err;
+    EXPECT_NE(run.err.find(kUsageLine), std::string::npos);
+    EXPECT_EQ(run.err.find(kLastSet) != std::string::npos, c.sets);
+  }
+}
+
+// The names of the option menu and of the design record, in any case, and numbers written as the
+// dialogue takes them, give the same design as the plain ones.
+TEST(DesignUsage, NamesInAnyCaseAndNumbersInAnyForm) {
+  const testing::Run plain = run_design({"--json", "F=1", "To=45", "Ds=0.2", "Te=15"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::vector<std::vector<std::string>> same = {
+      {"--json", "f=1", "THO=45", "ds=0.2", "tE=15"},
+      {"--json", "Te=15", "Ds=0.2", "To=45", "F=1"},  // any order
+      {"--json", "F=+1", "To=45.", "Ds=.2", "Te=1.5e1"},
+      {"--json", "F=1.0000000001", "To=45", "Ds=0.20000000001", "Te=15"},  // the same float
+  };
+  for (const auto& args : same) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const testing::Run run = run_design(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, plain.out);
+  }
+  const testing::Run record_names = run_design({"--csv", "dm=100", "distm=48.692", "Tho=45", "DS=8.6519"});
+  EXPECT_EQ(record_names.status, 0) << record_names.err;
+  EXPECT_NE(record_names.out.find("\n1,4,100,"), std::string::npos) << record_names.out;  // option 4
+}
+
+struct NumberCase {
+  std::string text;
+  float value;
+};
+
+TEST(DesignUsage, ValuesAreReadWithOneRoundingToFloat) {
+  const NumberCase cases[] = {
+      {"0.2", 0.2f},
+      {"+1", 1.0f},
+      {"-0.5", -0.5f},
+      {"48.692", 48.692f},
+      {"1e-40", 1e-40f},  // below the smallest normal float, still above zero
+      {"1e-50", 0.0f},    // below the smallest float: rounds to zero, as the dialogue reads it
+      {"3.4028235e38", 3.4028235e38f},
+      // Halfway between the floats 1 and 1 + 2^-23, and a hair above: one rounding, straight from
+      // the decimal, gives 1 and 1 + 2^-23 (through a double, the second would give 1 as well).
+      {"1.00000005960464477539062500", 1.0f},
+      {"1.00000005960464477539062501", 1.00000012f},
+  };
+  for (const NumberCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    const auto v = cli::read_number(c.text, why);
+    ASSERT_TRUE(v.has_value()) << why;
+    EXPECT_TRUE(testing::same_float(*v, c.value)) << *v;
+  }
+  std::string why;
+  EXPECT_FALSE(cli::read_number("-1e39", why).has_value());
+  EXPECT_EQ(why, "is too large for a 32-bit float");
+  for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "infinity"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(cli::read_number(text, why).has_value());
+    EXPECT_EQ(why, "is not a number");
+  }
+}
+
+TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
+  const testing::Run run = testing::run_process(testing::design_binary({"--help"}));
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_NE(run.out.find(kUsageLine), std::string::npos);
+  for (const ParamInfo& p : kParams) {
+    SCOPED_TRACE(p.name);
+    const std::string line = "  " + std::string(p.symbol) + std::string(4 - p.symbol.size(), ' ') + std::string(p.name);
+    const std::size_t at = run.out.find(line);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rest = run.out.substr(at, run.out.find('\n', at) - at);
+    EXPECT_NE(rest.find(p.angle ? "angle" : "length"), std::string::npos) << rest;
+    EXPECT_NE(rest.find(cli::kParamTexts[static_cast<std::size_t>(p.param)].meaning), std::string::npos) << rest;
+  }
+  EXPECT_NE(run.out.find(cli::valid_sets()), std::string::npos);
+  EXPECT_NE(run.out.find("  option 1: F To Ds Te  (F THO DS THE)\n"), std::string::npos);
+  for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+    SCOPED_TRACE(kQuantities[i].name);
+    EXPECT_NE(run.out.find("  " + std::string(kQuantities[i].name)), std::string::npos);
+    EXPECT_NE(run.out.find(cli::kQuantityTexts[i].meaning), std::string::npos);
+  }
+  for (const std::string option : {"--json", "--csv", "--check", "--unit", "--jobs", "--svg", "--points", "--sweep", "--version"}) {
+    EXPECT_NE(run.out.find(option), std::string::npos) << option;
+  }
+  EXPECT_NE(run.out.find("Exit status: 0 success, 1 a checked design failed a check, 2 a usage error"),
+            std::string::npos);
+}
+
+TEST(DesignUsage, VersionAndAUsageErrorFromTheBuiltCommand) {
+  const testing::Run version = testing::run_process(testing::design_binary({"--version"}));
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ombrelta-design 1.0\n");
+  const testing::Run wrong = testing::run_process(testing::design_binary({"F=1"}));
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_EQ(wrong.out, "");
+  EXPECT_TRUE(wrong.err.starts_with("ombrelta-design: F is given: a design takes exactly four\n")) << wrong.err;
+}
+
+}  // namespace
+}  // namespace ombrelta

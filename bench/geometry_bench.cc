@@ -2,9 +2,10 @@
 // the elementary-function calls the solve makes, on the same arguments, with nothing else.
 //
 // The calls are counted, not estimated. This program is linked with --wrap for sin, cos, sincos,
-// tan, acos, atan and sqrt, so every call of them, in the engine's objects and in this file alike,
-// goes through the wrappers below; while a trace is being recorded they note the function and
-// its argument. Each case is solved once with tracing on before the benchmarks run. Solve and
+// tan, acos, atan and sqrt (their float forms sinf … sqrtf in the secondary variant, whose
+// arithmetic is all in float), so every call of them, in the engine's objects and in this file
+// alike, goes through the wrappers below; while a trace is being recorded they note the function
+// and its argument. Each case is solved once with tracing on before the benchmarks run. Solve and
 // floor pass the same wrappers, so what the wrappers cost cancels out of the ratio.
 //
 // Two floors are replayed from a trace:
@@ -22,9 +23,9 @@
 // solve.
 //
 // Two things the trace cannot see are added by reasoning:
-//   - sqrt: the compiler emits the square root as an instruction and calls the library only for a
-//     negative operand (to set errno). The engine's one square root is the discriminant's in
-//     quadr, which ocageo4 calls once per solve; its floors get that square root.
+//   - sqrt: the compiler emits the square root as an instruction (the math functions need not set
+//     errno here). The engine's one square root is the discriminant's in quadr, which ocageo4
+//     calls once per solve; its floors get that square root.
 //   - sincos: where a formula takes the sine and the cosine of one argument, the compiler makes
 //     them a single sincos call. It is counted as one call of its own, as the solve makes it.
 //
@@ -48,20 +49,26 @@
 #define OMBRELTA_HAVE_CALLGRIND 1
 #endif
 
+#include "geometry/arith.h"
 #include "geometry/design.h"
 #include "geometry/solvers.h"
 #include "ratio_reporter.h"
 
 namespace ombrelta::bench {
 
+/// The type the engine's elementary functions take and return: the evaluation type.
+using Real = Wide;
+
 /// The elementary functions a solve may call.
 enum class Elementary { kSin, kCos, kSincos, kTan, kAcos, kAtan, kSqrt, kCount };
 
-constexpr std::string_view kElementaryNames[] = {"sin", "cos", "sincos", "tan", "acos", "atan", "sqrt"};
+constexpr std::string_view kDoubleNames[] = {"sin", "cos", "sincos", "tan", "acos", "atan", "sqrt"};
+constexpr std::string_view kFloatNames[] = {"sinf", "cosf", "sincosf", "tanf", "acosf", "atanf", "sqrtf"};
+constexpr const std::string_view (&kElementaryNames)[7] = kSecondaryVariant ? kFloatNames : kDoubleNames;
 
 struct Call {
   Elementary fn;
-  double x;
+  Real x;
 };
 
 /// Where the wrappers record, while a trace is being taken; null otherwise.
@@ -69,52 +76,47 @@ std::vector<Call>* g_trace = nullptr;
 
 // Kept out of line so that a wrapper, while no trace is taken, costs a load, a test and the jump
 // to the library's function.
-[[gnu::noinline, gnu::cold]] void record(Elementary fn, double x) { g_trace->push_back(Call{fn, x}); }
+[[gnu::noinline, gnu::cold]] void record(Elementary fn, Real x) { g_trace->push_back(Call{fn, x}); }
 
-inline void note(Elementary fn, double x) {
+inline void note(Elementary fn, Real x) {
   if (g_trace != nullptr) [[unlikely]] record(fn, x);
 }
 
 }  // namespace ombrelta::bench
 
 // The --wrap convention names the wrapper __wrap_f and the library's own function __real_f.
-extern "C" {
-double __real_sin(double);
-double __real_cos(double);
-void __real_sincos(double, double*, double*);
-double __real_tan(double);
-double __real_acos(double);
-double __real_atan(double);
-double __real_sqrt(double);
+#define OMBRELTA_WRAP(f, kind)                                  \
+  Real __real_##f(Real);                                        \
+  Real __wrap_##f(Real x) {                                     \
+    ombrelta::bench::note(ombrelta::bench::Elementary::kind, x); \
+    return __real_##f(x);                                       \
+  }
+#define OMBRELTA_WRAP_SINCOS(f)                                     \
+  void __real_##f(Real, Real*, Real*);                              \
+  void __wrap_##f(Real x, Real* s, Real* c) {                       \
+    ombrelta::bench::note(ombrelta::bench::Elementary::kSincos, x); \
+    __real_##f(x, s, c);                                            \
+  }
 
-double __wrap_sin(double x) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kSin, x);
-  return __real_sin(x);
-}
-double __wrap_cos(double x) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kCos, x);
-  return __real_cos(x);
-}
-void __wrap_sincos(double x, double* s, double* c) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kSincos, x);
-  __real_sincos(x, s, c);
-}
-double __wrap_tan(double x) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kTan, x);
-  return __real_tan(x);
-}
-double __wrap_acos(double x) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kAcos, x);
-  return __real_acos(x);
-}
-double __wrap_atan(double x) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kAtan, x);
-  return __real_atan(x);
-}
-double __wrap_sqrt(double x) {
-  ombrelta::bench::note(ombrelta::bench::Elementary::kSqrt, x);
-  return __real_sqrt(x);
-}
+extern "C" {
+using ombrelta::bench::Real;
+#if OMBRELTA_SECONDARY
+OMBRELTA_WRAP(sinf, kSin)
+OMBRELTA_WRAP(cosf, kCos)
+OMBRELTA_WRAP_SINCOS(sincosf)
+OMBRELTA_WRAP(tanf, kTan)
+OMBRELTA_WRAP(acosf, kAcos)
+OMBRELTA_WRAP(atanf, kAtan)
+OMBRELTA_WRAP(sqrtf, kSqrt)
+#else
+OMBRELTA_WRAP(sin, kSin)
+OMBRELTA_WRAP(cos, kCos)
+OMBRELTA_WRAP_SINCOS(sincos)
+OMBRELTA_WRAP(tan, kTan)
+OMBRELTA_WRAP(acos, kAcos)
+OMBRELTA_WRAP(atan, kAtan)
+OMBRELTA_WRAP(sqrt, kSqrt)
+#endif
 }
 
 namespace ombrelta::bench {
@@ -135,8 +137,8 @@ struct Case {
 /// The calls of one run of a case: in the order made, and grouped by function.
 struct Trace {
   std::vector<Call> ordered;
-  std::vector<double> grouped[static_cast<int>(Elementary::kCount)];
-  const std::vector<double>& of(Elementary fn) const { return grouped[static_cast<int>(fn)]; }
+  std::vector<Real> grouped[static_cast<int>(Elementary::kCount)];
+  const std::vector<Real>& of(Elementary fn) const { return grouped[static_cast<int>(fn)]; }
   std::string label;  // how many calls of each function
 };
 
@@ -153,7 +155,7 @@ Trace trace(const Case& c) {
   // quadr's square root, compiled inline (see the top of this file); its operand, the
   // discriminant, is positive for the worked design, and the instruction's time does not depend
   // on it.
-  if (c.name == "ocageo4") t.ordered.push_back(Call{Elementary::kSqrt, 2.0});
+  if (c.name == "ocageo4") t.ordered.push_back(Call{Elementary::kSqrt, Real{2}});
   for (const Call& call : t.ordered) t.grouped[static_cast<int>(call.fn)].push_back(call.x);
 
   t.label = std::to_string(t.ordered.size());
@@ -168,29 +170,33 @@ Trace trace(const Case& c) {
   return t;
 }
 
+// The library's sine and cosine of one argument in one call, in the evaluation type.
+inline void elementary_sincos(double x, double* s, double* c) { sincos(x, s, c); }
+inline void elementary_sincos(float x, float* s, float* c) { sincosf(x, s, c); }
+
 // The floor: each function's calls in a row, none waiting for another.
 [[gnu::noinline]] void replay_floor(const Trace& t) {
   using enum Elementary;
-  for (const double x : t.of(kSin)) benchmark::DoNotOptimize(std::sin(x));
-  for (const double x : t.of(kCos)) benchmark::DoNotOptimize(std::cos(x));
-  for (const double x : t.of(kSincos)) {
-    double s;
-    double c;
-    sincos(x, &s, &c);
+  for (const Real x : t.of(kSin)) benchmark::DoNotOptimize(std::sin(x));
+  for (const Real x : t.of(kCos)) benchmark::DoNotOptimize(std::cos(x));
+  for (const Real x : t.of(kSincos)) {
+    Real s;
+    Real c;
+    elementary_sincos(x, &s, &c);
     benchmark::DoNotOptimize(s);
     benchmark::DoNotOptimize(c);
   }
-  for (const double x : t.of(kTan)) benchmark::DoNotOptimize(std::tan(x));
-  for (const double x : t.of(kAcos)) benchmark::DoNotOptimize(std::acos(x));
-  for (const double x : t.of(kAtan)) benchmark::DoNotOptimize(std::atan(x));
-  for (const double x : t.of(kSqrt)) benchmark::DoNotOptimize(std::sqrt(x));
+  for (const Real x : t.of(kTan)) benchmark::DoNotOptimize(std::tan(x));
+  for (const Real x : t.of(kAcos)) benchmark::DoNotOptimize(std::acos(x));
+  for (const Real x : t.of(kAtan)) benchmark::DoNotOptimize(std::atan(x));
+  for (const Real x : t.of(kSqrt)) benchmark::DoNotOptimize(std::sqrt(x));
 }
 
 // `x`, made to wait for `previous`: x | (previous & 0), two bitwise instructions of one cycle
 // each, which leave x as it is.
-inline double after(double x, double previous) {
+inline Real after(Real x, Real previous) {
 #if defined(__x86_64__)
-  const double zero = 0;
+  const Real zero = 0;
   asm("andpd %1, %0" : "+x"(previous) : "x"(zero));
   asm("orpd %1, %0" : "+x"(x) : "x"(previous));
 #else
@@ -201,9 +207,9 @@ inline double after(double x, double previous) {
 
 // The chained floor: the calls in the solve's order, each waiting for the result before it.
 [[gnu::noinline]] void replay_chained(const Trace& t) {
-  double previous = 0;
+  Real previous = 0;
   for (const Call& call : t.ordered) {
-    const double x = after(call.x, previous);
+    const Real x = after(call.x, previous);
     switch (call.fn) {
       case Elementary::kSin:
         previous = std::sin(x);
@@ -212,8 +218,8 @@ inline double after(double x, double previous) {
         previous = std::cos(x);
         break;
       case Elementary::kSincos: {
-        double c;
-        sincos(x, &previous, &c);
+        Real c;
+        elementary_sincos(x, &previous, &c);
         benchmark::DoNotOptimize(c);
         break;
       }
@@ -276,47 +282,12 @@ void BM_Pair(benchmark::State& state, const Case& c, const Trace& t) {
   state.SetLabel("batch " + std::to_string(batch) + ", " + t.label);
 }
 
-// The worked designs of the five options.
-DesignGeometry option1() {
-  DesignGeometry g;
-  g.F = 1.0f;
-  g.THO = rad(45.0f);
-  g.DS = 0.2f;
-  g.THE = rad(15.0f);
-  return g;
-}
-DesignGeometry option2() {
-  DesignGeometry g;
-  g.DM = 1.5144f;
-  g.F = 1.0f;
-  g.DS = 0.2f;
-  g.THE = rad(15.0f);
-  return g;
-}
-DesignGeometry option3() {
-  DesignGeometry g;
-  g.DM = 100.0f;
-  g.F = 60.0f;
-  g.THO = rad(45.0f);
-  g.THE = rad(15.0f);
-  return g;
-}
-DesignGeometry option4() {
-  DesignGeometry g;
-  g.DM = 100.0f;
-  g.THO = rad(45.0f);
-  g.DS = 8.6519f;
-  g.DISTM = 48.692f;
-  return g;
-}
-DesignGeometry option5() {
-  DesignGeometry g;
-  g.DM = 10.0f;
-  g.DS = 2.2228f;
-  g.THE = rad(10.0f);
-  g.DISTM = 1.1074f;
-  return g;
-}
+// The worked designs of the five options: their four prescribed values.
+DesignGeometry option1() { return {.F = 1.0f, .THO = rad(45.0f), .DS = 0.2f, .THE = rad(15.0f)}; }
+DesignGeometry option2() { return {.DM = 1.5144f, .F = 1.0f, .DS = 0.2f, .THE = rad(15.0f)}; }
+DesignGeometry option3() { return {.DM = 100.0f, .F = 60.0f, .THO = rad(45.0f), .THE = rad(15.0f)}; }
+DesignGeometry option4() { return {.DM = 100.0f, .THO = rad(45.0f), .DS = 8.6519f, .DISTM = 48.692f}; }
+DesignGeometry option5() { return {.DM = 10.0f, .DS = 2.2228f, .THE = rad(10.0f), .DISTM = 1.1074f}; }
 
 using Solver = void (*)(DesignGeometry&, const Pause&);
 

@@ -20,30 +20,35 @@
 namespace ombrelta::bench {
 namespace {
 
-// One field into a line that is reused, as PUTLINES does.
-void BM_Fmtfix(benchmark::State& state, float value, int w, int d) {
+// One field into a line that is reused, as PUTLINES does; the digits as the program finds them
+// (the scaled integer where it applies) or, for comparison, always by the library's conversion.
+void BM_Fmtfix(benchmark::State& state, float value, int w, int d, FixedDigits digits) {
   std::string line;
   line.reserve(64);
   for (auto _ : state) {
     line.clear();
     benchmark::DoNotOptimize(value);
-    append_fmtfix(line, value, w, d);
+    append_fmtfix(line, value, w, d, digits);
     benchmark::DoNotOptimize(line.data());
   }
   state.SetLabel("\"" + line + "\"");
 }
 
+#define FMTFIX_CASE(name, value, w, d)                                              \
+  BENCHMARK_CAPTURE(BM_Fmtfix, name, value, w, d, FixedDigits::kScaledInteger); \
+  BENCHMARK_CAPTURE(BM_Fmtfix, name/library, value, w, d, FixedDigits::kLibrary)
+
 // The design report's lengths.
-BENCHMARK_CAPTURE(BM_Fmtfix, F9.4/typical, 1.5144f, 9, 4);
-BENCHMARK_CAPTURE(BM_Fmtfix, F9.4/overflow, 12345.678f, 9, 4);
-BENCHMARK_CAPTURE(BM_Fmtfix, F9.4/largest_float, 3.4e38f, 9, 4);
+FMTFIX_CASE(F9.4/typical, 1.5144f, 9, 4);
+FMTFIX_CASE(F9.4/overflow, 12345.678f, 9, 4);
+FMTFIX_CASE(F9.4/largest_float, 3.4e38f, 9, 4);
 // The sweep rows.
-BENCHMARK_CAPTURE(BM_Fmtfix, F9.3/typical, 7.8431f, 9, 3);
-BENCHMARK_CAPTURE(BM_Fmtfix, F9.3/negative, -0.0275f, 9, 3);
-BENCHMARK_CAPTURE(BM_Fmtfix, F9.3/overflow, 123456.7f, 9, 3);
+FMTFIX_CASE(F9.3/typical, 7.8431f, 9, 3);
+FMTFIX_CASE(F9.3/negative, -0.0275f, 9, 3);
+FMTFIX_CASE(F9.3/overflow, 123456.7f, 9, 3);
 // The echo of a typed angle.
-BENCHMARK_CAPTURE(BM_Fmtfix, F8.2/typical, 45.0f, 8, 2);
-BENCHMARK_CAPTURE(BM_Fmtfix, F8.2/overflow, 123456.78f, 8, 2);
+FMTFIX_CASE(F8.2/typical, 45.0f, 8, 2);
+FMTFIX_CASE(F8.2/overflow, 123456.78f, 8, 2);
 
 // A channel that takes lines and does nothing with them.
 class NullSink : public LineSink {
@@ -126,31 +131,21 @@ void BM_Rdfree_one_value(benchmark::State& state) {
 }
 BENCHMARK(BM_Rdfree_one_value);
 
-// Three values with a null, as typed for a sweep range that keeps its stored stop.
-void BM_Rdfree_three_values_null(benchmark::State& state) {
-  RepeatedLines lines("1,,0.000001", kLinesPerFile);
+// Three values into a sweep range whose stop is `stored_stop` before the line is read.
+void BM_Rdfree_three_values(benchmark::State& state, const char* typed, float stored_stop) {
+  RepeatedLines lines(typed, kLinesPerFile);
   float start = 0;
-  float stop = 1.2f;
+  float stop = stored_stop;
   float step = 0;
   const FreeItem items[] = {&start, &stop, &step};
   for (auto _ : state) {
     benchmark::DoNotOptimize(rdfree(lines.next(state), items));
   }
 }
-BENCHMARK(BM_Rdfree_three_values_null);
-
-// Three values, blank-separated, as typed for a fresh sweep range.
-void BM_Rdfree_three_values(benchmark::State& state) {
-  RepeatedLines lines("1 1.199999 0.000001", kLinesPerFile);
-  float start = 0;
-  float stop = 0;
-  float step = 0;
-  const FreeItem items[] = {&start, &stop, &step};
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(rdfree(lines.next(state), items));
-  }
-}
-BENCHMARK(BM_Rdfree_three_values);
+// With a null, as typed for a sweep range that keeps its stored stop.
+BENCHMARK_CAPTURE(BM_Rdfree_three_values, null, "1,,0.000001", 1.2f);
+// Blank-separated, as typed for a fresh sweep range.
+BENCHMARK_CAPTURE(BM_Rdfree_three_values, blanks, "1 1.199999 0.000001", 0.0f);
 
 }  // namespace
 }  // namespace ombrelta::bench

@@ -42,8 +42,8 @@ constexpr double kLabelSize = 13;
 constexpr double kLegendSize = 12.5;
 constexpr double kNoteSize = 12.5;
 
-constexpr std::string_view kInk = "#1a1a1a";
-constexpr std::string_view kMuted = "#6b6b6b";
+using svg::kInk;
+using svg::kMuted;
 constexpr std::string_view kMainColour = "#1f4e9c";
 constexpr std::string_view kSubColour = "#8a2f8f";
 constexpr std::string_view kRayColour = "#e07b18";

@@ -29,8 +29,8 @@ constexpr double kPanelHeight = 84;
 constexpr double kPanelGap = 16;
 constexpr double kTickSize = 11;
 
-constexpr std::string_view kInk = "#1a1a1a";
-constexpr std::string_view kMuted = "#6b6b6b";
+using svg::kInk;
+using svg::kMuted;
 constexpr std::string_view kGrid = "#e4e6ea";
 constexpr std::string_view kSingleColour = "#1f4e9c";
 constexpr std::string_view kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",

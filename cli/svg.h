@@ -22,6 +22,11 @@ using Attributes = std::initializer_list<Attribute>;
 inline constexpr std::string_view kSans = "sans-serif";
 inline constexpr std::string_view kMono = "monospace";
 
+/// The colours of text shared by the design picture and the sweep plots: ink for what is read
+/// first, muted for labels, notes and faint lines.
+inline constexpr std::string_view kInk = "#1a1a1a";
+inline constexpr std::string_view kMuted = "#6b6b6b";
+
 /// A coordinate or a length: at most two decimals, no trailing zeros, never "-0" ("12.5", "3").
 /// Only finite values are drawn; anything else is written as 0.
 std::string num(double v);

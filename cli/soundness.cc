@@ -1,0 +1,92 @@
+#include "cli/soundness.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "lexical/number_text.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+// Four significant digits tell the values of a failed condition apart in all but the closest
+// calls; where two values compared would read alike, more are shown.
+std::string number(double v) { return significant(v, 4); }
+
+std::string telling(double v, double other) {
+  int digits = 4;
+  while (digits < 17 && significant(v, digits) == significant(other, digits)) ++digits;
+  return significant(v, digits);
+}
+
+constexpr double kDegree = std::numbers::pi / 180;
+
+std::string length(std::string_view name, double v, std::string_view unit) {
+  std::string s = std::string(name) + " " + number(v);
+  if (!unit.empty()) s += " " + std::string(unit);
+  return s;
+}
+
+std::string not_positive(std::string_view name, double v, std::string_view unit, std::string_view why) {
+  return length(name, v, unit) + " is not positive: " + std::string(why);
+}
+
+}  // namespace
+
+std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view unit) {
+  using enum Physical;
+  std::vector<std::string> lines;
+  const double te = d.THE / kDegree;
+  const double ths = d.THS / kDegree;
+  const double to = d.THO / kDegree;
+  for (const Physical c : physical_failures(d)) {
+    switch (c) {
+      case kFinite:
+        lines.emplace_back("a quantity of the design is not a finite number: the relations have no solution here");
+        break;
+      case kFPositive:
+        lines.push_back(not_positive("F", d.F, unit, "the main reflector needs a positive focal length"));
+        break;
+      case kDmPositive:
+        lines.push_back(not_positive("Dm", d.DM, unit, "the main reflector needs a positive diameter"));
+        break;
+      case kDsPositive:
+        lines.push_back(not_positive("Ds", d.DS, unit, "the subreflector needs a positive diameter"));
+        break;
+      case kTePositive:
+        lines.push_back("Te " + number(te) + "° is not positive: the feed must see the subreflector under an angle");
+        break;
+      case kTeBelowThs:
+        lines.push_back("Te " + telling(te, ths) + "° is not below THS " + telling(ths, te) +
+                        "°: a Cassegrain subreflector needs Te < THS");
+        break;
+      case kThsBelowTo:
+        lines.push_back("THS " + telling(ths, to) + "° is not below To " + telling(to, ths) +
+                        "°: an offset main reflector lies wholly on one side of its axis, THS < To");
+        break;
+      case kSumBelow180:
+        lines.push_back("To + THS " + number(to + ths) +
+                        "° is not below 180°: the upper main reflector edge would lie behind F1");
+        break;
+      case kEccAboveOne:
+        lines.push_back("ECC " + telling(d.ECC, 1) + " is not above 1: the subreflector is no hyperboloid");
+        break;
+      case kCPositive:
+        lines.push_back(not_positive("C", d.C, unit, "the subreflector's foci must be apart"));
+        break;
+      case kAPositive:
+        lines.push_back(not_positive("A", d.A, unit, "the hyperboloid needs a positive semi-axis"));
+        break;
+      case kLmPositive:
+        lines.push_back(not_positive("Lm", d.DISTM, unit, "the feed must stand in front of the main reflector"));
+        break;
+    }
+  }
+  return lines;
+}
+
+std::vector<std::string> unsound_reasons(const DesignGeometry& g, std::string_view unit) {
+  return unsound_reasons(to_double(g), unit);
+}
+
+}  // namespace ombrelta::cli

@@ -1,0 +1,23 @@
+// Whether a design is a sound antenna, in an engineer's words: the conditions of the physical
+// domain (geometry/forward.h) that a design fails, each said with the values that fail it, the
+// root cause first.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/design.h"
+#include "geometry/forward.h"
+
+namespace ombrelta::cli {
+
+/// One line per failed condition, in the order of Physical, so the first is the root cause:
+/// "Te 17° is not below THS 16.13°: a Cassegrain subreflector needs Te < THS". Lengths carry
+/// `unit` (may be empty). Empty for a physical design.
+std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view unit);
+
+/// The same for a float record (the dialogue's solvers).
+std::vector<std::string> unsound_reasons(const DesignGeometry& g, std::string_view unit);
+
+}  // namespace ombrelta::cli

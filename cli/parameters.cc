@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
+
+#include "lexical/decimal.h"
 
 namespace ombrelta::cli {
 
@@ -66,28 +66,13 @@ std::optional<Param> find_param(std::string_view name) {
 
 std::optional<float> read_number(std::string_view text, std::string& why) {
   why = "is not a number";
-  // A sign of its own is allowed, as the dialogue allows it; from_chars takes only the minus.
-  std::string_view digits = text;
-  if (digits.starts_with('+')) {
-    digits.remove_prefix(1);
-    if (digits.starts_with('+') || digits.starts_with('-')) return std::nullopt;
+  const std::optional<Decimal> number = parse_decimal(text);
+  if (!number) return std::nullopt;
+  const float value = decimal_float(*number);
+  if (std::isinf(value)) {
+    why = "is too large for a 32-bit float";
+    return std::nullopt;
   }
-  if (digits.empty()) return std::nullopt;
-  float value = 0;
-  const char* last = digits.data() + digits.size();
-  const auto [ptr, ec] = std::from_chars(digits.data(), last, value, std::chars_format::general);
-  if (ptr != last || ec == std::errc::invalid_argument) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // from_chars refuses both ends of the range; the dialogue takes a value below the smallest
-    // float as the float it rounds to (zero), and refuses only one beyond the largest. strtof
-    // (no locale is ever set) says which end it was, on a text from_chars has found well formed.
-    value = std::strtof(std::string(digits).c_str(), nullptr);
-    if (std::isinf(value)) {
-      why = "is too large for a 32-bit float";
-      return std::nullopt;
-    }
-  }
-  if (!std::isfinite(value)) return std::nullopt;  // "nan", "inf", "infinity"
   return value;
 }
 

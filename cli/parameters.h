@@ -18,10 +18,11 @@ namespace ombrelta::cli {
 /// name (DM F THO DS THE DISTM), in any case. Nothing for any other name.
 std::optional<Param> find_param(std::string_view name);
 
-/// A typed number read as the dialogue reads one: rounded once, straight to the nearest float; a
-/// value below the smallest float becomes zero. Nothing, with `why` set ("is not a number", "is
-/// too large for a 32-bit float"), for anything else: blanks, a second number, a suffix, "nan"
-/// or "inf", a value that rounds beyond the largest float.
+/// A typed number read as the dialogue reads one (lexical/decimal.h: D and Q exponents too):
+/// rounded once, straight to the nearest float; a value below the smallest float becomes zero.
+/// Nothing, with `why` set ("is not a number", "is too large for a 32-bit float"), for anything
+/// else: blanks, a second number, a suffix, "nan" or "inf", a value that rounds beyond the
+/// largest float.
 std::optional<float> read_number(std::string_view text, std::string& why);
 
 struct ParamText {

@@ -22,8 +22,13 @@ std::string telling(double v, double other) {
 constexpr double kDegree = std::numbers::pi / 180;
 
 std::string length(std::string_view name, double v, std::string_view unit) {
-  std::string s = std::string(name) + " " + number(v);
-  if (!unit.empty()) s += " " + std::string(unit);
+  std::string s(name);
+  s += ' ';
+  s += number(v);
+  if (!unit.empty()) {
+    s += ' ';
+    s += unit;
+  }
   return s;
 }
 

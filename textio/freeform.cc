@@ -2,10 +2,11 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string_view>
 
+#include "lexical/decimal.h"
 #include "textio/input.h"
 #include "textio/run_error.h"
 
@@ -26,71 +27,14 @@ bool ends_token(char c) { return is_blank(c) || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_truth_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
 
-// A numeric token taken apart: sign, mantissa, exponent.
-struct Number {
-  bool negative = false;
-  std::string_view mantissa;  // digits with at most one period
-  bool has_period = false;
-  std::string_view exponent;  // optionally signed digits, empty when there is no exponent letter
-  bool has_exponent = false;
-};
-
-bool parse_number(std::string_view token, Number& number) {
-  std::size_t i = 0;
-  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
-    number.negative = token[i] == '-';
-    ++i;
-  }
-  const std::size_t mantissa_start = i;
-  std::size_t digits = 0;
-  for (; i < token.size(); ++i) {
-    if (is_digit(token[i])) {
-      ++digits;
-    } else if (token[i] == '.' && !number.has_period) {
-      number.has_period = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return false;
-  number.mantissa = token.substr(mantissa_start, i - mantissa_start);
-  if (i == token.size()) return true;
-
-  const char letter = token[i];
-  if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd' && letter != 'Q' && letter != 'q') {
-    return false;
-  }
-  number.has_exponent = true;
-  number.exponent = token.substr(i + 1);
-  std::size_t j = 0;
-  if (j < number.exponent.size() && (number.exponent[j] == '+' || number.exponent[j] == '-')) ++j;
-  if (j == number.exponent.size()) return false;
-  for (; j < number.exponent.size(); ++j) {
-    if (!is_digit(number.exponent[j])) return false;
-  }
-  return true;
-}
-
-// The token in the form the C library reads, with E for every exponent letter.
-std::string c_form(const Number& number) {
-  std::string text;
-  text.reserve(number.mantissa.size() + number.exponent.size() + 2);
-  if (number.negative) text += '-';
-  text += number.mantissa;
-  if (number.has_exponent) {
-    text += 'e';
-    text += number.exponent;
-  }
-  return text;
-}
-
 std::int32_t to_integer(std::string_view token) {
   if (is_truth_letter(token.front()) || (token.size() > 1 && token.front() == '.' && is_truth_letter(token[1]))) {
     const char letter = token.front() == '.' ? token[1] : token.front();
     return (letter == 'T' || letter == 't') ? -1 : 0;
   }
-  Number number;
-  if (!parse_number(token, number)) syntax_error();
+  const std::optional<Decimal> parsed = parse_decimal(token);
+  if (!parsed) syntax_error();
+  const Decimal& number = *parsed;
 
   if (!number.has_period && !number.has_exponent) {
     // A whole number: its exact value, which must fit 32 bits.
@@ -108,8 +52,7 @@ std::int32_t to_integer(std::string_view token) {
 
   // A real token for an integer: truncated toward zero from its double value, keeping the low
   // 32 bits of the 64-bit truncation, and 0 when even that range is exceeded.
-  const std::string text = c_form(number);
-  const double value = std::trunc(std::strtod(text.c_str(), nullptr));
+  const double value = std::trunc(decimal_double(number));
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   if (!(value > -kLimit && value < kLimit)) return 0;
   const auto truncated = static_cast<std::int64_t>(value);
@@ -117,14 +60,12 @@ std::int32_t to_integer(std::string_view token) {
 }
 
 float to_real(std::string_view token) {
-  Number number;
-  if (!parse_number(token, number)) syntax_error();  // truth values included: no real is T or F
-  // strtof rounds once, straight from the exact decimal value to the nearest float (ties to even),
-  // and reports a value that rounds beyond the largest float as an infinity. Underflow gives the
-  // nearest float down to zero, which is the result we want. No locale is ever set, so the
-  // period is the decimal point.
-  const std::string text = c_form(number);
-  const float value = std::strtof(text.c_str(), nullptr);
+  const std::optional<Decimal> number = parse_decimal(token);
+  if (!number) syntax_error();  // truth values included: no real is T or F
+  // One rounding, straight from the exact decimal value to the nearest float (ties to even); a
+  // value that rounds beyond the largest float is an infinity, and underflow gives the nearest
+  // float down to zero, which is the result we want.
+  const float value = decimal_float(*number);
   if (std::isinf(value)) conversion_error();
   return value;
 }

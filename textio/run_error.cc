@@ -3,9 +3,9 @@
 #include <array>
 #include <cassert>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 
+#include "lexical/names.h"
 #include "textio/line_sink.h"
 #include "textio/write_all.h"
 
@@ -21,27 +21,7 @@ const ErrorInfo* info_of(ErrorNumber number) {
 
 }  // namespace
 
-std::string shown_name(std::string_view name) {
-  std::string shown;
-  shown.reserve(name.size());
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte != 0x7F) {
-      shown += c;
-    } else if (c == '\t') {
-      shown += "\\t";
-    } else if (c == '\n') {
-      shown += "\\n";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else {
-      std::array<char, 5> escape{};
-      (void)std::snprintf(escape.data(), escape.size(), "\\x%02x", byte);
-      shown += escape.data();
-    }
-  }
-  return shown;
-}
+std::string shown_name(std::string_view name) { return shown_file_name(name); }
 
 namespace {
 

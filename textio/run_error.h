@@ -90,7 +90,8 @@ constexpr const ErrorInfo* find_error(int number) {
 // A file name as an error line shows it: every control character (bytes 0 to 31 and 127) is
 // written as an escape, so that a name typed with a CR or an escape sequence cannot move the
 // cursor or change the terminal: "a\rb" is shown as a\rb, "\x1b[2J" as \x1b[2J. Tab, line feed
-// and CR have their short escapes \t, \n, \r; the others are \x and two hex digits.
+// and CR have their short escapes \t, \n, \r; the others are \x and two hex digits. A name longer
+// than kNameShownWhole bytes is cut to its start, an ellipsis and its length (lexical/names.h).
 std::string shown_name(std::string_view name);
 
 /// The longest error line built without memory from the heap.

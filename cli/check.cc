@@ -1,24 +1,35 @@
 #include "cli/check.h"
 
+#include <cassert>
 #include <cmath>
-#include <cstdio>
-#include <limits>
 #include <numbers>
 
-#include "geometry/degrees.h"
+#include "cli/soundness.h"
+#include "cli/vec.h"
+#include "geometry/forward.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-constexpr double dbl(float v) { return static_cast<double>(v); }
-
 // A measured value in a message: four significant digits, unless more are asked for.
 std::string num(double v, int digits = 4) { return message_number(v, digits); }
 
-bool holds(double value, Test test, double limit) {
+constexpr double kDegree = std::numbers::pi / 180;
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+  std::string s;
+  for (const std::string& t : texts) {
+    if (!s.empty()) s += separator;
+    s += t;
+  }
+  return s;
+}
+
+}  // namespace
+
+bool meets(double value, Test test, double limit) {
   switch (test) {
     case Test::kAtMost:
       return value <= limit;
@@ -30,13 +41,7 @@ bool holds(double value, Test test, double limit) {
   return false;
 }
 
-}  // namespace
-
-std::string message_number(double v, int digits) {
-  char text[40];
-  const int n = std::snprintf(text, sizeof text, "%.*g", digits, v);
-  return std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0);
-}
+std::string message_number(double v, int digits) { return significant(v, digits); }
 
 int telling_digits(double a, double b, int digits) {
   if (a == b || !std::isfinite(a) || !std::isfinite(b)) return digits;
@@ -46,11 +51,19 @@ int telling_digits(double a, double b, int digits) {
 }
 
 std::string check_line(const CheckResult& c) {
+  if (c.count) {
+    // A count of failed conditions: "2 of 12 fail, none may".
+    if (std::isnan(c.value)) return "not measured";
+    const std::string total = std::to_string(kPhysicalCount);
+    return c.value == 0 ? "none of " + total + " fails" : num(c.value) + " of " + total + " fail, none may";
+  }
   // A value that rounds to its limit would read as the limit itself: "1 > 1" for an eccentricity
   // just above 1, "1e-05 <= 1e-05" for a departure that fails just beyond its limit.
   const int digits = telling_digits(c.value, c.limit, 3);
-  const std::string measure = c.measure.empty() ? std::string() : " " + c.measure;
-  const std::string limit = std::string(test_symbol(c.test)) + " " + message_number(c.limit, 3) + measure;
+  std::string measure;
+  if (!c.measure.empty()) measure.append(" ").append(c.measure);
+  std::string limit(test_symbol(c.test));
+  limit.append(" ").append(message_number(c.limit, 3)).append(measure);
   if (std::isnan(c.value)) return "not measured (it must be " + limit + ")";
   return message_number(c.value, digits) + measure + " " + limit;
 }
@@ -88,125 +101,211 @@ std::string_view test_symbol(Test t) {
 }
 
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report) {
+  check_design(g, trace_design(g), option, unit, report);
+}
+
+void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
+                  CheckReport& report) {
   const std::string length_unit(unit);
   const auto length = [&](double v, int digits = 4) {
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
-  // A traced length beside the reported one it should equal: both with the digits that tell them
+  const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
+  // A traced value beside the reported one it should equal: both with the digits that tell them
   // apart, and how far apart they are ("1.5143 m, 0.0001 m less than DM = 1.5144 m").
-  const auto against = [&](double traced, std::string_view name, double reported) {
+  const auto against = [&](double traced, std::string_view name, double reported, const auto& show) {
     const int digits = telling_digits(traced, reported, 4);
-    std::string s = length(traced, digits) + ", ";
+    std::string s = show(traced, digits) + ", ";
     if (std::isfinite(traced - reported)) {
-      s += length(std::fabs(traced - reported)) + (traced < reported ? " less than " : " more than ");
+      s += show(std::fabs(traced - reported), 4) + (traced < reported ? " less than " : " more than ");
     } else {
       s += "not ";
     }
-    return s + std::string(name) + " = " + length(reported, digits);
+    return s + std::string(name) + " = " + show(reported, digits);
   };
-  std::size_t next = 0;
+
   report.failed = 0;
-  // Sets the next result; `why` runs only when the check fails, and gives the message.
-  const auto result = [&](std::string_view name, std::string_view what, double value, Test test, double limit,
-                          std::string_view measure, const auto& why) {
-    CheckResult& c = report.results[next++];
+  report.unmeasured = 0;
+  report.cause.clear();
+  report.unmeasured_because.clear();
+  std::array<bool, kCheckCount> made{};
+
+  // 1. The physical domain, the root cause first.
+  const std::vector<std::string> reasons = unsound_reasons(g, unit);
+  const bool traced = t.fault == TraceFault::kNone;
+  if (!reasons.empty()) {
+    report.cause = reasons.front();
+  } else if (!traced) {
+    report.cause = "the rays could not be traced: " + trace_fault_text(t.fault);
+  }
+  if (!traced) {
+    report.unmeasured_because = "the rays could not be traced: " + trace_fault_text(t.fault);
+  } else {
+    report.unmeasured_because = "a quantity the trace is compared with is not a number";
+  }
+
+  // Sets a result; `why` runs only when the check is made and fails, and gives the message.
+  const auto result = [&](CheckId id, std::string_view name, std::string_view what, double value, Test test,
+                          double limit, std::string_view measure, const auto& why) {
+    const auto index = static_cast<std::size_t>(id);
+    assert(index < kCheckCount && !made[index]);
+    made[index] = true;
+    CheckResult& c = report.results[index];
     c.name = name;
     c.what = what;
     c.value = value;
     c.test = test;
     c.limit = limit;
     c.measure.assign(measure);
-    c.pass = holds(value, test, limit);
+    c.count = false;
+    c.pass = meets(value, test, limit);
+    c.measured = !std::isnan(value);
     c.message.clear();
-    if (!c.pass) {
-      c.message = why();
-      ++report.failed;
+    if (c.pass) return;
+    if (!c.measured) {
+      c.message = "not measured: " + report.unmeasured_because;
+      ++report.unmeasured;
+      return;
     }
+    c.message = why();
+    ++report.failed;
+    if (report.cause.empty()) report.cause = c.message;
   };
 
-  // 1. The record itself.
-  std::string not_a_number;
-  std::string infinite;
-  int bad = 0;
-  for (const QuantityInfo& q : kQuantities) {
-    const float v = g.*q.field;
-    if (std::isfinite(v)) continue;
-    std::string& list = std::isnan(v) ? not_a_number : infinite;
-    if (!list.empty()) list += ", ";
-    list += q.name;
-    ++bad;
-  }
-  result("finite", "every quantity is a finite number", bad, Test::kAtMost, 0, "", [&] {
-    std::string s;
-    if (!not_a_number.empty()) s += "not a number: " + not_a_number;
-    if (!infinite.empty()) s += (s.empty() ? "" : "; ") + std::string("infinite: ") + infinite;
-    return s + " (the prescribed values close no real design)";
-  });
-  result("eccentricity", "the subreflector is a hyperboloid, its eccentricity ECC above 1", dbl(g.ECC), Test::kAbove, 1, "", [&] {
-    if (std::isnan(g.ECC)) return std::string("the eccentricity is not a number: there is no subreflector");
-    // Enough digits that an eccentricity just below 1 does not read as 1.
-    return "an eccentricity of " + num(dbl(g.ECC), telling_digits(dbl(g.ECC), 1, 4)) +
-           " is no hyperboloid (a hyperboloid's is above 1)";
-  });
-  result("a", "the hyperboloid's semi-axis A is positive", dbl(g.A), Test::kAbove, 0, unit, [&] {
-    if (std::isnan(g.A)) return std::string("the hyperboloid's a is not a number");
-    return "the hyperboloid's a of " + length(dbl(g.A)) + " is no semi-axis (it must be positive)";
-  });
-  result("c", "the feed point stands apart from F1, the half interfocal distance C positive", dbl(g.C), Test::kAbove, 0, unit, [&] {
-    if (std::isnan(g.C)) return std::string("the half interfocal distance is not a number");
-    return "a half interfocal distance of " + length(dbl(g.C)) +
-           " puts the feed point F2 on F1 or on its far side from the main reflector";
-  });
-  result("distm", "the feed point stands in front of the main reflector, DISTM positive", dbl(g.DISTM), Test::kAbove,
-         0, unit, [&] {
-           if (std::isnan(g.DISTM)) return std::string("the main to feed distance is not a number");
-           if (g.DISTM == 0) return std::string("the feed point lies on the main reflector surface");
-           return "the feed point stands " + length(-dbl(g.DISTM)) + " behind the main reflector surface";
+  const auto failures = static_cast<double>(physical_failures(to_double(g)).size());
+  result(CheckId::kPhysical, "physical",
+         "the design is physical (quantities finite; Dm, F, Ds, A, C, Lm positive; ECC > 1; "
+         "0 < Te < THS < To; To + THS < 180°)",
+         failures, Test::kAtMost, 0, "", [&] {
+           std::string s = joined(reasons, "; ");
+           // Which quantities are not numbers, the relations' way of saying they have no solution.
+           std::string not_a_number;
+           std::string infinite;
+           for (const QuantityInfo& q : kQuantities) {
+             const float v = g.*q.field;
+             if (std::isfinite(v)) continue;
+             std::string& list = std::isnan(v) ? not_a_number : infinite;
+             if (!list.empty()) list += ", ";
+             list += q.name;
+           }
+           if (!not_a_number.empty()) s += " (not a number: " + not_a_number + ")";
+           if (!infinite.empty()) s += " (infinite: " + infinite + ")";
+           return s;
          });
+  report.results[static_cast<std::size_t>(CheckId::kPhysical)].count = true;
 
   // 2. The traced antenna.
-  const TracedGeometry t = trace_design(g);
-  const bool traced = t.fault == TraceFault::kNone;
   const Departures& d = t.departures;
-  const auto untraced = [&] { return "not traced: " + trace_fault_text(t.fault); };
   const double F = dbl(g.F);
-  result("collimation", "every ray leaves the main reflector parallel to the paraboloid axis", d.collimation,
-         Test::kAtMost, kTraceConic, "rad", [&] {
-           if (!traced) return untraced();
-           return "a ray leaves the main reflector " + num(d.collimation * 180.0 / std::numbers::pi) +
-                  " degrees off the paraboloid axis";
-         });
-  result("path_length", "all paths from the feed to the aperture plane are equally long", d.path_length,
-         Test::kAtMost, kTraceConic, "of F", [&] {
-           if (!traced) return untraced();
+  result(CheckId::kCollimation, "collimation", "every ray leaves the main reflector parallel to the paraboloid axis",
+         d.collimation, Test::kAtMost, kTraceConic, "rad",
+         [&] { return "a ray leaves the main reflector " + angle(d.collimation) + " off the paraboloid axis"; });
+  result(CheckId::kPathLength, "path_length", "all paths from the feed to the aperture plane are equally long",
+         d.path_length, Test::kAtMost, kTraceConic, "of F", [&] {
            return "the paths from the feed to the aperture plane differ by " + length(d.path_length * F) +
                   ": the aperture is not in phase";
          });
-  const double span = t.mr_upper.y - t.mr_lower.y;
-  result("aperture", "the traced aperture edges span DM", d.aperture, Test::kAtMost,
+  result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", d.aperture, Test::kAtMost,
          trace_aperture_tolerance(option), "of DM", [&] {
-           if (!traced) return untraced();
-           return "the traced aperture edges span " + against(span, "DM", dbl(g.DM));
+           return "the traced aperture edges span " + against(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
          });
-  const double chord = std::hypot(t.sr_upper.x - t.sr_lower.x, t.sr_upper.y - t.sr_lower.y);
-  result("chord", "the traced subreflector chord is DS", d.chord, Test::kAtMost, kTraceLength, "of DS", [&] {
-    if (!traced) return untraced();
-    return "the traced subreflector chord is " + against(chord, "DS", dbl(g.DS));
-  });
-  result("subreflector", "the subreflector lies between F1 and the main reflector", t.sr_margin, Test::kAbove, 0,
-         unit, [&] {
-           if (t.fault == TraceFault::kSubreflectorOutside) {
-             return std::string("the subreflector lies beyond the main reflector surface");
-           }
-           if (!traced) return untraced();
-           return "the subreflector reaches " + length(-t.sr_margin) + " beyond the main reflector";
+  result(CheckId::kChord, "chord", "the traced subreflector chord is DS", d.chord, Test::kAtMost, kTraceLength,
+         "of DS", [&] {
+           const double chord = std::hypot(t.sr_upper.x - t.sr_lower.x, t.sr_upper.y - t.sr_lower.y);
+           return "the traced subreflector chord is " + against(chord, "DS", dbl(g.DS), length);
          });
+  result(CheckId::kEdges, "edges", "F1 sees the subreflector edges at THO - THS and THO + THS", d.sr_edge_angle,
+         Test::kAtMost, kTraceAngle, "rad", [&] {
+           return "F1 sees a subreflector edge " + angle(d.sr_edge_angle) +
+                  " away from THO \u00B1 THS: THS does not belong to the design";
+         });
+  result(CheckId::kSemiAxis, "a", "the hyperboloid's semi-axis A is C/ECC", d.a_semi_axis, Test::kAtMost,
+         kTraceLength, "of A", [&] { return "C/ECC is " + against(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
+  result(CheckId::kFeedDistance, "distm", "the traced feed point stands DISTM in front of the main reflector",
+         d.feed_distance, Test::kAtMost, kTraceLength, "of F", [&] {
+           return "the traced feed point stands " + against(t.feed_distance, "DISTM", dbl(g.DISTM), length) +
+                  " in front of the main reflector";
+         });
+  result(CheckId::kEdgeAngle, "thv", "the main reflector point on the subreflector axis sees a subreflector edge at THV",
+         d.thv, Test::kAtMost, kTraceAngle, "rad", [&] {
+           return "the main reflector point on the subreflector axis sees a subreflector edge at " +
+                  against(t.edge_angle, "THV", dbl(g.THV), angle);
+         });
+  result(CheckId::kCentre, "xcen", "the traced aperture centre stands XCEN from the paraboloid axis", d.centre,
+         Test::kAtMost, kTraceLength, "of F", [&] {
+           return "the traced aperture centre stands " +
+                  against(0.5 * (t.mr_upper.y + t.mr_lower.y), "XCEN", dbl(g.XCEN), length) +
+                  " from the paraboloid axis";
+         });
+  result(CheckId::kClearanceGap, "clr", "the traced beam clearance is CLR", d.clearance_gap, Test::kAtMost,
+         kTraceLength, "of F",
+         [&] { return "the traced beam clearance is " + against(t.clearance, "CLR", dbl(g.CLR), length); });
+  result(CheckId::kSubreflector, "subreflector", "the subreflector lies between F1 and the main reflector",
+         traced ? t.sr_margin : kNaN, Test::kAbove, 0, unit,
+         [&] { return "the subreflector reaches " + length(-t.sr_margin) + " beyond the main reflector"; });
   const double clearance_limit = -trace_clearance_tolerance(option) * F;
-  result("clearance", "the subreflector stays out of the beam, the clearance not negative",
-         traced ? t.clearance : kNaN, Test::kAtLeast, clearance_limit, unit, [&] {
-           if (!traced) return untraced();
-           return "the subreflector reaches into the main beam by " + length(-t.clearance);
-         });
+  result(CheckId::kClearance, "clearance", "the subreflector stays out of the beam, the clearance not negative",
+         traced ? t.clearance : kNaN, Test::kAtLeast, clearance_limit, unit,
+         [&] { return "the subreflector reaches into the main beam by " + length(-t.clearance); });
+
+  for ([[maybe_unused]] const bool m : made) assert(m);  // every check made once
+}
+
+std::vector<std::string> check_lines(const CheckReport& report) {
+  std::vector<std::string> lines;
+  if (!report.pass()) lines.push_back("The design is not sound: " + report.cause + ".");
+  lines.emplace_back("Checks, each against the limit float precision leaves a sound design:");
+  std::string not_made;
+  for (const CheckResult& c : report.results) {
+    if (!c.measured) {
+      if (!not_made.empty()) not_made += ", ";
+      not_made += c.name;
+      continue;
+    }
+    lines.push_back((c.pass ? "  PASS  " : "  FAIL  ") + std::string(c.what) + ": " + check_line(c));
+    if (c.pass) continue;
+    if (&c == &report[CheckId::kPhysical]) {
+      // One condition a line: the first is the root cause.
+      for (std::string_view m = c.message; !m.empty();) {
+        const std::size_t end = m.find("; ");
+        lines.push_back("        " + std::string(m.substr(0, end)));
+        m = end == std::string_view::npos ? std::string_view{} : m.substr(end + 2);
+      }
+    } else {
+      lines.push_back("        " + c.message);
+    }
+  }
+  if (!not_made.empty()) {
+    lines.push_back("  not measured (" + std::to_string(report.unmeasured) + "): " + not_made + "; " +
+                    report.unmeasured_because);
+  }
+  const std::string total = std::to_string(report.results.size());
+  if (report.pass()) {
+    lines.emplace_back("The design passes every check.");
+  } else {
+    std::string last = "The design fails " + std::to_string(report.failed) + " of " + total + " checks";
+    if (report.unmeasured > 0) last += "; " + std::to_string(report.unmeasured) + " could not be made";
+    lines.push_back(last + ".");
+  }
+  return lines;
+}
+
+std::string check_summary(const CheckReport& report) {
+  if (report.pass()) return {};
+  std::string s = report.cause;
+  for (const CheckResult& c : report.results) {
+    if (c.pass || !c.measured || c.message == report.cause) continue;
+    // The physical check's further conditions after its first, the root cause.
+    std::string_view m = c.message;
+    if (m.starts_with(report.cause)) m.remove_prefix(report.cause.size());
+    while (m.starts_with("; ") || m.starts_with(" ")) m.remove_prefix(m.front() == ';' ? 2 : 1);
+    if (!m.empty()) s.append("; ").append(m);
+  }
+  if (report.unmeasured > 0) {
+    s += "; " + std::to_string(report.unmeasured) + (report.unmeasured == 1 ? " check" : " checks") +
+         " not measured (" + report.unmeasured_because + ")";
+  }
+  return s;
 }
 
 }  // namespace ombrelta::cli

@@ -1,11 +1,22 @@
-// Is a solved design physically sound? The feed's rays are traced through it (geometry/raytrace.h)
-// and each check compares one measured value with a limit that float precision leaves a sound
-// design; a failed check says in words what is wrong with the design.
+// Is a solved design physically sound? First the conditions of a physical design (geometry/
+// forward.h: lengths positive, a hyperboloid, 0 < Te < THS < To, To + THS < 180°), then the feed's
+// rays traced through it (geometry/raytrace.h): each traced check compares one measured value
+// with a limit that float precision leaves a sound design, and between them they measure every
+// reported quantity the trace can see (DM, DS, THS, A against C/ECC, DISTM, THV, XCEN, CLR) and
+// the two focal properties that make an antenna (collimation, equal paths).
+//
+// A failed design is explained from its root cause: the first condition it fails, in an
+// engineer's words ("Te 17° is not below THS 16.13°: a Cassegrain subreflector needs Te < THS"),
+// or else why its rays could not be traced, or else its first failed measurement. The checks that
+// could not be made because of it are not failures of their own: they are marked not measured
+// and said once, together.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "geometry/design.h"
 #include "geometry/raytrace.h"
@@ -18,6 +29,30 @@ enum class Test { kAtMost, kAbove, kAtLeast };
 /// The symbol of a test: "<=", ">" or ">=".
 std::string_view test_symbol(Test t);
 
+/// Whether `value` stands to `limit` as `test` asks: value <= limit, value > limit (strictly) or
+/// value >= limit. A value that is not a number meets no test.
+bool meets(double value, Test test, double limit);
+
+/// The checks, in the order they are made and reported.
+enum class CheckId : std::size_t {
+  kPhysical,      // the conditions of a physical design
+  kCollimation,   // every ray leaves the main reflector parallel to the paraboloid axis
+  kPathLength,    // all paths from the feed to the aperture plane are equally long
+  kAperture,      // DM: the traced aperture
+  kChord,         // DS: the traced subreflector chord
+  kEdges,         // THS: F1 sees the subreflector edges at THO ± THS
+  kSemiAxis,      // A: C/ECC
+  kFeedDistance,  // DISTM: the traced feed distance
+  kEdgeAngle,     // THV: the subreflector edge seen from the MR point on the SR axis
+  kCentre,        // XCEN: the traced aperture centre
+  kClearanceGap,  // CLR: the traced clearance
+  kSubreflector,  // the subreflector lies between F1 and the main reflector
+  kClearance,     // the subreflector stays out of the beam
+  kCount
+};
+
+inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(CheckId::kCount);
+
 struct CheckResult {
   std::string_view name;     // short, for tables and scripts: "collimation"
   std::string_view what;     // what a sound design satisfies, in words
@@ -25,20 +60,25 @@ struct CheckResult {
   Test test = Test::kAtMost;
   double limit = 0;
   std::string measure;       // the value's unit or scale: "rad", "of F", the length unit, or empty
+  bool count = false;        // the value counts failed conditions (of kPhysicalCount)
   bool pass = false;
-  std::string message;       // when failed: what is wrong with the design
+  bool measured = true;      // false: it could not be made, because of the root cause
+  std::string message;       // when failed: what is wrong with the design, or why it was not made
 };
-
-inline constexpr std::size_t kCheckCount = 11;
 
 struct CheckReport {
   std::array<CheckResult, kCheckCount> results;
-  int failed = 0;
-  bool pass() const { return failed == 0; }
+  int failed = 0;      // checks made that fail
+  int unmeasured = 0;  // checks that could not be made
+  std::string cause;   // the root cause of the failure, in words; empty when the design passes
+  std::string unmeasured_because;  // why the checks not made could not be made
+  bool pass() const { return failed == 0 && unmeasured == 0; }
+  const CheckResult& operator[](CheckId id) const { return results[static_cast<std::size_t>(id)]; }
 };
 
 /// The value of a check and its limit, in words: "2.42 > 1", "1.3e-08 of DM <= 1e-05 of DM",
-/// three significant digits, or as many more as a value needs to read differently from its limit.
+/// "2 of 12 fail, none may", three significant digits, or as many more as a value needs to read
+/// differently from its limit.
 std::string check_line(const CheckResult& c);
 
 /// A number in a message, with `digits` significant digits: "2.635", "1e-05".
@@ -54,5 +94,19 @@ std::string trace_fault_text(TraceFault fault);
 /// Checks a design of `option` (1 to 5); lengths are named with `unit` (may be empty). The report
 /// is filled in place, so that one report can serve many designs.
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report);
+
+/// The same with the design's trace (trace_design of the same design) already made.
+void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
+                  CheckReport& report);
+
+/// The report for a reader, one line each, without line ends: for a failed design the root cause
+/// first ("The design is not sound: …"), then the checks made, PASS or FAIL with their values
+/// and, under a failure, what is wrong; the checks not made in one line with the reason; last the
+/// count ("The design fails 1 of 13 checks; 11 could not be made.").
+std::vector<std::string> check_lines(const CheckReport& report);
+
+/// A failed report in one line, for a row of a sweep: the root cause, what else fails, and how
+/// many checks could not be made. Empty when the design passes.
+std::string check_summary(const CheckReport& report);
 
 }  // namespace ombrelta::cli

@@ -220,10 +220,17 @@ TracedGeometry trace_design(const DesignGeometry& g) {
 
   // The MR point on the SR axis; the feed stands DISTM in front of it (behind it if negative).
   const auto on_axis = intersect(paraboloid, F1, axis, F);
-  d.feed_distance = on_axis ? std::fabs((norm(*on_axis) - 2.0 * C) - dbl(g.DISTM)) / F : kNaN;
+  if (on_axis) {
+    t.mr_on_axis = *on_axis;
+    t.feed_distance = norm(*on_axis) - 2.0 * C;
+  }
+  d.feed_distance = on_axis ? std::fabs(t.feed_distance - dbl(g.DISTM)) / F : kNaN;
   d.thv = 0.0;
+  bool first_edge = true;
   for (const Vec2 sr_edge : {t.sr_lower, t.sr_upper}) {
     const double seen = on_axis ? std::fabs(angle_between(F1 - *on_axis, sr_edge - *on_axis)) : kNaN;
+    if (first_edge || !(std::fabs(seen - dbl(g.THV)) <= d.thv)) t.edge_angle = seen;
+    first_edge = false;
     d.thv = largest(d.thv, std::fabs(seen - dbl(g.THV)));
   }
 

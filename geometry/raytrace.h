@@ -101,6 +101,13 @@ struct TracedGeometry {
                                                                 // upper SR edge (positive: clear)
   double sr_margin = std::numeric_limits<double>::quiet_NaN();  // smallest distance, along a ray
                                                                 // from F1, from the SR to the MR
+  Vec2 mr_on_axis{std::numeric_limits<double>::quiet_NaN(),   // the MR point on the SR axis
+                  std::numeric_limits<double>::quiet_NaN()};
+  double feed_distance = std::numeric_limits<double>::quiet_NaN();  // from it back to F2: the
+                                                                    // traced DISTM
+  double edge_angle = std::numeric_limits<double>::quiet_NaN();  // the SR edge seen from it, of
+                                                                 // the two edges the one farther
+                                                                 // from THV: the traced THV
   Departures departures{};
 };
 

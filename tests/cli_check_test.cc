@@ -1,4 +1,6 @@
-// --check: sound designs pass, designs that are no antenna fail with status 1 and say what is wrong.
+// --check: sound designs pass, designs that are no antenna fail with status 1 and say what is wrong,
+// from the root cause: the first physical condition they fail, in words, and the checks that could
+// not be made because of it said once, together.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,18 +101,156 @@ TEST(DesignCheck, TheSameAntennasThroughEveryOptionPass) {
   }
 }
 
+// The names of the checks made, those that fail and those that could not be made.
+struct Outcome {
+  std::set<std::string> failed;
+  std::set<std::string> unmeasured;
+};
+
+Outcome outcome(const cli::CheckReport& report) {
+  Outcome o;
+  for (const cli::CheckResult& r : report.results) {
+    if (!r.measured) {
+      o.unmeasured.insert(std::string(r.name));
+    } else if (!r.pass) {
+      o.failed.insert(std::string(r.name));
+    }
+  }
+  return o;
+}
+
+// Every check but the physical domain is made on the traced rays.
+const std::set<std::string> kTraced = {"collimation", "path_length", "aperture", "chord", "edges", "a",
+                                       "distm", "thv", "xcen", "clr", "subreflector", "clearance"};
+
+TEST(DesignCheck, EveryCheckIsMadeOnceUnderItsOwnName) {
+  cli::CheckReport report;
+  cli::check_design(testing::solve_typed(testing::worked_examples()[0]).g, 1, "", report);
+  std::set<std::string> names;
+  for (const cli::CheckResult& r : report.results) names.insert(std::string(r.name));
+  std::set<std::string> want = kTraced;
+  want.insert("physical");
+  EXPECT_EQ(names, want);
+  EXPECT_EQ(report.results.size(), want.size());
+}
+
 // Option 2 with a long focal length: the offset angle of G1 has no real value, and nothing else
-// that follows from it has one either.
+// that follows from it has one either; none of the traced checks can be made.
 TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
   const Checked c = checked({"Dm=1", "F=3", "Ds=0.1", "Te=10"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.object["check"]["pass"], false);
-  EXPECT_EQ(c.failed, (std::set<std::string>{"finite", "eccentricity", "a", "c", "distm", "collimation",
-                                             "path_length", "aperture", "chord", "subreflector", "clearance"}));
-  EXPECT_EQ(message(c, "finite"),
-            "not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)");
-  EXPECT_EQ(message(c, "eccentricity"), "the eccentricity is not a number: there is no subreflector");
-  EXPECT_EQ(message(c, "chord"), "not traced: F, C, A, THO, THS or THE is not a finite number");
+
+  cli::CheckReport report;
+  cli::check_design(testing::solve_typed(2, {{Param::kDM, 1}, {Param::kF, 3}, {Param::kDS, 0.1f}, {Param::kTHE, 10}}).g,
+                    2, "m", report);
+  const Outcome o = outcome(report);
+  EXPECT_EQ(o.failed, std::set<std::string>{"physical"});
+  EXPECT_EQ(o.unmeasured, kTraced);
+  EXPECT_EQ(report.failed, 1);
+  EXPECT_EQ(report.unmeasured, 12);
+  EXPECT_EQ(report.cause, "a quantity of the design is not a finite number: the relations have no solution here");
+  EXPECT_TRUE(report[cli::CheckId::kPhysical].message.ends_with(
+      " (not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN)"))
+      << report[cli::CheckId::kPhysical].message;
+  EXPECT_EQ(report.unmeasured_because, "the rays could not be traced: F, C, A, THO, THS or THE is not a finite number");
+}
+
+// The design: F 800 mm, To 30°, Ds 150 mm, Te 17°. G1 and G2 give THS 16.13°, below the
+// feed angle, and from there G3 to G7 an eccentricity below 1 and a negative a: the first cause,
+// Te not below THS, stands first, the conditions that follow from it after it, and the traced
+// checks, which no hyperbola allows, in one line.
+TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
+  cli::CheckReport report;
+  cli::check_design(
+      testing::solve_typed(1, {{Param::kF, 800}, {Param::kTHO, 30}, {Param::kDS, 150}, {Param::kTHE, 17}}).g, 1, "mm",
+      report);
+  const std::string cause = "Te 17° is not below THS 16.13°: a Cassegrain subreflector needs Te < THS";
+  EXPECT_EQ(report.cause, cause);
+  const std::vector<std::string> lines = cli::check_lines(report);
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "The design is not sound: " + cause + ".");
+  EXPECT_EQ(lines[1], "Checks, each against the limit float precision leaves a sound design:");
+  EXPECT_TRUE(lines[2].starts_with("  FAIL  the design is physical (")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(": 3 of 12 fail, none may")) << lines[2];
+  EXPECT_EQ(lines[3], "        " + cause);
+  EXPECT_TRUE(lines[4].starts_with("        ECC -37.5")) << lines[4];
+  EXPECT_TRUE(lines[5].starts_with("        A -6.72")) << lines[5];
+  EXPECT_EQ(lines[6], "  not measured (12): collimation, path_length, aperture, chord, edges, a, distm, thv, xcen, clr, "
+                      "subreflector, clearance; the rays could not be traced: with these a and c there is no hyperbola "
+                      "branch around F1 (it needs 0 < a < c)");
+  EXPECT_EQ(lines[7], "The design fails 1 of 13 checks; 12 could not be made.");
+  EXPECT_EQ(lines.size(), 8u);
+  const std::string summary = cli::check_summary(report);
+  EXPECT_TRUE(summary.starts_with(cause + "; ECC -37.5")) << summary;
+  EXPECT_TRUE(summary.ends_with("; 12 checks not measured (the rays could not be traced: with these a and c there is "
+                                "no hyperbola branch around F1 (it needs 0 < a < c))"))
+      << summary;
+}
+
+struct MeetsCase {
+  double value;
+  cli::Test test;
+  double limit;
+  bool want;
+};
+
+// A design exactly on a limit is not sound where the limit is strict.
+TEST(DesignCheck, StrictTestsAreStrict) {
+  using enum cli::Test;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const MeetsCase cases[] = {
+      {0, kAbove, 0, false},  {1e-300, kAbove, 0, true}, {0, kAtLeast, 0, true}, {-1e-300, kAtLeast, 0, false},
+      {0, kAtMost, 0, true},  {1e-300, kAtMost, 0, false}, {nan, kAtMost, 1, false}, {nan, kAbove, 0, false},
+      {nan, kAtLeast, 0, false},
+  };
+  for (const MeetsCase& c : cases) {
+    EXPECT_EQ(cli::meets(c.value, c.test, c.limit), c.want) << c.value << " " << cli::test_symbol(c.test) << " " << c.limit;
+  }
+  // Option 4 with the feed on the main reflector surface: DISTM = 0 exactly, and nothing else
+  // wrong with the design.
+  const Checked c = checked({"Dm=1", "To=45", "Ds=0.2", "Lm=0"});
+  EXPECT_EQ(c.status, 1);
+  EXPECT_EQ(c.object["quantities"]["DISTM"], 0);
+  EXPECT_EQ(c.failed, std::set<std::string>{"physical"});
+  EXPECT_EQ(message(c, "physical"), "Lm 0 m is not positive: the feed must stand in front of the main reflector");
+}
+
+// A reported quantity that does not belong to the design: the worked design of option 1 with one
+// of them moved, far beyond what float rounding leaves (a hundredth, or for CLR, whose sound value
+// is zero, a hundredth of F). The trace builds the antenna from F, THO, C, A and THE alone, so the
+// one check that measures the moved quantity fails, and it is the cause.
+TEST(DesignCheck, AWronglyReportedQuantityFailsTheCheckThatMeasuresIt) {
+  struct Case {
+    float DesignGeometry::*field;
+    float factor;
+    float offset;
+    std::string check;
+    std::string_view cause;  // how the message starts
+  };
+  const Case cases[] = {
+      {&DesignGeometry::DM, 1.01f, 0, "aperture", "the traced aperture edges span 1.514, "},
+      {&DesignGeometry::DS, 1.01f, 0, "chord", "the traced subreflector chord is 0.2, "},
+      {&DesignGeometry::THS, 1.01f, 0, "edges", "F1 sees a subreflector edge 0.35"},
+      {&DesignGeometry::ECC, 1.01f, 0, "a", "C/ECC is 0.1055, "},
+      {&DesignGeometry::DISTM, 1.01f, 0, "distm", "the traced feed point stands 0.6568, "},
+      {&DesignGeometry::THV, 1.01f, 0, "thv", "the main reflector point on the subreflector axis sees a subreflector edge at 5.545°, "},
+      {&DesignGeometry::XCEN, 1.01f, 0, "xcen", "the traced aperture centre stands 0.928, "},
+      {&DesignGeometry::CLR, 1, 0.01f, "clr", "the traced beam clearance is "},
+  };
+  const DesignGeometry sound = testing::solve_typed(testing::worked_examples()[0]).g;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.check);
+    DesignGeometry g = sound;
+    g.*c.field = g.*c.field * c.factor + c.offset;
+    cli::CheckReport report;
+    cli::check_design(g, 1, "", report);
+    const Outcome o = outcome(report);
+    EXPECT_EQ(o.failed, std::set<std::string>{c.check});
+    EXPECT_TRUE(o.unmeasured.empty());
+    EXPECT_TRUE(report.cause.starts_with(c.cause)) << report.cause;
+    EXPECT_EQ(cli::check_lines(report)[0], "The design is not sound: " + report.cause + ".");
+  }
 }
 
 // Option 4 with a feed only 0.1 in front of a main reflector of diameter 1 at 30°. Worked in
@@ -118,17 +258,21 @@ TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
 // inverse of G5, C = 1.3121; the quadratic in 1/ECC, 0.4774·x² + 0.49·x + 0.004423 = 0, has the
 // roots −1.0173 and −0.009237, both negative, so no choice makes the subreflector a hyperboloid.
 // The solver takes the second: ECC = 1/−0.009237 = −108.26.
+// The feed angle that G5 and G3 leave is 10.67°, above THS: that is the first cause.
 TEST(DesignCheck, AnEccentricityBelowOneIsNoHyperboloid) {
   const Checked c = checked({"Dm=1", "To=30", "Ds=0.49", "Lm=0.1"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.object["option"], 4);
   EXPECT_NEAR(c.object["quantities"]["ECC"].get<double>(), -108.26, 0.01);
-  EXPECT_EQ(c.failed, (std::set<std::string>{"eccentricity", "a", "collimation", "path_length", "aperture", "chord",
-                                             "subreflector", "clearance"}));
-  EXPECT_EQ(message(c, "eccentricity"), "an eccentricity of -108.3 is no hyperboloid (a hyperboloid's is above 1)");
-  EXPECT_EQ(message(c, "a"), "the hyperboloid's a of -0.01212 m is no semi-axis (it must be positive)");
+  EXPECT_EQ(c.failed, (std::set<std::string>{"physical", "collimation", "path_length", "aperture", "chord", "edges",
+                                             "a", "distm", "thv", "xcen", "clr", "subreflector", "clearance"}));
+  EXPECT_EQ(message(c, "physical"),
+            "Te 10.67° is not below THS 10.48°: a Cassegrain subreflector needs Te < THS; "
+            "ECC -108.3 is not above 1: the subreflector is no hyperboloid; "
+            "A -0.01212 m is not positive: the hyperboloid needs a positive semi-axis");
   EXPECT_EQ(message(c, "aperture"),
-            "not traced: with these a and c there is no hyperbola branch around F1 (it needs 0 < a < c)");
+            "not measured: the rays could not be traced: with these a and c there is no hyperbola branch around F1 "
+            "(it needs 0 < a < c)");
 }
 
 // ---- What a failed check says --------------------------------------------------------------------
@@ -266,10 +410,8 @@ TEST(DesignCheck, AnEccentricityJustBelowOneDoesNotReadAsOne) {
   g.ECC = std::nextafter(1.0f, 0.0f);  // 1 − 2^-24
   cli::CheckReport report;
   cli::check_design(g, 1, "", report);
-  EXPECT_EQ(report.failed, 1);
-  const cli::CheckResult& r = result_named(report, "eccentricity");
-  EXPECT_EQ(r.message, "an eccentricity of 0.9999999 is no hyperboloid (a hyperboloid's is above 1)");
-  EXPECT_EQ(cli::check_line(r), "0.9999999 > 1");
+  EXPECT_EQ(outcome(report).failed, (std::set<std::string>{"physical", "a"}));  // A is no longer C/ECC
+  EXPECT_EQ(result_named(report, "physical").message, "ECC 0.9999999 is not above 1: the subreflector is no hyperboloid");
 }
 
 // G2's subreflector diameter, the largest that clears the beam, at half angle t (radians).
@@ -290,7 +432,9 @@ TEST(DesignCheck, ASubreflectorInTheBeamFails) {
 
   const Checked c = checked({"F=0.3", "To=15", "Ds=0.12", "Te=20"});
   EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.failed, std::set<std::string>{"clearance"});
+  // The search's THS of −332° is the root cause.
+  EXPECT_EQ(c.failed, (std::set<std::string>{"physical", "clearance"}));
+  EXPECT_TRUE(message(c, "physical").starts_with("Te 20° is not below THS -332")) << message(c, "physical");
   // The traced gap is the clearance the engine reports.
   const float CLR = testing::json_float(c.object["quantities"]["CLR"]);
   EXPECT_NEAR(CLR, testing::by_variant(-0.1555, -0.1545), 5e-5);

@@ -1,0 +1,25 @@
+// Small helpers that the checks and the pictures share: the not-a-number of a measurement that
+// could not be made, a float of the design record widened to double, whether a traced point is
+// there, and a point of a picture.
+#pragma once
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "geometry/raytrace.h"
+
+namespace ombrelta::cli {
+
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+/// A float of the design record as a double (exact).
+constexpr double dbl(float v) { return static_cast<double>(v); }
+
+/// Whether both coordinates of a point are finite: the trace reached it.
+inline bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+/// A point of a picture, in pixels, y downwards.
+using Px = std::pair<double, double>;
+
+}  // namespace ombrelta::cli

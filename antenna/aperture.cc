@@ -1,0 +1,332 @@
+// The aperture integrals of aperture.h.
+#include "antenna/aperture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace ombrelta::antenna {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kPi = std::numbers::pi;
+constexpr Vec3 kX{1.0, 0.0, 0.0};
+constexpr Vec3 kZ{0.0, 0.0, 1.0};
+
+// The 8-point Gauss–Legendre rule on [−1, 1]: the nodes are the roots of the Legendre polynomial
+// P8, found by Newton's method from Chebyshev's estimates cos(π(i − 1/4)/(n + 1/2)), and the
+// weights 2 / ((1 − x²)·P8'(x)²). Newton converges quadratically from there; 100 steps are a
+// bound, a handful are used.
+constexpr int kGauss = 8;
+struct GaussRule {
+  std::array<double, kGauss> x{};
+  std::array<double, kGauss> w{};
+};
+
+GaussRule make_gauss() {
+  GaussRule g;
+  for (int i = 0; i < kGauss; ++i) {
+    double x = std::cos(kPi * (i + 0.75) / (kGauss + 0.5));
+    double derivative = 0.0;
+    for (int step = 0; step < 100; ++step) {
+      // P_n by the three-term recurrence, and P_n' = n(x·P_n − P_{n−1}) / (x² − 1).
+      double p0 = 1.0;
+      double p1 = x;
+      for (int n = 2; n <= kGauss; ++n) {
+        const double p2 = ((2.0 * n - 1.0) * x * p1 - (n - 1.0) * p0) / n;
+        p0 = p1;
+        p1 = p2;
+      }
+      derivative = kGauss * (x * p1 - p0) / (x * x - 1.0);
+      const double dx = p1 / derivative;
+      x -= dx;
+      if (std::abs(dx) < 1e-16) break;
+    }
+    g.x[static_cast<std::size_t>(i)] = x;
+    g.w[static_cast<std::size_t>(i)] = 2.0 / ((1.0 - x * x) * derivative * derivative);
+  }
+  return g;
+}
+
+const GaussRule& gauss() {
+  static const GaussRule rule = make_gauss();
+  return rule;
+}
+
+// Golden-section search for the extreme of f on [lo, hi] (sign +1: the largest, −1: the
+// smallest), to `tolerance` in the argument; returns the extreme value.
+template <typename Function>
+double golden_extreme(const Function& f, double lo, double hi, double sign, double tolerance) {
+  const double ratio = (std::sqrt(5.0) - 1.0) / 2.0;
+  double a = lo;
+  double b = hi;
+  double c = b - ratio * (b - a);
+  double d = a + ratio * (b - a);
+  double fc = sign * f(c);
+  double fd = sign * f(d);
+  while (b - a > tolerance) {
+    if (fc > fd) {
+      b = d;
+      d = c;
+      fd = fc;
+      c = b - ratio * (b - a);
+      fc = sign * f(c);
+    } else {
+      a = c;
+      c = d;
+      fc = fd;
+      d = a + ratio * (b - a);
+      fd = sign * f(d);
+    }
+  }
+  return sign * std::max(fc, fd);
+}
+
+// The two polarisations of the feed: in the plane of symmetry (at right angles to the feed axis
+// a) and across it (z).
+struct Polarisations {
+  Vec3 in_plane;
+  Vec3 across;
+};
+Polarisations polarisations(Vec3 a) { return {cross(kZ, a), kZ}; }
+
+// The co-polar and cross-polar unit vectors in the aperture for a feed polarisation: the axis
+// ray's aperture field, and x × it.
+struct ApertureFrame {
+  Vec3 co;
+  Vec3 cross_pol;
+};
+ApertureFrame frame_of(Vec3 axis_field) {
+  const Vec3 co = unit(axis_field - dot(axis_field, kX) * kX);
+  return {co, cross(kX, co)};
+}
+
+// The cone's quadrature, one direction at a time: the ray, its two aperture fields.
+struct ConeRay {
+  TracedRay3 ray;
+  double theta = 0;
+};
+
+}  // namespace
+
+double cross_ratio(const Reflectors& r, Vec3 a, Vec3 p, double theta, double phi) {
+  const TracedRay3 axis = trace_ray(r, a, p);
+  const Vec3 d = cone_direction(a, theta, phi);
+  const TracedRay3 t = trace_ray(r, d, ludwig3_copolar(a, p, d));
+  if (!axis.complete || !t.complete) return kNaN;
+  const ApertureFrame f = frame_of(axis.field);
+  return std::abs(dot(t.field, f.cross_pol)) / std::abs(dot(t.field, f.co));
+}
+
+ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, double q, int panels) {
+  ConeFigures out;
+  const Vec3 a = feed_axis(r, tilt);
+  const Polarisations pol = polarisations(a);
+  const TracedRay3 axis = trace_ray(r, a, pol.in_plane, pol.across);
+  if (!axis.complete) return out;
+  const ApertureFrame frame_in = frame_of(axis.field);
+  const ApertureFrame frame_across = frame_of(axis.field2);
+  bool complete = true;
+
+  // One direction: the ray with both polarisations; the intensity U/J and the two cross ratios.
+  struct Sample {
+    double U, J, cross_in, cross_across, co2_in, x2_in, co2_across, x2_across;
+  };
+  const auto sample = [&](double theta, double phi) {
+    const Vec3 d = cone_direction(a, theta, phi);
+    const TracedRay3 t =
+        trace_ray(r, d, ludwig3_copolar(a, pol.in_plane, d), ludwig3_copolar(a, pol.across, d));
+    Sample s{};
+    if (!t.complete) {
+      complete = false;
+      s.U = s.J = s.cross_in = s.cross_across = kNaN;
+      return s;
+    }
+    s.U = std::pow(std::cos(theta), 2.0 * q);
+    s.J = aperture_per_solid_angle(t);
+    const double co_in = dot(t.field, frame_in.co);
+    const double x_in = dot(t.field, frame_in.cross_pol);
+    const double co_across = dot(t.field2, frame_across.co);
+    const double x_across = dot(t.field2, frame_across.cross_pol);
+    s.cross_in = std::abs(x_in) / std::abs(co_in);
+    s.cross_across = std::abs(x_across) / std::abs(co_across);
+    s.co2_in = co_in * co_in;
+    s.x2_in = x_in * x_in;
+    s.co2_across = co_across * co_across;
+    s.x2_across = x_across * x_across;
+    return s;
+  };
+
+  // 1. The quadrature over the cone. Weights: Gauss in θ (panel half-width h/2), sin θ of the
+  //    solid angle, and the trapezoid in φ on [0, π] with halved end weights, doubled for the
+  //    mirror half [π, 2π].
+  const GaussRule& g = gauss();
+  const int phi_steps = 16 * panels;
+  const double h = half_angle / panels;
+  const double dphi = kPi / phi_steps;
+  double co_in = 0, x_in = 0, co_across = 0, x_across = 0;
+  double peak = -1.0;
+  double peak_theta = 0.0;
+  double peak_phi = 0.0;
+  double cross_peak = 0.0;
+  for (int panel = 0; panel < panels; ++panel) {
+    for (int i = 0; i < kGauss; ++i) {
+      const double theta = h * (panel + 0.5 + 0.5 * g.x[static_cast<std::size_t>(i)]);
+      const double w_theta = 0.5 * h * g.w[static_cast<std::size_t>(i)] * std::sin(theta);
+      for (int j = 0; j <= phi_steps; ++j) {
+        const double phi = dphi * j;
+        const double w = w_theta * dphi * (j == 0 || j == phi_steps ? 1.0 : 2.0);
+        const Sample s = sample(theta, phi);
+        out.amplitude += w * std::sqrt(s.U * s.J);
+        out.power += w * s.U;
+        out.area += w * s.J;
+        co_in += w * s.U * s.co2_in;
+        x_in += w * s.U * s.x2_in;
+        co_across += w * s.U * s.co2_across;
+        x_across += w * s.U * s.x2_across;
+        cross_peak = std::max({cross_peak, s.cross_in, s.cross_across});
+        if (s.U / s.J > peak) {
+          peak = s.U / s.J;
+          peak_theta = theta;
+          peak_phi = phi;
+        }
+      }
+    }
+  }
+  out.cross_power = std::max(x_in / co_in, x_across / co_across);
+
+  // 2. The aperture's peak: a compass search about the best node, in the tangent plane of the
+  //    feed's sphere (u, v) = θ·(cos φ, sin φ), which has no singularity on the axis.
+  {
+    const auto intensity = [&](double u, double v) {
+      const Sample s = sample(std::hypot(u, v), std::atan2(v, u));
+      return s.U / s.J;
+    };
+    double u = peak_theta * std::cos(peak_phi);
+    double v = peak_theta * std::sin(peak_phi);
+    double best = intensity(u, v);
+    for (double step = h; step > 1e-10;) {
+      bool moved = false;
+      for (const auto& [du, dv] : {std::array{step, 0.0}, std::array{-step, 0.0},
+                                   std::array{0.0, step}, std::array{0.0, -step}}) {
+        if (std::hypot(u + du, v + dv) > half_angle) continue;
+        const double value = intensity(u + du, v + dv);
+        if (value > best) {
+          best = value;
+          u += du;
+          v += dv;
+          moved = true;
+          break;
+        }
+      }
+      if (!moved) step /= 2.0;
+    }
+    out.peak_intensity = best;
+  }
+
+  // 3. The rim: the smallest and largest intensity and the cross-polar peak, each refined about
+  //    its best step.
+  constexpr int kRimSteps = 64;
+  const double rim_step = kPi / kRimSteps;
+  const auto rim_intensity = [&](double phi) {
+    const Sample s = sample(half_angle, phi);
+    return s.U / s.J;
+  };
+  const auto rim_cross = [&](double phi) {
+    const Sample s = sample(half_angle, phi);
+    return std::max(s.cross_in, s.cross_across);
+  };
+  int lowest = 0, highest = 0, crossest = 0;
+  std::array<double, kRimSteps + 1> values{}, crosses{};
+  for (int j = 0; j <= kRimSteps; ++j) {
+    values[static_cast<std::size_t>(j)] = rim_intensity(rim_step * j);
+    crosses[static_cast<std::size_t>(j)] = rim_cross(rim_step * j);
+    if (values[static_cast<std::size_t>(j)] < values[static_cast<std::size_t>(lowest)]) lowest = j;
+    if (values[static_cast<std::size_t>(j)] > values[static_cast<std::size_t>(highest)]) highest = j;
+    if (crosses[static_cast<std::size_t>(j)] > crosses[static_cast<std::size_t>(crossest)]) crossest = j;
+  }
+  // The search interval is a step either side; at the ends of [0, π] the function is even about
+  // the end, so the interval may reach past it.
+  const auto around = [&](int j) { return std::array{rim_step * (j - 1), rim_step * (j + 1)}; };
+  constexpr double kPhiTolerance = 1e-10;
+  const auto lo = around(lowest);
+  const auto hi = around(highest);
+  const auto cr = around(crossest);
+  out.rim_intensity_min = std::min(values[static_cast<std::size_t>(lowest)],
+                                   golden_extreme(rim_intensity, lo[0], lo[1], -1.0, kPhiTolerance));
+  out.rim_intensity_max = std::max(values[static_cast<std::size_t>(highest)],
+                                   golden_extreme(rim_intensity, hi[0], hi[1], 1.0, kPhiTolerance));
+  out.cross_peak = std::max({cross_peak, crosses[static_cast<std::size_t>(crossest)],
+                             golden_extreme(rim_cross, cr[0], cr[1], 1.0, kPhiTolerance)});
+  out.peak_intensity = std::max(out.peak_intensity, out.rim_intensity_max);
+  out.complete = complete;
+  return out;
+}
+
+double aperture_intensity(const Reflectors& r, double q, double y, double z) {
+  // The main reflector point above (y, z): |P| = P_x + 2·F with P_y² + P_z² = y² + z² gives
+  // P_x = (y² + z²)/(4·F) − F.
+  const double rho2 = y * y + z * z;
+  const Vec3 p2{rho2 / (4.0 * r.F) - r.F, y, z};
+  const double rp = norm(p2);
+  const Vec3 u = (1.0 / rp) * p2;
+  // The subreflector point on the line from F1 towards it: P = ρ·u with |P − F2| = ρ + 2·A;
+  // |ρ·u − 2·C·s|² = (ρ + 2·A)² gives ρ = (C² − A²)/(A + C·(u·s)), on the sheet where the
+  // denominator is positive.
+  const double denominator = r.A + r.C * dot(u, r.s);
+  if (!(denominator > 0.0)) return kNaN;
+  const double r1 = (r.C * r.C - r.A * r.A) / denominator;
+  const Vec3 p1 = r1 * u;
+  const Vec3 from_feed = p1 - r.F2;
+  const double r2 = norm(from_feed);
+  const double cos_theta = -dot(r.s, from_feed) / r2;
+  const double k = rp * r2 / r1;
+  return std::pow(cos_theta, 2.0 * q) / (k * k);
+}
+
+Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
+                   int steps) {
+  const Reflectors r = reflectors(d);
+  const double R = d.DM / 2.0;
+  const double yc = d.XCEN;
+  const double y0 = r.F2.y;
+  const double ay = horn_diameter / 2.0 * std::abs(std::cos(d.THO));
+  const double az = horn_diameter / 2.0;
+  const bool weighted = !std::isnan(q);
+  const GaussRule& g = gauss();
+  const double dt = kPi / steps;
+  double area = 0.0;
+  double amplitude = 0.0;
+  for (int j = 0; j <= steps; ++j) {
+    const double t = dt * j;
+    const double wt = dt * (j == 0 || j == steps ? 1.0 : 2.0);
+    // Along the ray (y0 + ay·ρ·cos t, az·ρ·sin t), ρ in [0, 1], the part inside the aperture
+    // circle: (y0 − yc + ay·ρ·cos t)² + (az·ρ·sin t)² ≤ R², a quadratic α·ρ² + 2·β·ρ + γ ≤ 0.
+    const double cy = ay * std::cos(t);
+    const double cz = az * std::sin(t);
+    const double alpha = cy * cy + cz * cz;
+    const double beta = (y0 - yc) * cy;
+    const double gamma = (y0 - yc) * (y0 - yc) - R * R;
+    const double disc = beta * beta - alpha * gamma;
+    if (!(disc > 0.0) || !(alpha > 0.0)) continue;
+    const double root = std::sqrt(disc);
+    const double lo = std::max(0.0, (-beta - root) / alpha);
+    const double hi = std::min(1.0, (-beta + root) / alpha);
+    if (!(hi > lo)) continue;
+    for (int i = 0; i < kGauss; ++i) {
+      const double rho = lo + (hi - lo) * 0.5 * (1.0 + g.x[static_cast<std::size_t>(i)]);
+      // dA = ay·az·ρ dρ dt.
+      const double w = wt * 0.5 * (hi - lo) * g.w[static_cast<std::size_t>(i)] * ay * az * rho;
+      area += w;
+      if (weighted) amplitude += w * std::sqrt(aperture_intensity(r, q, y0 + cy * rho, cz * rho));
+    }
+  }
+  Shadow s;
+  s.area_fraction = area / (kPi * R * R);
+  s.amplitude_fraction = weighted ? amplitude / amplitude_total : 0.0;
+  return s;
+}
+
+}  // namespace ombrelta::antenna

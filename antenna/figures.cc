@@ -1,0 +1,146 @@
+// The antenna figures of figures.h.
+#include "antenna/figures.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+#include "antenna/aperture.h"
+#include "antenna/reflectors.h"
+
+namespace ombrelta::antenna {
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+double decibels_of_power(double ratio) { return 10.0 * std::log10(ratio); }
+double decibels_of_field(double ratio) { return 20.0 * std::log10(ratio); }
+
+}  // namespace
+
+double feed_q_from_taper(double taper_dB, double Te) {
+  // The field cos^q Te at the edge, relative to 1 on the axis: 20·q·log10(cos Te) = taper_dB.
+  return taper_dB / (20.0 * std::log10(std::cos(Te)));
+}
+
+// Spillover past the subreflector rim. The subreflector is the part of the hyperboloid that F1
+// sees within THS of the SR axis (the main reflector's rim cone about To, turned back through the
+// subreflector). The hyperboloid is a surface of revolution about that axis, so a ray keeps its
+// azimuth about it, and its angle θ at F2 and ψ at F1 obey tan(θ/2) = ((e−1)/(e+1))·tan(ψ/2)
+// (G3's relation), which is monotonic: the rim cone ψ = THS at F1 is the cone θ = Te at F2, about
+// the same axis. The feed axis is that axis, so the rim is the cone Te about the feed axis, and of
+// a cos^q field pattern, power cos^2q θ over the forward hemisphere,
+//   ∫_0^Te cos^2q θ sin θ dθ / ∫_0^(π/2) cos^2q θ sin θ dθ
+//     = [−cos^(2q+1) θ/(2q+1)]_0^Te / (1/(2q+1)) = 1 − cos^(2q+1) Te
+// reaches the subreflector.
+double spillover_efficiency(double q, double Te) { return 1.0 - std::pow(std::cos(Te), 2.0 * q + 1.0); }
+
+// The Mizuguchi condition. A direction seen from a focus, written by its stereographic coordinate
+// ζ = tan(θ/2)·e^(iφ) about an axis, is carried by each reflection between confocal conics by a
+// Möbius map, and a field vector is carried as a tangent vector of that map (a conformal map turns
+// all of them at a point by the same angle, arg of its derivative). A Huygens source's co-polar
+// field is uniform in its own ζ-plane; the aperture field is uniform, free of cross-polarisation,
+// exactly when the whole map from the feed's ζ to the aperture is affine, w = a·ζ + b, that is
+// when it sends ζ = ∞ (the direction opposite the feed axis) to w = ∞. The maps in turn:
+//   - the feed tilted by β from the SR axis: ζ_s = (ζ + b)/(1 − b·ζ), b = tan(β/2) (a rotation of
+//     the sphere about z), sending ∞ to −1/b;
+//   - the hyperboloid: ζ_1 = k·ζ_s, k = (e+1)/(e−1) (G3's relation), giving −k/b;
+//   - the SR axis tilted by α from the paraboloid axis, a rotation the other way:
+//     ζ_p = (ζ_1 − t)/(1 + t·ζ_1), t = tan(α/2), whose pole is ζ_1 = −1/t;
+//   - the paraboloid: w = 2·F·ζ_p, affine.
+// So −k/b = −1/t: tan(β/2) = k·tan(α/2). The signs of the rotations are the tracer's to confirm:
+// tilting the feed by this β towards the paraboloid axis cancels the traced cross-polarisation
+// (the tests do it).
+double mizuguchi_beta(double alpha, double e) {
+  return 2.0 * std::atan((e + 1.0) / (e - 1.0) * std::tan(alpha / 2.0));
+}
+
+Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) {
+  Performance p;
+  const Reflectors r = reflectors(d);
+
+  // 1. Feed and axes. The SR axis is the line F1 F2, at THO from the paraboloid axis by
+  //    construction; the feed looks along it.
+  p.alpha = d.THO;
+  p.beta = 0.0;
+  p.mizuguchi_beta = mizuguchi_beta(p.alpha, d.ECC);
+  p.mizuguchi_met = std::abs(p.beta - p.mizuguchi_beta) <= kMizuguchiTolerance;
+  // The subreflector's cone is Te about the line F2 → F1; the tilted feed's cone is Te about an
+  // axis β₀ from it in the same plane. The axis leaves the rim when β₀ > Te, and the two cones
+  // share no direction when β₀ ≥ 2·Te. The whole sheet is met from F2 only within the asymptotes'
+  // angle, cos θ > A/C = 1/e (reflectors.cc, step 1).
+  p.mizuguchi_axis_off_subreflector = p.mizuguchi_beta > d.THE;
+  p.mizuguchi_cone_misses_subreflector = p.mizuguchi_beta >= 2.0 * d.THE;
+  p.mizuguchi_axis_off_sheet = std::cos(p.mizuguchi_beta) <= 1.0 / d.ECC;
+
+  // 2. Blockage. The beam is the cylinder along x whose cross-section is the aperture circle of
+  //    diameter DM about (y, z) = (XCEN, 0); F2 = 2·C·s lies in the plane of symmetry at
+  //    y = 2·C·sin THO, and in front of the main reflector (DISTM > 0, along the SR axis). It is in
+  //    the beam when its distance from the cylinder's axis is under DM/2.
+  p.feed_beam_gap = std::abs(r.F2.y - d.XCEN) - d.DM / 2.0;
+  p.feed_in_beam = p.feed_beam_gap < 0.0;
+
+  // 3. Wavelength.
+  if (in.wavelength) {
+    const double lambda = *in.wavelength;
+    p.wavelength = lambda;
+    p.Dm_wavelengths = d.DM / lambda;
+    p.Ds_wavelengths = d.DS / lambda;
+    p.Lm_wavelengths = d.DISTM / lambda;
+    p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
+    p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
+  }
+
+  // 4 and 5. The aperture: traced with the feed's pattern when it is known, and for the
+  //    cross-polar peak alone (which depends on the geometry only) with q = 0 otherwise.
+  std::optional<double> q = in.feed_q;
+  if (!q && in.feed_taper_dB) q = feed_q_from_taper(*in.feed_taper_dB, d.THE);
+  const ConeFigures cone = cone_figures(r, 0.0, d.THE, q.value_or(0.0));
+  p.traced = cone.complete;
+  p.cross_polar_peak_dB = cone.complete ? decibels_of_field(cone.cross_peak) : kNaN;
+
+  std::optional<Shadow> shadow;
+  if (in.horn_diameter) {
+    shadow = horn_shadow(d, *in.horn_diameter, q.value_or(kNaN), cone.amplitude);
+    p.horn_blocked_fraction = shadow->area_fraction;
+  }
+
+  if (q) {
+    p.feed_q = *q;
+    p.spillover_efficiency = spillover_efficiency(*q, d.THE);
+    // The aperture field √I, of uniform phase: its directivity is that of the uniform aperture
+    // (π·Dm/λ)² times |∫ √I dA|² / (area·∫ I dA) (Schwarz's inequality makes it at most 1, with
+    // equality for a uniform I). The area is the aperture circle's, π·Dm²/4.
+    const double area = std::numbers::pi * d.DM * d.DM / 4.0;
+    p.illumination_efficiency =
+        cone.complete ? cone.amplitude * cone.amplitude / (area * cone.power) : kNaN;
+    p.edge_illumination_min_dB = decibels_of_power(cone.rim_intensity_min / cone.peak_intensity);
+    p.edge_illumination_max_dB = decibels_of_power(cone.rim_intensity_max / cone.peak_intensity);
+    p.cross_polar_integrated_dB = decibels_of_power(cone.cross_power);
+  }
+
+  // Blockage efficiency. The horn's shadow takes its part B out of the aperture field; the field
+  // on the axis far away is proportional to the integral of the field that remains, ∫ over A∖B of
+  // √I dA, while the power the feed sends out is unchanged. The gain therefore falls by
+  //   (∫_(A∖B) √I dA / ∫_A √I dA)² = (1 − ∫_B √I dA / ∫_A √I dA)²,
+  // which for a uniform aperture is (1 − blocked area fraction)².
+  if (shadow) {
+    p.blockage_from_uniform_aperture = !q;
+    const double blocked = q ? shadow->amplitude_fraction : shadow->area_fraction;
+    p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
+  }
+
+  if (q) {
+    double efficiency = *p.spillover_efficiency * *p.illumination_efficiency;
+    if (p.blockage_efficiency) efficiency *= *p.blockage_efficiency;
+    p.aperture_efficiency = efficiency;
+    if (p.wavelength) {
+      const double ratio = std::numbers::pi * d.DM / *p.wavelength;
+      p.gain_dBi = decibels_of_power(ratio * ratio * efficiency);
+    }
+  }
+  return p;
+}
+
+}  // namespace ombrelta::antenna

@@ -1,0 +1,114 @@
+// The antenna figures of a design: how its feed and axes stand, whether the feed blocks the beam,
+// how large it is in wavelengths, its efficiencies and gain, and its cross-polarisation, all by
+// geometrical optics from the design's double-precision geometry (geometry/forward.h).
+//
+// The feed is a cos^q field pattern about its axis (a Huygens source, linearly polarised). In this
+// family of designs its axis lies along the subreflector axis: the subreflector axis is the line
+// F1 F2, at To from the paraboloid axis, and the feed at F2 looks back along it towards F1.
+//
+// Inputs that a figure needs and that were not given leave it empty (std::nullopt). Angles are
+// radians, efficiencies fractions, levels decibels, lengths in the design's unit.
+//
+// Worked example: F 1, To 45°, THS 35.2368°, Te 15° (e = 2.4162, Dm 1.5144, Ds 0.2000) has
+// α = 45°, β = 0 and needs β ≈ 89.95° to meet the Mizuguchi condition, a tilt that turns the feed's
+// cone wholly off the subreflector (and its axis past the hyperboloid's sheet): the design cannot
+// be compensated by tilting the feed alone. Its geometrical-optics cross-polar peak over the cone
+// is tan(2·asin(tan(β₀/2)·tan(Te/2))) = 0.27, −11.4 dB. F2 lies in the beam.
+#pragma once
+
+#include <optional>
+
+#include "geometry/forward.h"
+
+namespace ombrelta::antenna {
+
+/// Geometrical optics describes a subreflector of this many wavelengths or more; a smaller one
+/// diffracts enough to change its figures (its edge taper, spillover and cross-polarisation) by
+/// more than they mean.
+inline constexpr double kSubreflectorMinWavelengths = 10.0;
+
+/// The same for the main reflector, whose figures (gain, efficiency) are meant to about a tenth
+/// of a decibel only from this size.
+inline constexpr double kMainReflectorMinWavelengths = 20.0;
+
+/// The feed tilt is taken to meet the Mizuguchi condition within this many radians; a tilt this
+/// far off leaves a peak cross-polarisation below about −90 dB at any practical cone.
+inline constexpr double kMizuguchiTolerance = 1e-4;
+
+/// What the figures need beyond the geometry.
+struct AntennaInputs {
+  std::optional<double> horn_diameter;  // the feed horn's aperture diameter, the design's unit
+  std::optional<double> wavelength;     // in the design's unit
+  std::optional<double> feed_q;         // the feed's field pattern cos^q θ ...
+  std::optional<double> feed_taper_dB;  // ... or its edge taper at Te in dB (negative), q follows;
+                                        // feed_q wins when both are given
+};
+
+/// The figures of a design.
+struct Performance {
+  // 1. Feed and axes.
+  double alpha = 0;           // SR axis tilt: at F1, from the paraboloid axis (towards its vertex)
+                              // to the SR axis (towards F2); To in this family
+  double beta = 0;            // feed tilt: at F2, from the line F2 → F1 to the feed axis; 0 here
+  double mizuguchi_beta = 0;  // the tilt β₀ that cancels the cross-polarisation:
+                              // tan(β₀/2) = ((e+1)/(e−1))·tan(α/2), turning towards the
+                              // paraboloid axis
+  bool mizuguchi_met = false; // |β − β₀| ≤ kMizuguchiTolerance
+  bool mizuguchi_axis_off_subreflector = false;   // β₀ > Te: the tilted axis points past the rim
+  bool mizuguchi_cone_misses_subreflector = false;  // β₀ ≥ 2·Te: the tilted cone Te shares no
+                                                    // direction with the subreflector's
+  bool mizuguchi_axis_off_sheet = false;  // cos β₀ ≤ 1/e: the tilted axis meets no point of the
+                                          // whole hyperboloid sheet
+
+  // 2. Blockage.
+  bool feed_in_beam = false;  // F2 lies inside the cylinder of diameter Dm swept from the MR
+                              // along the axis
+  double feed_beam_gap = 0;   // F2's distance from that cylinder's surface: positive outside,
+                              // negative inside
+  std::optional<double> horn_blocked_fraction;  // aperture area the horn's shadow covers, a fraction
+  std::optional<double> blockage_efficiency;    // (1 − the blocked share of ∫ √I dA)²
+  bool blockage_from_uniform_aperture = false;  // no feed pattern was given: the efficiency is a
+                                                // uniform aperture's, (1 − blocked fraction)²
+
+  // 3. Wavelength.
+  std::optional<double> wavelength;
+  std::optional<double> Dm_wavelengths;
+  std::optional<double> Ds_wavelengths;
+  std::optional<double> Lm_wavelengths;
+  std::optional<bool> subreflector_small;    // Ds < kSubreflectorMinWavelengths·λ
+  std::optional<bool> main_reflector_small;  // Dm < kMainReflectorMinWavelengths·λ
+
+  // 4. Efficiencies and gain.
+  std::optional<double> feed_q;
+  std::optional<double> spillover_efficiency;     // the feed's power that the SR intercepts
+  std::optional<double> illumination_efficiency;  // |∫ √I dA|² / (area·∫ I dA)
+  std::optional<double> aperture_efficiency;      // spillover · illumination · blockage
+  std::optional<double> gain_dBi;                 // 10·log10((π·Dm/λ)²·aperture efficiency)
+  std::optional<double> edge_illumination_min_dB;  // aperture intensity around the MR rim, the
+  std::optional<double> edge_illumination_max_dB;  // lowest and highest, relative to its peak
+
+  // 5. Cross-polarisation by geometrical optics, against the co-polar direction of the axis
+  //    ray's aperture field; the larger of the feed polarised in and across the plane of symmetry
+  //    (the two agree: each reflection between confocal conics turns every field vector at a point
+  //    by the same angle). −∞ when there is none at all.
+  double cross_polar_peak_dB = 0;                  // 20·log10 max |E_cross|/|E_co| over the aperture
+  std::optional<double> cross_polar_integrated_dB;  // 10·log10 ∫|E_cross|²/∫|E_co|², feed power weighted
+
+  bool traced = false;  // every ray of the figures reached the aperture (false: a design the
+                        // tracer cannot follow; the traced figures are then not a number)
+};
+
+/// The feed exponent q of a cos^q field pattern whose edge taper at Te is taper_dB:
+/// 20·log10(cos^q Te) = taper_dB.
+double feed_q_from_taper(double taper_dB, double Te);
+
+/// The fraction of a cos^q feed's power within its cone of half angle Te: 1 − cos^(2q+1)(Te).
+double spillover_efficiency(double q, double Te);
+
+/// The feed tilt that meets the Mizuguchi condition for the SR axis tilt alpha and eccentricity e.
+double mizuguchi_beta(double alpha, double e);
+
+/// Every figure of the design d with the inputs given.
+Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in);
+
+}  // namespace ombrelta::antenna

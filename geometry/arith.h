@@ -14,16 +14,12 @@
 
 #include <type_traits>
 
-// Set by the build for every target (CMake's OMBRELTA_VARIANT): 0 primary, 1 secondary. A file
-// compiled without it would evaluate in another type than the engine it calls.
-#ifndef OMBRELTA_SECONDARY
-#error "OMBRELTA_SECONDARY is not set: link the target with ombrelta_options"
-#endif
+// kSecondaryVariant: the build variant's one flag, set by the build for every target. A file
+// compiled without it would evaluate in another type than the engine it calls, and does not
+// compile.
+#include "textio/variant.h"
 
 namespace ombrelta {
-
-/// True in the secondary build, whose arithmetic is all in 32-bit floats.
-inline constexpr bool kSecondaryVariant = OMBRELTA_SECONDARY != 0;
 
 /// The evaluation type of the design formulas.
 using Wide = std::conditional_t<kSecondaryVariant, float, double>;

@@ -101,7 +101,7 @@ TEST(Spine, BlankNameWithoutAnArgumentToReplaceIt) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     const auto run = run_program(c.typed, in(dir, c.arguments));
-    const BlankNameEnd& want = kSecondaryBuild ? c.secondary : c.primary;
+    const BlankNameEnd& want = kSecondaryVariant ? c.secondary : c.primary;
     EXPECT_EQ(run.status, want.status);
     EXPECT_EQ(run.out, want.out);
     EXPECT_EQ(run.err, want.err);

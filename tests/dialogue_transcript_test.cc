@@ -71,7 +71,7 @@ TEST_P(Transcript, ConsoleAndReportFile) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
   const std::string console = data(name + by_variant(".console", ".secondary.console"));
-  const std::string report = data(name + (kSecondaryBuild && c.report_differs ? ".secondary.report" : ".report"));
+  const std::string report = data(name + (kSecondaryVariant && c.report_differs ? ".secondary.report" : ".report"));
   ASSERT_FALSE(console.empty());
   ASSERT_FALSE(report.empty());
   EXPECT_TRUE(run.out == console) << "console: " << first_difference(run.out, console);

@@ -30,10 +30,10 @@ namespace ombrelta::testing {
 // primary's, or the secondary's.
 template <typename T>
 constexpr T by_variant(T primary, T secondary) {
-  return kSecondaryBuild ? secondary : primary;
+  return kSecondaryVariant ? secondary : primary;
 }
 inline std::string by_variant(std::string_view primary, std::string_view secondary) {
-  return std::string(kSecondaryBuild ? secondary : primary);
+  return std::string(kSecondaryVariant ? secondary : primary);
 }
 
 /// A scratch directory, removed with everything in it.

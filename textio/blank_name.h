@@ -13,6 +13,6 @@ namespace ombrelta {
 enum class BlankName { kAskForIt, kEndTheRun };
 
 /// What this build does with a blank name that the command line does not replace.
-inline constexpr BlankName kBlankName = kSecondaryBuild ? BlankName::kEndTheRun : BlankName::kAskForIt;
+inline constexpr BlankName kBlankName = kSecondaryVariant ? BlankName::kEndTheRun : BlankName::kAskForIt;
 
 }  // namespace ombrelta

@@ -15,6 +15,6 @@ namespace ombrelta {
 enum class ConsoleLines { kLineControl, kAsTheyStand };
 
 /// How this build sends console lines.
-inline constexpr ConsoleLines kConsoleLines = kSecondaryBuild ? ConsoleLines::kAsTheyStand : ConsoleLines::kLineControl;
+inline constexpr ConsoleLines kConsoleLines = kSecondaryVariant ? ConsoleLines::kAsTheyStand : ConsoleLines::kLineControl;
 
 }  // namespace ombrelta

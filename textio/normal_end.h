@@ -8,6 +8,6 @@
 namespace ombrelta {
 
 /// Whether this build writes the stop line at the normal end.
-inline constexpr bool kStopLineAtNormalEnd = !kSecondaryBuild;
+inline constexpr bool kStopLineAtNormalEnd = !kSecondaryVariant;
 
 }  // namespace ombrelta

@@ -16,6 +16,6 @@ namespace ombrelta {
 enum class OpenErrors { kProgramNumbers, kSystemNumbers };
 
 /// Which numbers this build shows for a refused open.
-inline constexpr OpenErrors kOpenErrors = kSecondaryBuild ? OpenErrors::kSystemNumbers : OpenErrors::kProgramNumbers;
+inline constexpr OpenErrors kOpenErrors = kSecondaryVariant ? OpenErrors::kSystemNumbers : OpenErrors::kProgramNumbers;
 
 }  // namespace ombrelta

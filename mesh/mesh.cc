@@ -1,0 +1,304 @@
+// The meshes: one pattern of directions about a cone's axis, carried onto each surface by the
+// ray from its focus.
+#include "mesh/mesh.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace ombrelta {
+
+namespace {
+
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double norm(Vec3 v) { return std::sqrt(dot(v, v)); }
+Vec3 unit(Vec3 v) { return (1.0 / norm(v)) * v; }
+
+// The cone of directions a surface is parametrised by: its axis, two unit vectors across it
+// (azimuth 0 along e1, π/2 along e2) and its half angle.
+struct Cone {
+  Vec3 axis;
+  Vec3 e1;
+  Vec3 e2;
+  double half_angle;
+};
+
+// cos and sin of the azimuth 2π·k/n, exact where they are 0 or ±1, so that the points in the plane
+// of symmetry lie in it exactly.
+std::pair<double, double> azimuth(int k, int n) {
+  if (k == 0) return {1.0, 0.0};
+  if (2 * k == n) return {-1.0, 0.0};
+  if (4 * k == n) return {0.0, 1.0};
+  if (4 * k == 3 * n) return {0.0, -1.0};
+  const double phi = 2 * std::numbers::pi * k / n;
+  return {std::cos(phi), std::sin(phi)};
+}
+
+std::uint32_t ring_start(int i) { return i == 0 ? 0u : static_cast<std::uint32_t>(1 + 3 * i * (i - 1)); }
+
+// The square of the radius of the smallest circle around the plane triangle a, b, c (see
+// mesh.h): the circumradius when no angle is obtuse, half the longest side when one is.
+double enclosing_radius_squared(std::array<double, 2> a, std::array<double, 2> b, std::array<double, 2> c) {
+  const auto sq = [](std::array<double, 2> p, std::array<double, 2> q) {
+    return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
+  };
+  const double la = sq(b, c);
+  const double lb = sq(c, a);
+  const double lc = sq(a, b);
+  const double longest = std::max({la, lb, lc});
+  if (longest >= la + lb + lc - longest) return longest / 4;
+  // R = (|a|·|b|·|c|) / (4·area) and 2·area = |cross|, so R² = la·lb·lc / (4·cross²).
+  const double cross = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+  return la * lb * lc / (4 * cross * cross);
+}
+
+// The main reflector: a direction u from F1 meets the paraboloid at 2·F/(1 − u·z) from it. A
+// point P of it is as far from F1 as from the directrix plane z = −F (the vertex plane lies
+// halfway): |P − F1| = P.z + F, and with P = F1 + r·u, r = r·u.z + 2·F.
+struct Paraboloid {
+  Vec3 F1;
+  double F;
+  Vec3 point(Vec3 u) const { return F1 + (2 * F / (1 - u.z)) * u; }
+  // The bisector of −u (towards F1) and z (the outgoing beam): the mirror's normal, towards the
+  // feed side; |z − u|² = 2·(1 − u·z).
+  static Vec3 normal(Vec3 u, Vec3 /*point*/) {
+    return (1.0 / std::sqrt(2 * (1 - u.z))) * Vec3{-u.x, -u.y, 1 - u.z};
+  }
+  // The graph's plane (the aperture plane) and its Hessian bound.
+  static std::array<double, 2> projected(Vec3 p) { return {p.x, p.y}; }
+  double curvature() const { return 1 / (2 * F); }
+};
+
+// The subreflector: a direction v from F2, at t from the feed axis, meets the branch around F1 at
+// ρ = (C² − A²)/(C·cos t − A) from F2. A point Q of the branch has |Q − F1| = |Q − F2| − 2·A; with
+// Q − F1 = (F2 − F1) + ρ·v, |F2 − F1| = 2·C and (F2 − F1)·v = −2·C·cos t (v points back towards
+// F1), squaring gives 4·C² − 4·C·ρ·cos t + ρ² = ρ² − 4·A·ρ + 4·A², so ρ·(C·cos t − A) = C² − A².
+struct Hyperboloid {
+  Vec3 F1;
+  Vec3 F2;
+  Vec3 e1;  // across the feed axis in the plane of symmetry; x is the other
+  double A;
+  double C;
+  double B2;  // C² − A²
+  Vec3 point(Vec3 v, double cos_t) const { return F2 + (B2 / (C * cos_t - A)) * v; }
+  // The bisector of the unit vectors from F1 and towards F2 at the point: the normal of a mirror
+  // that images F2 into F1, on F2's side.
+  Vec3 normal(Vec3 v, Vec3 point) const { return unit(unit(point - F1) - v); }
+  std::array<double, 2> projected(Vec3 p) const { return {p.x, dot(p, e1)}; }
+  double curvature() const { return A / B2; }
+};
+
+struct Surfaces {
+  Cone main_cone;
+  Cone sub_cone;
+  Paraboloid paraboloid;
+  Hyperboloid hyperboloid;
+};
+
+Surfaces surfaces(const DoubleDesign& d) {
+  const Frame3d f = frame_3d(d);
+  const double s = std::sin(d.THO);
+  const double c = std::cos(d.THO);
+  // The direction seen from F1 at THO from the axis, and its derivative in THO (towards the upper
+  // edge). For the main reflector e2 = e1 × axis = −x makes azimuths turn so that the triangles,
+  // wound with increasing azimuth, face F1; for the subreflector the axis is reversed and
+  // e2 = e1 × feed_axis = +x makes them face F2. In both, e1 × e2 points from the surface back
+  // along the cone's axis towards the focus: the fan (centre, azimuth k, azimuth k + 1) has the
+  // right-hand normal r²·(e1 × e2) plus terms across the axis, r being the distance from the focus.
+  const Vec3 towards_mr{0.0, s, -c};
+  const Vec3 upward{0.0, c, s};
+  Surfaces out{
+      Cone{towards_mr, upward, Vec3{-1.0, 0.0, 0.0}, d.THS},
+      Cone{f.feed_axis, upward, Vec3{1.0, 0.0, 0.0}, d.THE},
+      Paraboloid{f.F1, d.F},
+      Hyperboloid{f.F1, f.F2, upward, d.A, d.C, (d.C - d.A) * (d.C + d.A)},
+  };
+  return out;
+}
+
+template <typename PointAt, typename NormalAt, typename Project>
+Mesh build(const Cone& cone, int rings, double curvature, const PointAt& point_at, const NormalAt& normal_at,
+           const Project& project) {
+  Mesh m;
+  m.rings = rings;
+  const std::size_t vertex_count = 1 + 3 * static_cast<std::size_t>(rings) * static_cast<std::size_t>(rings + 1);
+  m.vertices.reserve(vertex_count);
+  m.normals.reserve(vertex_count);
+  // 1. The vertices, ring by ring; ring N at the cone's half angle exactly.
+  for (int i = 0; i <= rings; ++i) {
+    const double theta = i == rings ? cone.half_angle : cone.half_angle * i / rings;
+    const double ct = std::cos(theta);
+    const double st = std::sin(theta);
+    const int n = i == 0 ? 1 : 6 * i;
+    for (int k = 0; k < n; ++k) {
+      const auto [cp, sp] = azimuth(k, n);
+      const Vec3 u = ct * cone.axis + st * (cp * cone.e1 + sp * cone.e2);
+      const Vec3 p = point_at(u, ct);
+      m.vertices.push_back(p);
+      m.normals.push_back(normal_at(u, p));
+    }
+  }
+  // 2. The triangles: the centre's fan, then each annulus zipped by azimuth. From inner vertex j
+  //    and outer vertex k, the next triangle takes whichever ring's next vertex comes first in
+  //    azimuth (the outer one on a tie), comparing (j + 1)/n_in with (k + 1)/n_out exactly in
+  //    integers. Both kinds, (in_j, out_k, out_k+1) and (in_j, out_k, in_j+1), turn
+  //    counter-clockwise in the plane of (e1, e2).
+  m.triangles.reserve(6 * static_cast<std::size_t>(rings) * static_cast<std::size_t>(rings));
+  for (std::uint32_t k = 0; k < 6; ++k) m.triangles.push_back({0u, 1 + k, 1 + (k + 1) % 6});
+  for (int i = 2; i <= rings; ++i) {
+    const int n_in = 6 * (i - 1);
+    const int n_out = 6 * i;
+    const std::uint32_t in0 = ring_start(i - 1);
+    const std::uint32_t out0 = ring_start(i);
+    const auto in = [&](int j) { return in0 + static_cast<std::uint32_t>(j % n_in); };
+    const auto out = [&](int k) { return out0 + static_cast<std::uint32_t>(k % n_out); };
+    int j = 0;
+    int k = 0;
+    while (j < n_in || k < n_out) {
+      const bool outer_next = k < n_out && (j == n_in || (k + 1) * n_in <= (j + 1) * n_out);
+      if (outer_next) {
+        m.triangles.push_back({in(j), out(k), out(k + 1)});
+        ++k;
+      } else {
+        m.triangles.push_back({in(j), out(k), in(j + 1)});
+        ++j;
+      }
+    }
+  }
+  // 3. The rim, the section in the plane of symmetry (azimuth π from the rim inwards, then
+  //    azimuth 0 outwards) and the bound of every triangle.
+  for (int k = 0; k < 6 * rings; ++k) m.rim.push_back(ring_start(rings) + static_cast<std::uint32_t>(k));
+  for (int i = rings; i >= 1; --i) m.section.push_back(ring_start(i) + static_cast<std::uint32_t>(3 * i));
+  m.section.push_back(0);
+  for (int i = 1; i <= rings; ++i) m.section.push_back(ring_start(i));
+  double worst = 0;
+  for (const auto& t : m.triangles) {
+    worst = std::max(worst, enclosing_radius_squared(project(m.vertices[t[0]]), project(m.vertices[t[1]]),
+                                                     project(m.vertices[t[2]])));
+  }
+  m.error_bound = curvature / 2 * worst;
+  return m;
+}
+
+// The first ring count (see mesh.h): (K/2)·(1.5·λ·Θ/N)²/3 ≤ T.
+double first_rings(double curvature, double stretch, double half_angle, double tolerance) {
+  return 1.5 * stretch * half_angle * std::sqrt(curvature / (6 * tolerance));
+}
+
+// The largest stretch of the projection from directions, per radian (see mesh.h).
+double stretch(const DoubleDesign& d, Reflector r) {
+  if (r == Reflector::kMain) {
+    const double c = std::cos((d.THO + d.THS) / 2);
+    return d.F / (c * c);
+  }
+  // ρ(t) = B²/(C·cos t − A), ρ'(t) = B²·C·sin t/(C·cos t − A)²; across the axis the point stands
+  // ρ·sin t from it, moving by ρ·cos t + ρ'·sin t radially and ρ around per radian.
+  const double b2 = (d.C - d.A) * (d.C + d.A);
+  const double den = d.C * std::cos(d.THE) - d.A;
+  const double rho = b2 / den;
+  const double drho = b2 * d.C * std::sin(d.THE) / (den * den);
+  return std::max(rho, rho * std::cos(d.THE) + drho * std::sin(d.THE));
+}
+
+double curvature(const DoubleDesign& d, Reflector r) {
+  return r == Reflector::kMain ? 1 / (2 * d.F) : d.A / ((d.C - d.A) * (d.C + d.A));
+}
+
+// The mesh with the fewest rings near the first estimate whose bound holds; rings 0 when more
+// than kMaxRings would be needed.
+Mesh fitted(const DoubleDesign& d, Reflector r, double tolerance) {
+  const double half_angle = r == Reflector::kMain ? d.THS : d.THE;
+  const double first = first_rings(curvature(d, r), stretch(d, r), half_angle, tolerance);
+  if (!(first <= 4.0 * kMaxRings)) return Mesh{};
+  int rings = std::clamp(static_cast<int>(std::ceil(first)), 1, kMaxRings);
+  Mesh m = mesh_reflector(d, r, rings);
+  // The bound falls as 1/N²: the count it predicts, then one ring at a time until it holds.
+  // A prediction a tenth beyond the limit is no near miss: the fall is within a few per cent of
+  // 1/N² from the first estimate on.
+  const double predicted_rings = std::ceil(rings * std::sqrt(m.error_bound / tolerance));
+  if (!(predicted_rings <= 1.1 * kMaxRings)) return Mesh{};
+  const int predicted = static_cast<int>(predicted_rings);
+  if (predicted != rings) {
+    rings = std::clamp(predicted, 1, kMaxRings);
+    m = mesh_reflector(d, r, rings);
+  }
+  while (m.error_bound > tolerance) {
+    if (rings == kMaxRings) return Mesh{};
+    rings = std::min(kMaxRings, rings + std::max(1, rings / 64));
+    m = mesh_reflector(d, r, rings);
+  }
+  return m;
+}
+
+}  // namespace
+
+std::string_view reflector_name(Reflector r) { return r == Reflector::kMain ? "main_reflector" : "subreflector"; }
+
+std::string_view mesh_fault_text(MeshFault f) {
+  switch (f) {
+    case MeshFault::kNone:
+      return "the meshes were made";
+    case MeshFault::kNotPhysical:
+      return "the design is not physical";
+    case MeshFault::kFeedMissesBranch:
+      return "the feed's rim rays do not meet the subreflector";
+    case MeshFault::kBadTolerance:
+      return "the mesh tolerance is not a positive number";
+    case MeshFault::kTooFine:
+      return "the mesh tolerance asks for more triangles than the mesher makes";
+  }
+  return "";
+}
+
+double default_mesh_tolerance(const DoubleDesign& d) { return kDefaultToleranceFraction * d.DM; }
+
+MeshFault mesh_design_fault(const DoubleDesign& d) {
+  if (!physical(d)) return MeshFault::kNotPhysical;
+  // The feed's rim ray at THE meets the branch at a positive distance only if C·cos THE > A.
+  if (!(d.THE < std::numbers::pi / 2 && d.C * std::cos(d.THE) > d.A)) return MeshFault::kFeedMissesBranch;
+  return MeshFault::kNone;
+}
+
+Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings) {
+  assert(rings >= 1 && rings <= kMaxRings);
+  assert(mesh_design_fault(d) == MeshFault::kNone);
+  const Surfaces s = surfaces(d);
+  if (r == Reflector::kMain) {
+    const Paraboloid& p = s.paraboloid;
+    return build(
+        s.main_cone, rings, p.curvature(), [&](Vec3 u, double) { return p.point(u); }, Paraboloid::normal,
+        Paraboloid::projected);
+  }
+  const Hyperboloid& h = s.hyperboloid;
+  return build(
+      s.sub_cone, rings, h.curvature(), [&](Vec3 v, double cos_t) { return h.point(v, cos_t); },
+      [&](Vec3 v, Vec3 p) { return h.normal(v, p); }, [&](Vec3 p) { return h.projected(p); });
+}
+
+AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit) {
+  AntennaMesh a;
+  a.tolerance = tolerance;
+  a.fault = mesh_design_fault(d);
+  if (a.fault == MeshFault::kNotPhysical) return a;
+  a.frame = frame_3d(d, unit);
+  if (a.fault != MeshFault::kNone) return a;
+  if (!(tolerance > 0 && std::isfinite(tolerance))) {
+    a.fault = MeshFault::kBadTolerance;
+    return a;
+  }
+  a.main_reflector = fitted(d, Reflector::kMain, tolerance);
+  if (a.main_reflector.rings != 0) a.subreflector = fitted(d, Reflector::kSub, tolerance);
+  if (a.main_reflector.rings == 0 || a.subreflector.rings == 0) {
+    a.fault = MeshFault::kTooFine;
+    a.main_reflector = Mesh{};
+    a.subreflector = Mesh{};
+  }
+  return a;
+}
+
+}  // namespace ombrelta

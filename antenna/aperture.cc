@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace ombrelta::antenna {
 
@@ -287,46 +288,96 @@ double aperture_intensity(const Reflectors& r, double q, double y, double z) {
 }
 
 Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
-                   int steps) {
+                   int panels) {
   const Reflectors r = reflectors(d);
   const double R = d.DM / 2.0;
-  const double yc = d.XCEN;
   const double y0 = r.F2.y;
+  const double dy = y0 - d.XCEN;  // the ellipse's centre from the circle's
   const double ay = horn_diameter / 2.0 * std::abs(std::cos(d.THO));
   const double az = horn_diameter / 2.0;
   const bool weighted = !std::isnan(q);
   const GaussRule& g = gauss();
-  const double dt = kPi / steps;
-  double area = 0.0;
-  double amplitude = 0.0;
-  for (int j = 0; j <= steps; ++j) {
-    const double t = dt * j;
-    const double wt = dt * (j == 0 || j == steps ? 1.0 : 2.0);
-    // Along the ray (y0 + ay·ρ·cos t, az·ρ·sin t), ρ in [0, 1], the part inside the aperture
-    // circle: (y0 − yc + ay·ρ·cos t)² + (az·ρ·sin t)² ≤ R², a quadratic α·ρ² + 2·β·ρ + γ ≤ 0.
+
+  // Polar coordinates about the ellipse's centre: (y0 + ay·ρ·cos t, az·ρ·sin t), ρ in [0, 1],
+  // dA = ay·az·ρ dρ dt. On the ray of angle t the aperture circle holds
+  // (dy + ay·ρ·cos t)² + (az·ρ·sin t)² ≤ R², a quadratic α·ρ² + 2·β·ρ + γ ≤ 0 with
+  // α = ay²·cos² t + az²·sin² t, β = dy·ay·cos t, γ = dy² − R².
+  const double gamma = dy * dy - R * R;
+  const auto ray_integral = [&](double t, double& area, double& amplitude) {
     const double cy = ay * std::cos(t);
     const double cz = az * std::sin(t);
     const double alpha = cy * cy + cz * cz;
-    const double beta = (y0 - yc) * cy;
-    const double gamma = (y0 - yc) * (y0 - yc) - R * R;
+    const double beta = dy * cy;
     const double disc = beta * beta - alpha * gamma;
-    if (!(disc > 0.0) || !(alpha > 0.0)) continue;
+    area = amplitude = 0.0;
+    if (!(disc > 0.0) || !(alpha > 0.0)) return;
     const double root = std::sqrt(disc);
     const double lo = std::max(0.0, (-beta - root) / alpha);
     const double hi = std::min(1.0, (-beta + root) / alpha);
-    if (!(hi > lo)) continue;
+    if (!(hi > lo)) return;
     for (int i = 0; i < kGauss; ++i) {
       const double rho = lo + (hi - lo) * 0.5 * (1.0 + g.x[static_cast<std::size_t>(i)]);
-      // dA = ay·az·ρ dρ dt.
-      const double w = wt * 0.5 * (hi - lo) * g.w[static_cast<std::size_t>(i)] * ay * az * rho;
+      const double w = 0.5 * (hi - lo) * g.w[static_cast<std::size_t>(i)] * ay * az * rho;
       area += w;
       if (weighted) amplitude += w * std::sqrt(aperture_intensity(r, q, y0 + cy * rho, cz * rho));
     }
+  };
+
+  // The angles where the integrand over t is not smooth, in cos t = c:
+  //   - where the circle crosses the ellipse's rim, ρ = 1 a root: α + 2·β + γ = 0, that is
+  //     (ay² − az²)·c² + 2·dy·ay·c + az² + γ = 0;
+  //   - where the ray from an outside centre touches the circle, β² = α·γ: with
+  //     dy² − γ = R², c² = az²·γ / (ay²·R² + az²·γ).
+  std::vector<double> cuts{0.0, kPi};
+  const auto add_cos = [&](double c) {
+    if (std::abs(c) <= 1.0) cuts.push_back(std::acos(c));
+  };
+  const double qa = ay * ay - az * az;
+  const double qb = dy * ay;
+  const double qc = az * az + gamma;
+  if (qa == 0.0) {
+    if (qb != 0.0) add_cos(-qc / (2.0 * qb));
+  } else {
+    const double disc = qb * qb - qa * qc;
+    if (disc >= 0.0) {
+      add_cos((-qb + std::sqrt(disc)) / qa);
+      add_cos((-qb - std::sqrt(disc)) / qa);
+    }
   }
-  Shadow s;
-  s.area_fraction = area / (kPi * R * R);
-  s.amplitude_fraction = weighted ? amplitude / amplitude_total : 0.0;
-  return s;
+  if (gamma > 0.0) {
+    const double c2 = az * az * gamma / (ay * ay * R * R + az * az * gamma);
+    add_cos(std::sqrt(c2));
+    add_cos(-std::sqrt(c2));
+  }
+  std::sort(cuts.begin(), cuts.end());
+
+  // Between two cuts, t = ta + (tb − ta)·(1 − cos πs)/2 for s in [0, 1]: the points crowd to the
+  // ends, where a tangent makes the integrand go as √(t − ta), which the substitution makes
+  // smooth in s; `panels` Gauss–Legendre panels in s. Doubled for the mirror half, t in [π, 2π].
+  double area = 0.0;
+  double amplitude = 0.0;
+  for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+    const double ta = cuts[k];
+    const double tb = cuts[k + 1];
+    if (!(tb > ta)) continue;
+    for (int panel = 0; panel < panels; ++panel) {
+      for (int i = 0; i < kGauss; ++i) {
+        const double s = (panel + 0.5 + 0.5 * g.x[static_cast<std::size_t>(i)]) / panels;
+        const double t = ta + (tb - ta) * (1.0 - std::cos(kPi * s)) / 2.0;
+        const double w = 2.0 * g.w[static_cast<std::size_t>(i)] / (2.0 * panels) * (tb - ta) *
+                         kPi / 2.0 * std::sin(kPi * s);
+        double a = 0.0;
+        double b = 0.0;
+        ray_integral(t, a, b);
+        area += w * a;
+        amplitude += w * b;
+      }
+    }
+  }
+  Shadow sh;
+  sh.area_fraction = area / (kPi * R * R);
+  sh.amplitude_fraction = weighted ? amplitude / amplitude_total : 0.0;
+  return sh;
 }
 
 }  // namespace ombrelta::antenna

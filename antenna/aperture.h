@@ -70,17 +70,19 @@ struct Shadow {
                                   // (0 without a feed pattern)
 };
 
-/// The number of angular steps of the shadow's quadrature (horn_shadow).
-inline constexpr int kShadowSteps = 2048;
+/// The default number of angular panels of the shadow's quadrature (horn_shadow).
+inline constexpr int kShadowPanels = 4;
 
 /// The shadow of a horn of diameter D. `amplitude_total` is the aperture's ∫ √I dA
 /// (ConeFigures::amplitude) when the feed pattern q is known; with q not a number only the area
 /// is found. Quadrature: polar about the ellipse's centre, 8-point Gauss–Legendre in the radius
-/// over the part inside the aperture circle, the trapezoidal rule in the angle with `steps`
-/// steps on [0, π]. Exact for a shadow wholly inside or outside the aperture; where the two
-/// boundaries cross the angular integrand has kinks and the error falls as the square of the step,
-/// below 1e-6 relative at the default.
+/// over the part inside the aperture circle; in the angle, the interval [0, π] cut where the
+/// integrand is not smooth (where the circle crosses the ellipse's rim, where a radius touches
+/// the circle: both in closed form), each piece in `panels` 8-point Gauss–Legendre panels of a
+/// variable that crowds the points to the cuts. Exact (to rounding) for a shadow wholly inside or
+/// outside; otherwise the error falls fast as the panels halve, below 1e-12 relative at the
+/// default on the tests' cases.
 Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
-                   int steps = kShadowSteps);
+                   int panels = kShadowPanels);
 
 }  // namespace ombrelta::antenna

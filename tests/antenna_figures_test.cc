@@ -1,0 +1,195 @@
+// The antenna figures of a design (antenna/figures.h): feed and axes with the Mizuguchi tilt
+// worked by hand, the feed in the beam, the horn's shadow by hand and by counting, the
+// wavelength thresholds at both sides, and which figures each input opens.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "antenna/aperture.h"
+#include "antenna/figures.h"
+#include "antenna/reflectors.h"
+#include "geometry/forward.h"
+
+namespace ombrelta::antenna {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = kPi / 180.0;
+
+DoubleDesign worked() { return forward_design(1.0, 45.0 * kDeg, 35.2368 * kDeg, 15.0 * kDeg); }
+// A design whose feed point stands clear of the beam: the subreflector held 0.2 clear of it.
+DoubleDesign clear_feed() { return forward_design(1.0, 30.0 * kDeg, 15.0 * kDeg, 10.0 * kDeg, 0.2); }
+
+TEST(AntennaFigures, MizuguchiTiltByHand) {
+  // tan(β₀/2) = ((e+1)/(e−1))·tan(α/2), worked by hand from each design's e and To:
+  //   worked: e = 2.41623, (e+1)/(e−1) = 2.41218, tan 22.5° = 0.414214: β₀ = 89.952°;
+  //   To 12°, THS 10°, Te 9°: e = (sin 9° + sin 10°)/sin 1° = 18.9133, k = 1.111648,
+  //   tan 6° = 0.105104: β₀ = 2·atan 0.116839 = 13.328°.
+  struct Case {
+    DoubleDesign d;
+    double beta0_deg;
+    bool axis_off_sr, cone_misses, axis_off_sheet;
+  };
+  const Case kCases[] = {
+      {worked(), 89.952, true, true, true},  // cos 89.95° < 1/e = 0.414: off the whole sheet
+      {forward_design(1.0, 12.0 * kDeg, 10.0 * kDeg, 9.0 * kDeg), 13.328, true, false, false},
+      {forward_design(1.0, 20.0 * kDeg, 15.0 * kDeg, 10.0 * kDeg), 29.720, true, true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.beta0_deg);
+    const Performance p = antenna_performance(c.d, {});
+    EXPECT_DOUBLE_EQ(p.alpha, c.d.THO);
+    EXPECT_EQ(p.beta, 0.0);
+    EXPECT_NEAR(p.mizuguchi_beta / kDeg, c.beta0_deg, 1e-3);
+    EXPECT_FALSE(p.mizuguchi_met);
+    EXPECT_EQ(p.mizuguchi_axis_off_subreflector, c.axis_off_sr);
+    EXPECT_EQ(p.mizuguchi_cone_misses_subreflector, c.cone_misses);
+    EXPECT_EQ(p.mizuguchi_axis_off_sheet, c.axis_off_sheet);
+  }
+  // A centred design needs no tilt and meets the condition.
+  EXPECT_TRUE(antenna_performance(forward_design(1.0, 0.0, 30.0 * kDeg, 10.0 * kDeg, -0.8), {}).mizuguchi_met);
+}
+
+TEST(AntennaFigures, FeedInTheBeam) {
+  // Worked design: F2 = 2·C·(−cos 45°, sin 45°), y = 2·0.257386·0.707107 = 0.36400; the beam's
+  // cross-section is the circle of radius Dm/2 = 0.757221 about XCEN = 0.92800: 0.564 from its
+  // centre, 0.1932 inside. The design held 0.2 clear: y = 2·0.10894·0.5 = 0.10894, XCEN 0.54587,
+  // Dm/2 = 0.28256: 0.43693 from the centre, 0.1544 outside.
+  EXPECT_TRUE(antenna_performance(worked(), {}).feed_in_beam);
+  EXPECT_NEAR(antenna_performance(worked(), {}).feed_beam_gap, -0.1932, 1e-4);
+  EXPECT_FALSE(antenna_performance(clear_feed(), {}).feed_in_beam);
+  EXPECT_NEAR(antenna_performance(clear_feed(), {}).feed_beam_gap, 0.1544, 1e-4);
+}
+
+// The shadow's area by counting: a grid over the ellipse's bounding box, the points inside both
+// the ellipse and the aperture circle, each worth a cell.
+double counted_fraction(const DoubleDesign& d, double horn) {
+  const double y0 = 2.0 * d.C * std::sin(d.THO);
+  const double ay = horn / 2.0 * std::cos(d.THO), az = horn / 2.0, R = d.DM / 2.0;
+  constexpr int n = 3000;
+  double count = 0;
+  for (int i = 0; i < n; ++i) {
+    const double u = -1.0 + (i + 0.5) * 2.0 / n;
+    for (int j = 0; j < n; ++j) {
+      const double v = -1.0 + (j + 0.5) * 2.0 / n;
+      const double y = y0 + ay * u, z = az * v;
+      if (u * u + v * v < 1.0 && std::hypot(y - d.XCEN, z) < R) count += 1.0;
+    }
+  }
+  return count * (4.0 * ay * az / (n * double{n})) / (kPi * R * R);
+}
+
+TEST(AntennaFigures, HornShadow) {
+  struct Case {
+    DoubleDesign d;
+    double horn;
+    double want;  // by hand; negative: by counting
+  };
+  const DoubleDesign w = worked();
+  const DoubleDesign c = clear_feed();
+  const Case kCases[] = {
+      // Wholly inside: the ellipse (D/2)²·cos To·π over the circle (Dm/2)²·π.
+      {w, 0.05, 0.05 * 0.05 * std::cos(45.0 * kDeg) / (w.DM * w.DM)},
+      // Clear: the shadow's half axis in y, 0.1·cos 30° = 0.0866, is short of the 0.1544 gap.
+      {c, 0.2, 0.0},
+      // Partly in the beam.
+      {c, 0.4, -1.0},
+      {w, 0.6, -1.0},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.horn);
+    AntennaInputs in;
+    in.horn_diameter = k.horn;
+    const Performance p = antenna_performance(k.d, in);
+    const double want = k.want >= 0.0 ? k.want : counted_fraction(k.d, k.horn);
+    EXPECT_NEAR(*p.horn_blocked_fraction, want, k.want >= 0.0 ? 1e-14 : 2e-4 * want);
+    // Without a feed pattern, the uniform aperture's efficiency.
+    EXPECT_TRUE(p.blockage_from_uniform_aperture);
+    EXPECT_NEAR(*p.blockage_efficiency, (1.0 - want) * (1.0 - want), 1e-3 * want + 1e-14);
+    // The quadrature converges as its step halves where the boundaries cross.
+    const double finer = horn_shadow(k.d, k.horn, std::nan(""), 0.0, 2 * kShadowPanels).area_fraction;
+    EXPECT_NEAR(finer, *p.horn_blocked_fraction, 1e-12 * want + 1e-15);
+  }
+}
+
+TEST(AntennaFigures, BlockageWithTheApertureDistribution) {
+  // A small horn wholly inside: the blocked share of ∫ √I dA is its area times √I at its centre
+  // (F2's shadow point), over ∫ √I dA, to second order in its size.
+  const DoubleDesign d = worked();
+  AntennaInputs in;
+  in.horn_diameter = 0.02;
+  in.feed_q = 33.2;
+  const Performance p = antenna_performance(d, in);
+  EXPECT_FALSE(p.blockage_from_uniform_aperture);
+  const Reflectors r = reflectors(d);
+  const ConeFigures c = cone_figures(r, 0.0, d.THE, 33.2);
+  const double area = kPi * 0.01 * 0.01 * std::cos(d.THO);
+  const double share = area * std::sqrt(aperture_intensity(r, 33.2, r.F2.y, 0.0)) / c.amplitude;
+  EXPECT_NEAR(*p.blockage_efficiency, (1.0 - share) * (1.0 - share), 1e-3 * share);
+  EXPECT_NEAR(*p.aperture_efficiency,
+              *p.spillover_efficiency * *p.illumination_efficiency * *p.blockage_efficiency, 1e-15);
+}
+
+TEST(AntennaFigures, WavelengthThresholds) {
+  // Worked design: Ds = 0.200001, Dm = 1.514441.
+  const DoubleDesign d = worked();
+  struct Case {
+    double lambda;
+    bool ds_small, dm_small;
+  };
+  const Case kCases[] = {
+      {d.DS / 9.99, true, false},  // Dm is 75.6 λ there
+      {d.DS / 10.01, false, false},
+      {d.DM / 19.99, true, true},
+      {d.DM / 20.01, true, false},  // Ds is 2.6 λ
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.lambda);
+    AntennaInputs in;
+    in.wavelength = c.lambda;
+    const Performance p = antenna_performance(d, in);
+    EXPECT_EQ(*p.subreflector_small, c.ds_small);
+    EXPECT_EQ(*p.main_reflector_small, c.dm_small);
+  }
+  AntennaInputs in;
+  in.wavelength = 0.025;  // 12 GHz in metres
+  const Performance p = antenna_performance(d, in);
+  EXPECT_NEAR(*p.Dm_wavelengths, 60.578, 1e-3);
+  EXPECT_NEAR(*p.Ds_wavelengths, 8.000, 1e-3);
+  EXPECT_NEAR(*p.Lm_wavelengths, 26.272, 1e-3);
+}
+
+TEST(AntennaFigures, WhatEachInputOpens) {
+  const DoubleDesign d = worked();
+  const Performance none = antenna_performance(d, {});
+  EXPECT_TRUE(none.traced);
+  EXPECT_FALSE(none.horn_blocked_fraction || none.blockage_efficiency || none.wavelength ||
+               none.Dm_wavelengths || none.subreflector_small || none.feed_q ||
+               none.spillover_efficiency || none.illumination_efficiency ||
+               none.aperture_efficiency || none.gain_dBi || none.edge_illumination_min_dB ||
+               none.cross_polar_integrated_dB);
+  // The peak needs the geometry alone: −11.37 dB on the worked design (tan(2·asin(tan(β₀/2)·
+  // tan 7.5°)) = 0.2701).
+  EXPECT_NEAR(none.cross_polar_peak_dB, 20.0 * std::log10(0.27015), 1e-3);
+
+  // A −10 dB edge taper at Te = 15°: q = −10/(20·log10 cos 15°) = 33.2089.
+  AntennaInputs taper;
+  taper.feed_taper_dB = -10.0;
+  const Performance t = antenna_performance(d, taper);
+  EXPECT_NEAR(*t.feed_q, 33.2089, 1e-4);
+  EXPECT_FALSE(t.gain_dBi);
+  EXPECT_NEAR(*t.aperture_efficiency, *t.spillover_efficiency * *t.illumination_efficiency, 1e-15);
+  // The edge lies between the feed's own −10 dB and lower: the aperture adds its space loss.
+  EXPECT_LT(*t.edge_illumination_min_dB, *t.edge_illumination_max_dB);
+  EXPECT_LT(*t.edge_illumination_max_dB, 0.0);
+
+  // With a wavelength the gain, (π·Dm/λ)²·η in dBi.
+  taper.wavelength = 0.025;
+  const Performance g = antenna_performance(d, taper);
+  const double ratio = kPi * d.DM / 0.025;
+  EXPECT_NEAR(*g.gain_dBi, 10.0 * std::log10(ratio * ratio * *g.aperture_efficiency), 1e-12);
+}
+
+}  // namespace
+}  // namespace ombrelta::antenna

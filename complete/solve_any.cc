@@ -391,17 +391,74 @@ std::optional<DoubleDesign> close(const Known& k, const Inputs& in, double x) {
                                        ((T + x) * (1 - T * x));
     E = (4 * x * F * (1 + T2) - 4 * x * in.Lm - Ds * W_no_e) / (2 * x * Ds);
   }
-  const DoubleDesign d = forward_design(F, 2 * std::atan(T), 2 * std::atan(x), std::atan2(1.0, E), in.h);
-  // The design must give back what was prescribed: this drops the roots of the other sign of T
-  // and those where a cleared denominator vanished. A true root agrees to rounding (about 1e-14);
-  // the tolerance only has to lie well below what a wrong root gives.
-  for (int i = 0; i < kParamCount; ++i) {
-    const Param p = kParams[static_cast<std::size_t>(i)].param;
-    if (!k.has(p)) continue;
-    const double got = p == kDM ? d.DM : p == kF ? d.F : p == kTHO ? d.THO : p == kDS ? d.DS : p == kTHE ? d.THE : d.DISTM;
-    if (!(std::fabs(got - k[p]) <= 1e-7 * std::fabs(k[p]))) return std::nullopt;
+  return forward_design(F, 2 * std::atan(T), 2 * std::atan(x), std::atan2(1.0, E), in.h);
+}
+
+double value_of(const DoubleDesign& d, Param p) {
+  switch (p) {
+    case kDM: return d.DM;
+    case kF: return d.F;
+    case kTHO: return d.THO;
+    case kDS: return d.DS;
+    case kTHE: return d.THE;
+    case kDISTM: return d.DISTM;
+  }
+  return 0;
+}
+
+// The prescribed value that the closing of a root does not impose, so that it carries what is
+// left of P's rounding: Ds where it is given (R2 was the relation eliminated last), else Lm where
+// Te and Lm both are (R3), else Dm (R1).
+Param closing_param(const Known& k) {
+  if (k.has(kDS)) return kDS;
+  if (k.has(kTHE) && k.has(kDISTM)) return kDISTM;
+  return kDM;
+}
+
+double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (value_of(d, p) - k[p]) / k[p]; }
+
+// A root of P is exact to its last bit, but P itself is a product of sums: where two of its roots
+// lie close (a root with its mirror of the other sign of T, when T is small), its value near them
+// carries rounding of its largest terms and the root moves by that over the small slope. Then
+// secant steps on the relative mismatch of the closing value, a residual of the relations
+// themselves, bring the root back to what rounding of the design allows; a step is kept only when
+// it lowers the mismatch.
+std::optional<DoubleDesign> polished(const Known& k, const Inputs& in, double x) {
+  std::optional<DoubleDesign> d = close(k, in, x);
+  if (!d) return d;
+  const Param q = closing_param(k);
+  double m = mismatch(k, *d, q);
+  if (!(std::fabs(m) > 64 * kEps)) return d;
+  double x_prev = x * (1 - 1e-7);
+  std::optional<DoubleDesign> prev = close(k, in, x_prev);
+  if (!prev) return d;
+  double m_prev = mismatch(k, *prev, q);
+  for (int step = 0; step < 4 && m != m_prev; ++step) {
+    const double next = x - m * (x - x_prev) / (m - m_prev);
+    const std::optional<DoubleDesign> e = close(k, in, next);
+    if (!e) break;
+    const double m_next = mismatch(k, *e, q);
+    if (!(std::fabs(m_next) < std::fabs(m))) break;
+    x_prev = x;
+    m_prev = m;
+    x = next;
+    m = m_next;
+    d = e;
+    if (std::fabs(m) <= 4 * kEps) break;
   }
   return d;
+}
+
+// The design must give back what was prescribed: this drops the roots of the other sign of T and
+// those where a cleared denominator vanished. A true root agrees to rounding (about 1e-14); the
+// tolerance only has to lie well below what a wrong root gives.
+bool gives_back(const Known& k, const DoubleDesign& d) {
+  for (const ParamInfo& info : kParams) {
+    if (k.has(info.param) && !(std::fabs(value_of(d, info.param) - k[info.param]) <= 1e-7 * std::fabs(k[info.param]))) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool before(const DoubleDesign& a, const DoubleDesign& b) {
@@ -444,8 +501,8 @@ void candidates(const Known& k, std::vector<DoubleDesign>& physical_ones, std::v
   const Inputs in = inputs(k);
   const RootList roots = roots_in(polynomial(k, in), 0, 1);
   for (int i = 0; i < roots.n; ++i) {
-    const std::optional<DoubleDesign> d = close(k, in, roots.x[static_cast<std::size_t>(i)]);
-    if (!d) continue;
+    const std::optional<DoubleDesign> d = polished(k, in, roots.x[static_cast<std::size_t>(i)]);
+    if (!d || !gives_back(k, *d)) continue;
     if (physical(*d)) {
       physical_ones.push_back(*d);
     } else if (others != nullptr) {

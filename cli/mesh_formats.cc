@@ -60,11 +60,11 @@ std::string mesh_stl(const AntennaMesh& a, Reflector r) {
   const Mesh& m = mesh_of(a, r);
   std::string out;
   out.reserve(84 + 50 * m.triangles.size());
-  std::string header = "ombrelta-design ";
-  header += reflector_name(r);
-  header += "; unit ";
+  // What matters most first, so that a long unit name cuts the least of it.
+  std::string header(reflector_name(r));
+  header += ", unit ";
   header += a.frame.unit;
-  header += "; z beam, y offset, origin MR rim axis in vertex plane";
+  header += "; z beam, y offset, origin rim axis in vertex plane (ombrelta-design)";
   header.resize(80, ' ');
   out += header;
   put_u32(out, static_cast<std::uint32_t>(m.triangles.size()));

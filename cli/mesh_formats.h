@@ -6,8 +6,9 @@
 //
 //   - Binary STL: one file per reflector, since a binary STL holds one solid (ASCII STL's
 //     `solid … endsolid` has no binary counterpart). The 80-byte header, blank-padded, names the
-//     reflector, the unit and the frame, cut at 80 bytes if the unit's name is long; it never
-//     begins with "solid", so that no reader takes the file for ASCII. Then the triangle count
+//     reflector, the unit and the frame, "main_reflector, unit mm; z beam, y offset, origin rim
+//     axis in vertex plane (ombrelta-design)", cut at 80 bytes; it begins with the reflector's
+//     name, never with "solid", so that no reader takes the file for ASCII. Then the triangle count
 //     (32-bit little-endian) and per triangle its unit normal and its three vertices, each three
 //     32-bit little-endian IEEE floats, and a 16-bit attribute of 0: 84 + 50·n bytes. Facet
 //     normals and windings point to the feed side (counter-clockwise seen from it, mesh/mesh.h),

@@ -1,0 +1,85 @@
+// The reflectors' meshes against the tolerance: how long both take to make (choosing the ring
+// counts included, mesh/mesh.h) and how long each file takes to write, with the triangle counts
+// and the files' sizes as counters. The worked design (F 1, THO 45°, THS 35.2368°, THE 15°; DM
+// 1.5144), at tolerances from 1e-2·DM down to 1e-6·DM. Each tenfold finer tolerance asks for
+// √10 times the rings, so about ten times the triangles, time and bytes.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "cli/mesh_formats.h"
+#include "mesh/mesh.h"
+
+namespace {
+
+using namespace ombrelta;
+
+DoubleDesign worked() {
+  const double deg = std::numbers::pi / 180;
+  return forward_design(1, 45 * deg, 35.2368 * deg, 15 * deg);
+}
+
+// The argument is the tolerance's exponent: 10^(−arg)·DM.
+double tolerance(const DoubleDesign& d, const benchmark::State& state) {
+  return std::pow(10.0, -static_cast<double>(state.range(0))) * d.DM;
+}
+
+void counters(benchmark::State& state, const AntennaMesh& a) {
+  state.counters["main_rings"] = a.main_reflector.rings;
+  state.counters["sub_rings"] = a.subreflector.rings;
+  state.counters["triangles"] =
+      static_cast<double>(a.main_reflector.triangles.size() + a.subreflector.triangles.size());
+}
+
+void BM_MeshAntenna(benchmark::State& state) {
+  const DoubleDesign d = worked();
+  const double t = tolerance(d, state);
+  AntennaMesh a;
+  for (auto _ : state) {
+    a = mesh_antenna(d, t);
+    benchmark::DoNotOptimize(a.main_reflector.vertices.data());
+  }
+  counters(state, a);
+  state.counters["triangles_per_s"] = benchmark::Counter(
+      state.counters["triangles"] * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// Writing one format of the meshes; the file's bytes (both files for STL) as a counter.
+template <typename Write>
+void file_bench(benchmark::State& state, const Write& write) {
+  const DoubleDesign d = worked();
+  const AntennaMesh a = mesh_antenna(d, tolerance(d, state));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    bytes = write(a);
+    benchmark::ClobberMemory();
+  }
+  counters(state, a);
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
+void BM_WriteStl(benchmark::State& state) {
+  file_bench(state, [](const AntennaMesh& a) {
+    return cli::mesh_stl(a, Reflector::kMain).size() + cli::mesh_stl(a, Reflector::kSub).size();
+  });
+}
+
+void BM_WriteObj(benchmark::State& state) {
+  file_bench(state, [](const AntennaMesh& a) { return cli::mesh_obj(a).size(); });
+}
+
+void BM_WriteRims(benchmark::State& state) {
+  file_bench(state, [](const AntennaMesh& a) { return cli::mesh_rims_csv(a).size(); });
+}
+
+BENCHMARK(BM_MeshAntenna)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteStl)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteObj)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRims)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

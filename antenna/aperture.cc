@@ -56,6 +56,10 @@ const GaussRule& gauss() {
   return rule;
 }
 
+// Where an extreme is refined, it is to this many radians: at an extreme the value departs from
+// its best by the square of the argument's error times the curvature, far below 1e-12 relative.
+constexpr double kArgumentTolerance = 1e-7;
+
 // Golden-section search for the extreme of f on [lo, hi] (sign +1: the largest, −1: the
 // smallest), to `tolerance` in the argument; returns the extreme value.
 template <typename Function>
@@ -135,8 +139,11 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   struct Sample {
     double U, J, cross_in, cross_across, co2_in, x2_in, co2_across, x2_across;
   };
-  const auto sample = [&](double theta, double phi) {
-    const Vec3 d = cone_direction(a, theta, phi);
+  // The direction from the cosines and sines of its angles (cone_direction), which the quadrature
+  // computes once per node.
+  const Vec3 in_plane = cross(kZ, a);
+  const auto sample_at = [&](double cos_theta, double sin_theta, double cos_phi, double sin_phi) {
+    const Vec3 d = cos_theta * a + sin_theta * (cos_phi * in_plane + sin_phi * kZ);
     const TracedRay3 t =
         trace_ray(r, d, ludwig3_copolar(a, pol.in_plane, d), ludwig3_copolar(a, pol.across, d));
     Sample s{};
@@ -145,7 +152,7 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
       s.U = s.J = s.cross_in = s.cross_across = kNaN;
       return s;
     }
-    s.U = std::pow(std::cos(theta), 2.0 * q);
+    s.U = std::pow(cos_theta, 2.0 * q);
     s.J = aperture_per_solid_angle(t);
     const double co_in = dot(t.field, frame_in.co);
     const double x_in = dot(t.field, frame_in.cross_pol);
@@ -158,6 +165,9 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
     s.co2_across = co_across * co_across;
     s.x2_across = x_across * x_across;
     return s;
+  };
+  const auto sample = [&](double theta, double phi) {
+    return sample_at(std::cos(theta), std::sin(theta), std::cos(phi), std::sin(phi));
   };
 
   // 1. The quadrature over the cone. Weights: Gauss in θ (panel half-width h/2), sin θ of the
@@ -172,14 +182,23 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   double peak_theta = 0.0;
   double peak_phi = 0.0;
   double cross_peak = 0.0;
+  std::vector<double> cos_phi(static_cast<std::size_t>(phi_steps) + 1);
+  std::vector<double> sin_phi(cos_phi.size());
+  for (int j = 0; j <= phi_steps; ++j) {
+    cos_phi[static_cast<std::size_t>(j)] = std::cos(dphi * j);
+    sin_phi[static_cast<std::size_t>(j)] = std::sin(dphi * j);
+  }
   for (int panel = 0; panel < panels; ++panel) {
     for (int i = 0; i < kGauss; ++i) {
       const double theta = h * (panel + 0.5 + 0.5 * g.x[static_cast<std::size_t>(i)]);
-      const double w_theta = 0.5 * h * g.w[static_cast<std::size_t>(i)] * std::sin(theta);
+      const double cos_theta = std::cos(theta);
+      const double sin_theta = std::sin(theta);
+      const double w_theta = 0.5 * h * g.w[static_cast<std::size_t>(i)] * sin_theta;
       for (int j = 0; j <= phi_steps; ++j) {
         const double phi = dphi * j;
         const double w = w_theta * dphi * (j == 0 || j == phi_steps ? 1.0 : 2.0);
-        const Sample s = sample(theta, phi);
+        const Sample s = sample_at(cos_theta, sin_theta, cos_phi[static_cast<std::size_t>(j)],
+                                   sin_phi[static_cast<std::size_t>(j)]);
         out.amplitude += w * std::sqrt(s.U * s.J);
         out.power += w * s.U;
         out.area += w * s.J;
@@ -208,7 +227,7 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
     double u = peak_theta * std::cos(peak_phi);
     double v = peak_theta * std::sin(peak_phi);
     double best = intensity(u, v);
-    for (double step = h; step > 1e-10;) {
+    for (double step = h / 8.0; step > kArgumentTolerance;) {
       bool moved = false;
       for (const auto& [du, dv] : {std::array{step, 0.0}, std::array{-step, 0.0},
                                    std::array{0.0, step}, std::array{0.0, -step}}) {
@@ -242,8 +261,9 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   int lowest = 0, highest = 0, crossest = 0;
   std::array<double, kRimSteps + 1> values{}, crosses{};
   for (int j = 0; j <= kRimSteps; ++j) {
-    values[static_cast<std::size_t>(j)] = rim_intensity(rim_step * j);
-    crosses[static_cast<std::size_t>(j)] = rim_cross(rim_step * j);
+    const Sample s = sample(half_angle, rim_step * j);
+    values[static_cast<std::size_t>(j)] = s.U / s.J;
+    crosses[static_cast<std::size_t>(j)] = std::max(s.cross_in, s.cross_across);
     if (values[static_cast<std::size_t>(j)] < values[static_cast<std::size_t>(lowest)]) lowest = j;
     if (values[static_cast<std::size_t>(j)] > values[static_cast<std::size_t>(highest)]) highest = j;
     if (crosses[static_cast<std::size_t>(j)] > crosses[static_cast<std::size_t>(crossest)]) crossest = j;
@@ -251,16 +271,15 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   // The search interval is a step either side; at the ends of [0, π] the function is even about
   // the end, so the interval may reach past it.
   const auto around = [&](int j) { return std::array{rim_step * (j - 1), rim_step * (j + 1)}; };
-  constexpr double kPhiTolerance = 1e-10;
   const auto lo = around(lowest);
   const auto hi = around(highest);
   const auto cr = around(crossest);
   out.rim_intensity_min = std::min(values[static_cast<std::size_t>(lowest)],
-                                   golden_extreme(rim_intensity, lo[0], lo[1], -1.0, kPhiTolerance));
+                                   golden_extreme(rim_intensity, lo[0], lo[1], -1.0, kArgumentTolerance));
   out.rim_intensity_max = std::max(values[static_cast<std::size_t>(highest)],
-                                   golden_extreme(rim_intensity, hi[0], hi[1], 1.0, kPhiTolerance));
+                                   golden_extreme(rim_intensity, hi[0], hi[1], 1.0, kArgumentTolerance));
   out.cross_peak = std::max({cross_peak, crosses[static_cast<std::size_t>(crossest)],
-                             golden_extreme(rim_cross, cr[0], cr[1], 1.0, kPhiTolerance)});
+                             golden_extreme(rim_cross, cr[0], cr[1], 1.0, kArgumentTolerance)});
   out.peak_intensity = std::max(out.peak_intensity, out.rim_intensity_max);
   out.complete = complete;
   return out;

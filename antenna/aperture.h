@@ -14,12 +14,14 @@
 // integrands being even in φ (the antenna is symmetric about its plane) and smooth and periodic,
 // where the trapezoidal rule converges faster than any power of the step. Every integrand is
 // smooth on the cone (θ = 0 included, where dΩ = sin θ dθ dφ vanishes). On sound designs the
-// default kPanels gives the efficiencies to better than 1e-10 and the levels to 1e-8 dB; the
-// tests halve the step to show it.
+// default kPanels gives the efficiencies and the cross-polar power to better than 1e-12
+// relative; the tests halve the step to show it.
 //
 // Extremes along the rim (θ = the half angle): 64 steps on [0, π], the best refined by golden
-// section within a step on either side, to 1e-10 rad in φ. The aperture's peak intensity: the
-// best quadrature node, refined by a compass search in the feed's tangent plane to 1e-10 rad.
+// section within a step on either side, to 1e-7 rad in φ. The aperture's peak intensity: the
+// best quadrature node, refined by a compass search in the feed's tangent plane to 1e-7 rad. At
+// an extreme the value departs from its best by the square of that, times the curvature: the
+// levels are good to far below 1e-10 dB.
 #pragma once
 
 #include "antenna/reflectors.h"
@@ -28,7 +30,7 @@
 namespace ombrelta::antenna {
 
 /// The default number of θ panels of the cone's quadrature (see above).
-inline constexpr int kPanels = 3;
+inline constexpr int kPanels = 2;
 
 /// What the feed's cone carries to the aperture. Levels are ratios here, not decibels.
 struct ConeFigures {

@@ -11,12 +11,13 @@ constexpr Vec3 kNowhere{kNaN, kNaN, kNaN};
 constexpr Vec3 kZ{0.0, 0.0, 1.0};
 constexpr Vec3 kX{1.0, 0.0, 0.0};
 
-// Mirror images of a direction and of a field vector at a surface of unit normal n. A direction
-// keeps its tangential part and turns its normal part; the field of a perfect conductor's
-// reflection does the opposite (its tangential part cancels on the surface), which is the
-// direction's image negated: E' = 2(n·E)n − E.
-Vec3 reflect_direction(Vec3 d, Vec3 n) { return d - (2.0 * dot(n, d)) * n; }
-Vec3 reflect_field(Vec3 e, Vec3 n) { return (2.0 * dot(n, e)) * n - e; }
+// Mirror images of a direction and of a field vector at a surface of normal n (of any length:
+// n/|n| is the unit normal, so the factors divide by n·n). A direction keeps its tangential part
+// and turns its normal part, d' = d − 2(n·d)n; the field of a perfect conductor's reflection does
+// the opposite (its tangential part cancels on the surface), the direction's image negated:
+// E' = 2(n·E)n − E. Both keep their length.
+Vec3 reflect_direction(Vec3 d, Vec3 n) { return d - (2.0 * dot(n, d) / dot(n, n)) * n; }
+Vec3 reflect_field(Vec3 e, Vec3 n) { return (2.0 * dot(n, e) / dot(n, n)) * n - e; }
 
 }  // namespace
 
@@ -63,20 +64,21 @@ TracedRay3 trace_ray(const Reflectors& r, Vec3 d, Vec3 e, Vec3 e2) {
   t.sr_point = p1;
   t.r2 = rho;
   t.r1 = norm(p1);
-  // The normal: the gradient of |P − F2| − |P − F1|.
-  const Vec3 n1 = unit(unit(p1 - r.F2) - unit(p1));
-  const Vec3 d1 = unit(reflect_direction(d, n1));
+  // The normal: the gradient of |P − F2| − |P − F1|, the difference of the unit vectors from the
+  // foci, of which the one from F2 is d itself. Left unnormalised: the mirror law divides by n·n.
+  const Vec3 n1 = d - (1.0 / t.r1) * p1;
+  const Vec3 d1 = reflect_direction(d, n1);
   const Vec3 e1 = reflect_field(e, n1);
   const Vec3 e21 = reflect_field(e2, n1);
 
   // 2. The main reflector. A point P = P1 + σ·d1 with |P| = P_x + 2·F, squared:
   //    |P1 + σ·d1|² = (P1_x + σ·d1_x + 2·F)², a quadratic a·σ² + 2·b·σ + c = 0 with
-  //    a = 1 − d1_x², b = P1·d1 − d1_x·(P1_x + 2·F), c = |P1|² − (P1_x + 2·F)²;
+  //    a = |d1|² − d1_x² (|d1| = 1 to rounding), b = P1·d1 − d1_x·(P1_x + 2·F), c = |P1|² − (P1_x + 2·F)²;
   //    c < 0 while P1 lies inside the paraboloid (nearer F1 than the directrix), so the roots have
   //    opposite signs (or, for a = 0, there is one) and the ray meets the surface once ahead.
   //    The positive root is taken in the form that does not cancel.
   const double g = p1.x + 2.0 * r.F;
-  const double qa = 1.0 - d1.x * d1.x;
+  const double qa = dot(d1, d1) - d1.x * d1.x;
   const double qb = dot(p1, d1) - d1.x * g;
   const double qc = dot(p1, p1) - g * g;
   if (!(qc < 0.0)) return t;
@@ -87,8 +89,8 @@ TracedRay3 trace_ray(const Reflectors& r, Vec3 d, Vec3 e, Vec3 e2) {
   t.mr_point = p2;
   t.rp = norm(p2);
   // The normal: the gradient of |P| − P_x.
-  const Vec3 n2 = unit(unit(p2) - kX);
-  t.out = unit(reflect_direction(d1, n2));
+  const Vec3 n2 = (1.0 / t.rp) * p2 - kX;
+  t.out = reflect_direction(d1, n2);
   t.field = reflect_field(e1, n2);
   t.field2 = reflect_field(e21, n2);
   t.complete = true;

@@ -523,6 +523,10 @@ TEST(Residuals, EveryBitAsTheFormulasRead) {
   }
 }
 
+// The closing steps, every bit as the formulas read them (see as_written above): a guard of
+// operand order and of the reuse of elementary values, which the output of both builds depends
+// on. It restates the solvers' formulas, so it cannot show one wrong: the ray tracer's tests and
+// Solvers.Option4FindsTheAntennaWorkedByHand below check what the formulas compute.
 TEST(Solvers, ClosingStepsEveryBitAsTheFormulasRead) {
   const float lengths[] = {0.2f, 1.5144f, 8.6519f, 48.692f, 100.0f};
   const float angles[] = {5.0f, 15.0f, 35.24f, 45.0f, 70.0f};
@@ -548,6 +552,69 @@ TEST(Solvers, ClosingStepsEveryBitAsTheFormulasRead) {
       if (!same(g.CLR, written.CLR) || !same(g.XCEN, written.XCEN)) ++differing;
     }
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// Option 4 against antennas worked out by hand from the two conics, not from the engine's
+// relations: the design is built forward from F, THO, THS and the subreflector's EINV = 1/ECC,
+// its four prescribed figures DM, THO, DS and DISTM are handed to the solver, and every quantity
+// the solver closes must come back. The solver goes the other way: F from DM, C from DISTM, EINV
+// from a quadratic in the chord, THE from an arc cosine; a wrong formula, a wrong root of the
+// quadratic or a wrong sign comes back as another antenna. The bit-for-bit test above cannot tell,
+// as it restates the solver's own formulas.
+//
+// F1 at the origin. The paraboloid, focal length F: a point seen from F1 at ψ from its axis lies
+// 2·F/(1 + cos ψ) away, at the height 2·F·tan(ψ/2) over the axis. Its edges are seen at THO ∓ THS,
+// so DM = 2·F·(tan((THO + THS)/2) − tan((THO − THS)/2)), and the point on the subreflector axis
+// (ψ = THO) lies R = 2·F/(1 + cos THO) from F1.
+// The subreflector: the branch around F1 of the hyperbola with foci F1 and F2, F2 at 2·C along the
+// subreflector axis; a point P at r from F1, seen at θ from that axis, lies r + 2·A from F2, so
+// (r + 2·A)² = r² + 4·C² − 4·C·r·cos θ, and r = (C² − A²)/(A + C·cos θ) = C·(1 − EINV²)/(EINV + cos θ).
+// Its edges are seen from F1 at ±THS about its axis, as the paraboloid's are about THO, and stand
+// r(THS) from F1: the chord DS = 2·r·sin THS.
+// The three options that close on a zero clearance, 4 among them, put the subreflector's upper
+// edge on the ray that leaves the paraboloid's lower edge parallel to the axis:
+// r·sin(THO + THS) = 2·F·tan((THO − THS)/2). That fixes r, and then C for the EINV chosen.
+// Seen from F2 (at 2·C on the axis) the edge is at tan THE = r·sin THS/(2·C − r·cos THS); seen from
+// the paraboloid point on the axis, at tan THV = r·sin THS/(R − r·cos THS). DISTM = R − 2·C and
+// A = C·EINV.
+TEST(Solvers, Option4FindsTheAntennaWorkedByHand) {
+  struct Case {
+    double THO, THS, EINV;  // degrees, degrees, 1/ECC
+  };
+  const Case cases[] = {{60.0, 40.0, 0.4}, {45.0, 30.0, 0.5}};
+  constexpr double F = 1.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "THO " << c.THO << " THS " << c.THS << " EINV " << c.EINV);
+    const double THO = c.THO * kDegree;
+    const double THS = c.THS * kDegree;
+    const double DM = 2.0 * F * (std::tan((THO + THS) / 2.0) - std::tan((THO - THS) / 2.0));
+    const double R = 2.0 * F / (1.0 + std::cos(THO));
+    const double r = 2.0 * F * std::tan((THO - THS) / 2.0) / std::sin(THO + THS);
+    const double DS = 2.0 * r * std::sin(THS);
+    const double C = r * (c.EINV + std::cos(THS)) / (1.0 - c.EINV * c.EINV);
+    const double DISTM = R - 2.0 * C;
+    const double THE = std::atan(r * std::sin(THS) / (2.0 * C - r * std::cos(THS)));
+    const double THV = std::atan(r * std::sin(THS) / (R - r * std::cos(THS)));
+    const double A = C * c.EINV;
+    ASSERT_GT(DISTM, 0.0);  // F2 between the subreflector and the paraboloid: an antenna
+
+    DesignGeometry g = prescribe(4, {static_cast<float>(DM), static_cast<float>(c.THO),
+                                     static_cast<float>(DS), static_cast<float>(DISTM)}, 0.0f);
+    PauseLog log;
+    solve(g, 4, log.pause());
+    EXPECT_EQ(log.shown(), std::vector<std::string>{});
+    // The search stops within a few 1e-5 rad of its root; the rest follows from THS at condition
+    // numbers of a few. 1e-3 relative and 0.01° leave room for that and for float's rounding, and
+    // are orders of magnitude below what a wrong relation gives.
+    EXPECT_NEAR(deg(g.THS), c.THS, 0.01);
+    EXPECT_NEAR(dbl(g.F), F, 1e-3 * F);
+    EXPECT_NEAR(dbl(g.C), C, 1e-3 * C);
+    EXPECT_NEAR(dbl(g.ECC), 1.0 / c.EINV, 1e-3 / c.EINV);
+    EXPECT_NEAR(deg(g.THE), THE / kDegree, 0.01);
+    EXPECT_NEAR(deg(g.THV), THV / kDegree, 0.01);
+    EXPECT_NEAR(dbl(g.A), A, 1e-3 * A);
+    EXPECT_NEAR(dbl(g.CLR), 0.0, 1e-3 * F);  // the zero clearance the design was built on
   }
 }
 

@@ -9,6 +9,12 @@
 // Inputs that a figure needs and that were not given leave it empty (std::nullopt). Angles are
 // radians, efficiencies fractions, levels decibels, lengths in the design's unit.
 //
+// Accuracy: the closed forms (axes, Mizuguchi tilt, spillover, wavelengths) to rounding; the
+// aperture's integrals (illumination, integrated cross-polarisation) to 1e-12 relative and its
+// extremes (edge illumination, cross-polar peak) to far below 1e-10 dB (antenna/aperture.h); the
+// horn's shadow to 1e-12 relative. Geometrical optics itself is the larger error: see
+// kSubreflectorMinWavelengths.
+//
 // Worked example: F 1, To 45°, THS 35.2368°, Te 15° (e = 2.4162, Dm 1.5144, Ds 0.2000) has
 // α = 45°, β = 0 and needs β ≈ 89.95° to meet the Mizuguchi condition, a tilt that turns the feed's
 // cone wholly off the subreflector (and its axis past the hyperboloid's sheet): the design cannot
@@ -22,17 +28,21 @@
 
 namespace ombrelta::antenna {
 
-/// Geometrical optics describes a subreflector of this many wavelengths or more; a smaller one
-/// diffracts enough to change its figures (its edge taper, spillover and cross-polarisation) by
-/// more than they mean.
+/// The smallest subreflector, in wavelengths across, whose figures geometrical optics gives. It
+/// treats the subreflector as a mirror; a smaller one diffracts so much of the feed's power past
+/// and around its edge that its spillover, the edge taper it passes on and its cross-polarisation
+/// differ from the rays' by more than they mean. Ten wavelengths is the usual lower limit for a
+/// subreflector designed by rays.
 inline constexpr double kSubreflectorMinWavelengths = 10.0;
 
-/// The same for the main reflector, whose figures (gain, efficiency) are meant to about a tenth
-/// of a decibel only from this size.
+/// The smallest main reflector, in wavelengths across, for which the gain and the efficiencies of
+/// its geometrical-optics aperture stand for the antenna's: below it the beam is so broad, and the
+/// rim's diffraction so large a part of the field, that they are rough estimates only.
 inline constexpr double kMainReflectorMinWavelengths = 20.0;
 
-/// The feed tilt is taken to meet the Mizuguchi condition within this many radians; a tilt this
-/// far off leaves a peak cross-polarisation below about −90 dB at any practical cone.
+/// The feed tilt is taken to meet the Mizuguchi condition within this many radians. A tilt δ off
+/// leaves a peak cross-polarisation of tan(2·asin(tan(δ/2)·tan(Te/2))) ≈ δ·tan(Te/2): at this
+/// tolerance −91 dB for a feed cone of Te = 30°.
 inline constexpr double kMizuguchiTolerance = 1e-4;
 
 /// What the figures need beyond the geometry.
@@ -51,8 +61,10 @@ struct Performance {
                               // to the SR axis (towards F2); To in this family
   double beta = 0;            // feed tilt: at F2, from the line F2 → F1 to the feed axis; 0 here
   double mizuguchi_beta = 0;  // the tilt β₀ that cancels the cross-polarisation:
-                              // tan(β₀/2) = ((e+1)/(e−1))·tan(α/2), turning towards the
-                              // paraboloid axis
+                              // tan(β₀/2) = ((e+1)/(e−1))·tan(α/2), turning the feed axis
+                              // towards the paraboloid axis, which lies on its −y side as F2
+                              // sees it (antenna/reflectors.h, feed_axis); the tracer confirms
+                              // that this tilt, and not the opposite one, cancels it
   bool mizuguchi_met = false; // |β − β₀| ≤ kMizuguchiTolerance
   bool mizuguchi_axis_off_subreflector = false;   // β₀ > Te: the tilted axis points past the rim
   bool mizuguchi_cone_misses_subreflector = false;  // β₀ ≥ 2·Te: the tilted cone Te shares no

@@ -4,24 +4,28 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <numbers>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/labels.h"
 #include "cli/output.h"
 #include "cli/parameters.h"
 #include "cli/svg.h"
+#include "cli/vec.h"
 #include "geometry/options.h"
 #include "geometry/raytrace.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
 namespace {
 
-using Px = std::pair<double, double>;  // a point of the picture, in pixels, y downwards
-
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kDegree = std::numbers::pi / 180;
 
 // The page: a title, the drawing on the left, the legend on the right, the scale bar under the
 // drawing and the notes at the bottom.
@@ -32,13 +36,15 @@ constexpr double kDrawLeft = kMargin;
 constexpr double kDrawTop = 54;
 constexpr double kDrawWidth = 750;
 constexpr double kDrawMaxHeight = 660;
-constexpr double kDrawInset = 14;  // between the frame and the antenna
+constexpr double kDrawInset = 14;    // between the frame and the antenna
+constexpr double kBelowRoom = 40;    // under the antenna, for the dimension F
 constexpr double kLegendLeft = kDrawLeft + kDrawWidth + 18;
 constexpr double kLegendWidth = kWidth - kMargin - kLegendLeft;
 constexpr double kLegendRow = 18;
 
 constexpr double kTitleSize = 17;
 constexpr double kLabelSize = 13;
+constexpr double kDimensionSize = 12;
 constexpr double kLegendSize = 12.5;
 constexpr double kNoteSize = 12.5;
 
@@ -48,33 +54,28 @@ constexpr std::string_view kMainColour = "#1f4e9c";
 constexpr std::string_view kSubColour = "#8a2f8f";
 constexpr std::string_view kRayColour = "#e07b18";
 constexpr std::string_view kAxisColour = "#8c8c8c";
+constexpr std::string_view kDimensionColour = "#404040";
 constexpr std::string_view kBad = "#d11f1f";
 constexpr std::string_view kGood = "#2a7d3a";
 constexpr std::string_view kAxisDash = "14,4,2,4";
 
-struct Box {
-  double x0 = 0;
-  double y0 = 0;
-  double x1 = 0;
-  double y1 = 0;
-
-  bool overlaps(const Box& o, double pad) const {
-    return x0 - pad < o.x1 && o.x0 - pad < x1 && y0 - pad < o.y1 && o.y0 - pad < y1;
-  }
-  bool within(const Box& o) const { return x0 >= o.x0 && y0 >= o.y0 && x1 <= o.x1 && y1 <= o.y1; }
-  bool holds(Px p) const { return p.first >= x0 && p.first <= x1 && p.second >= y0 && p.second <= y1; }
-};
-
-bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+const svg::Stroke kMainStroke{kMainColour, 3.2};
+const svg::Stroke kToVertexStroke{kMainColour, 1.4, "6,5", 0.55};
+const svg::Stroke kSubStroke{kSubColour, 3.2};
+const svg::Stroke kEdgeRayStroke{kRayColour, 1.4};
+const svg::Stroke kCentralRayStroke{kRayColour, 1.1, "5,3"};
+const svg::Stroke kAxisStroke{kAxisColour, 1, kAxisDash};
+const svg::Stroke kDimensionStroke{kDimensionColour, 0.9};
+const svg::Stroke kGuideStroke{kAxisColour, 0.8, "1.5,2.5"};
 
 // A quantity's value for the legend and the labels: five significant digits, the unit after it.
-std::string value_text(double v, Dimension dimension, std::string_view unit) {
+std::string value_text(double v, Dimension dimension, std::string_view unit, int digits = 5) {
   if (std::isnan(v)) return "not a number";
   if (std::isinf(v)) return v > 0 ? "infinite" : "minus infinite";
-  std::string s = svg::significant(v, 5);
+  std::string s = significant(v, digits);
   if (s == "-0") s = "0";
   if (dimension == Dimension::kAngle) return s + "\u00B0";
-  if (dimension == Dimension::kLength && !unit.empty()) return s + " " + std::string(unit);
+  if (dimension == Dimension::kLength && !unit.empty()) s.append(" ").append(unit);
   return s;
 }
 
@@ -101,132 +102,17 @@ class Frame {
   double top_;
 };
 
-// Labels on the drawing, each put where it overlaps no other text and as few lines and marks as
-// can be, near the point it names.
-class Labels {
- public:
-  explicit Labels(const Box& area) : area_(area) {}
-
-  // A line or a mark that a label should keep off, sampled every few pixels.
-  void keep_off(const std::vector<Px>& line) {
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      samples_.push_back(line[i]);
-      if (i + 1 == line.size()) break;
-      const double dx = line[i + 1].first - line[i].first;
-      const double dy = line[i + 1].second - line[i].second;
-      const int steps = std::min(2000, static_cast<int>(std::hypot(dx, dy) / 3.0));
-      for (int k = 1; k < steps; ++k) {
-        const double f = static_cast<double>(k) / steps;
-        samples_.emplace_back(line[i].first + f * dx, line[i].second + f * dy);
-      }
-    }
-  }
-  void keep_off(Px mark, double radius) {
-    constexpr std::pair<double, double> kAround[] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {0, 0},
-                                                     {1, 0},   {-1, 1}, {0, 1},  {1, 1}};
-    std::transform(std::begin(kAround), std::end(kAround), std::back_inserter(samples_), [&](const auto& d) {
-      return Px{mark.first + radius * d.first, mark.second + radius * d.second};
-    });
-  }
-  // A text already placed.
-  void taken(const Box& b) { texts_.push_back(b); }
-
-  struct Placed {
-    double x;         // start of the text
-    double baseline;
-    bool far;         // far enough from its point to want a leader line
-    Px near;          // the box's point nearest the anchor, for that line
-  };
-
-  // Where a text of `width` goes near `anchor`, no farther than the `reach`-th of the distances
-  // tried; nothing when every place overlaps another text or leaves the drawing.
-  std::optional<Placed> place(Px anchor, double width, double size, std::size_t reach = kReach) {
-    const double ascent = 0.78 * size;
-    const double descent = 0.26 * size;
-    std::optional<Placed> best;
-    double best_cost = kInf;
-    for (std::size_t tier = 0; tier < std::min(reach, kReach); ++tier) {
-      const double d = kDistances[tier];
-      const double diagonal = 0.72 * d;
-      const std::pair<double, double> starts[] = {
-          {anchor.first + d, anchor.second + 0.35 * size},                        // right
-          {anchor.first - d - width, anchor.second + 0.35 * size},                // left
-          {anchor.first - width / 2, anchor.second - d},                          // above
-          {anchor.first - width / 2, anchor.second + d + ascent},                 // below
-          {anchor.first + diagonal, anchor.second - diagonal},                    // above right
-          {anchor.first - diagonal - width, anchor.second - diagonal},            // above left
-          {anchor.first + diagonal, anchor.second + diagonal + ascent},           // below right
-          {anchor.first - diagonal - width, anchor.second + diagonal + ascent},   // below left
-      };
-      for (std::size_t k = 0; k < std::size(starts); ++k) {
-        const auto [x, baseline] = starts[k];
-        const Box box{x, baseline - ascent, x + width, baseline + descent};
-        if (!box.within(area_)) continue;
-        if (std::any_of(texts_.begin(), texts_.end(), [&](const Box& t) { return t.overlaps(box, 3); })) continue;
-        const Box padded{box.x0 - 2, box.y0 - 2, box.x1 + 2, box.y1 + 2};
-        const auto crossed = std::count_if(samples_.begin(), samples_.end(), [&](Px p) { return padded.holds(p); });
-        const double cost = 4.0 * static_cast<double>(crossed) + 6.0 * static_cast<double>(tier) + 0.1 * static_cast<double>(k);
-        if (cost < best_cost) {
-          best_cost = cost;
-          const Px nearest{std::clamp(anchor.first, box.x0, box.x1), std::clamp(anchor.second, box.y0, box.y1)};
-          best = Placed{x, baseline, tier >= 3, nearest};
-        }
-      }
-      if (best && best_cost < 6.0 * static_cast<double>(tier + 1)) break;  // nothing crossed at this distance
-    }
-    if (best) texts_.push_back(Box{best->x, best->baseline - ascent, best->x + width, best->baseline + descent});
-    return best;
-  }
-
- private:
-  static constexpr double kDistances[] = {6, 13, 24, 40, 62, 90};
-  static constexpr std::size_t kReach = std::size(kDistances);
-
-  Box area_;
-  std::vector<Px> samples_;
-  std::vector<Box> texts_;
-};
-
-void text(svg::Document& doc, double x, double baseline, std::string_view content, double size,
-          std::string_view colour = kInk, std::string_view anchor = "start", bool bold = false,
-          std::string_view id = {}) {
-  if (id.empty()) {
-    doc.text({{"x", svg::num(x)}, {"y", svg::num(baseline)}, {"font-family", std::string(svg::kSans)},
-              {"font-size", svg::num(size)}, {"fill", std::string(colour)}, {"text-anchor", std::string(anchor)},
-              {"font-weight", bold ? "bold" : "normal"}},
-             content);
-  } else {
-    doc.text({{"id", std::string(id)}, {"x", svg::num(x)}, {"y", svg::num(baseline)},
-              {"font-family", std::string(svg::kSans)}, {"font-size", svg::num(size)},
-              {"fill", std::string(colour)}, {"text-anchor", std::string(anchor)},
-              {"font-weight", bold ? "bold" : "normal"}},
-             content);
-  }
+Px plus(Px a, double s, Px d) { return {a.first + s * d.first, a.second + s * d.second}; }
+double distance(Px a, Px b) { return std::hypot(b.first - a.first, b.second - a.second); }
+// The unit vector from a towards b.
+Px towards(Px a, Px b) {
+  const double n = distance(a, b);
+  return n > 0 ? Px{(b.first - a.first) / n, (b.second - a.second) / n} : Px{0, 0};
 }
-
-void polyline(svg::Document& doc, const std::vector<Px>& pts, std::string_view colour, double width,
-              std::string_view dash = {}, double opacity = 1.0) {
-  if (pts.size() < 2) return;
-  if (dash.empty()) {
-    doc.element("polyline", {{"points", svg::points(pts)}, {"fill", "none"}, {"stroke", std::string(colour)},
-                             {"stroke-width", svg::num(width)}, {"stroke-linejoin", "round"},
-                             {"stroke-linecap", "round"}, {"stroke-opacity", svg::num(opacity)}});
-  } else {
-    doc.element("polyline", {{"points", svg::points(pts)}, {"fill", "none"}, {"stroke", std::string(colour)},
-                             {"stroke-width", svg::num(width)}, {"stroke-dasharray", std::string(dash)},
-                             {"stroke-opacity", svg::num(opacity)}});
-  }
-}
-
-void line(svg::Document& doc, Px a, Px b, std::string_view colour, double width, std::string_view id = {}) {
-  if (id.empty()) {
-    doc.element("line", {{"x1", svg::num(a.first)}, {"y1", svg::num(a.second)}, {"x2", svg::num(b.first)},
-                         {"y2", svg::num(b.second)}, {"stroke", std::string(colour)}, {"stroke-width", svg::num(width)}});
-  } else {
-    doc.element("line", {{"id", std::string(id)}, {"x1", svg::num(a.first)}, {"y1", svg::num(a.second)},
-                         {"x2", svg::num(b.first)}, {"y2", svg::num(b.second)}, {"stroke", std::string(colour)},
-                         {"stroke-width", svg::num(width)}});
-  }
+// The direction at `angle` (radians, anticlockwise as seen on the page) from `d`.
+Px turned(Px d, double angle) {
+  // On the page y runs down, so anticlockwise is a turn by −angle in page coordinates.
+  return {d.first * std::cos(angle) + d.second * std::sin(angle), -d.first * std::sin(angle) + d.second * std::cos(angle)};
 }
 
 // A filled arrowhead at `tip`, pointing along (dx, dy).
@@ -237,13 +123,41 @@ void arrowhead(svg::Document& doc, Px tip, double dx, double dy, std::string_vie
   const double uy = dy / n;
   const Px left{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
   const Px right{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
-  doc.element("polygon", {{"points", svg::points({tip, left, right})}, {"fill", std::string(colour)}});
+  svg::polygon(doc, {tip, left, right}, colour);
 }
 
 void dot(svg::Document& doc, std::string_view id, Px at, double radius, std::string_view fill, std::string_view stroke) {
-  doc.element("circle", {{"id", std::string(id)}, {"cx", svg::num(at.first)}, {"cy", svg::num(at.second)},
-                         {"r", svg::num(radius)}, {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
-                         {"stroke-width", "1.2"}});
+  svg::circle(doc, at, radius, fill, stroke, 1.2, id);
+}
+
+// A dimension between a and b: a thin line with an arrowhead at either end, and short extension
+// lines from the points it measures (`from_a`, `from_b`) to its ends. The line is kept off by
+// the labels.
+void dimension(svg::Document& doc, Labels& labels, Px a, Px b, std::optional<Px> from_a, std::optional<Px> from_b,
+               std::string_view id) {
+  svg::line(doc, a, b, kDimensionStroke, id);
+  arrowhead(doc, a, a.first - b.first, a.second - b.second, kDimensionColour, 6);
+  arrowhead(doc, b, b.first - a.first, b.second - a.second, kDimensionColour, 6);
+  labels.keep_off({a, b});
+  for (const auto& [from, to] : {std::pair{from_a, a}, std::pair{from_b, b}}) {
+    if (!from) continue;
+    // From 3 px off the point to 4 px beyond the dimension line.
+    const Px d = towards(*from, to);
+    const double n = distance(*from, to);
+    if (n < 6) continue;
+    const std::vector<Px> extension = {plus(*from, 3, d), plus(to, 4, d)};
+    svg::line(doc, extension[0], extension[1], svg::Stroke{kDimensionColour, 0.6});
+    labels.keep_off(extension);
+  }
+}
+
+// An arc about `centre` of `radius` pixels from direction `from` turning anticlockwise (on the
+// page) by `angle` radians, as points.
+std::vector<Px> arc(Px centre, double radius, Px from, double angle) {
+  std::vector<Px> pts;
+  const int n = std::max(6, static_cast<int>(std::fabs(angle) * radius / 3));
+  for (int k = 0; k <= n; ++k) pts.push_back(plus(centre, radius, turned(from, angle * k / n)));
+  return pts;
 }
 
 // The legend's short names of the 13 quantities, indexed like kQuantities.
@@ -273,7 +187,7 @@ std::string design_picture(const Request& r, const Design& d) {
   const TracedGeometry t = trace_design(g);
   const Sections sections = trace_sections(g, t);
   CheckReport check;
-  check_design(g, r.option, r.unit, check);
+  check_design(g, t, r.option, r.unit, check);
   const bool traced = t.fault == TraceFault::kNone;
   const std::string_view unit = r.unit;
 
@@ -307,8 +221,9 @@ std::string design_picture(const Request& r, const Design& d) {
     y0 -= size / 2;
     y1 += size / 2;
   }
-  // The rays run on past the aperture plane; the aperture span is marked just beyond their ends.
-  const double ray_end = traced ? t.aperture_x + 0.16 * size : x1;
+  // The rays run on past the aperture plane and past everything else drawn, so that the span DM,
+  // marked just beyond their ends, crosses none of them.
+  const double ray_end = traced ? std::max(t.aperture_x + 0.16 * size, x1 + 0.06 * size) : x1;
   x1 = std::max(x1, ray_end);
   const double pad = 0.06 * size;
   x0 -= pad;
@@ -316,11 +231,13 @@ std::string design_picture(const Request& r, const Design& d) {
   y0 -= pad;
   y1 += pad;
 
-  // 2. The scale: the antenna as large as the drawing's frame allows, room left for the span's text.
-  const std::string dm_text = "DM " + value_text(static_cast<double>(g.DM), Dimension::kLength, unit);
+  // 2. The scale: the antenna as large as the drawing's frame allows, room left for the span's
+  //    text on the right and for the dimension F below. Both fits must hold: the smaller.
+  const std::string dm_text = "DM " + value_text(dbl(g.DM), Dimension::kLength, unit);
   const double dm_room = traced ? 14 + svg::text_width(dm_text, kLabelSize) + 8 : 0;
-  const double scale =
-      std::min((kDrawWidth - 2 * kDrawInset - dm_room) / (x1 - x0), (kDrawMaxHeight - 2 * kDrawInset) / (y1 - y0));
+  const double below_room = paraboloid ? kBelowRoom : 0;
+  const double scale = std::min((kDrawWidth - 2 * kDrawInset - dm_room) / (x1 - x0),
+                                (kDrawMaxHeight - 2 * kDrawInset - below_room) / (y1 - y0));
 
   // 3. The legend's rows: the option, the four prescribed values, the solved ones, the unit, the key.
   struct Row {
@@ -338,14 +255,14 @@ std::string design_picture(const Request& r, const Design& d) {
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (kQuantities[i].field != info.field) continue;
       rows.push_back({std::string(info.symbol), std::string(kShortNames[i]),
-                      value_text(static_cast<double>(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
+                      value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
     }
   }
   rows.push_back({"", "solved", "", true});
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     if (prescribed(r.option, kQuantities[i].field)) continue;
     rows.push_back({std::string(symbol(kQuantities[i])), std::string(kShortNames[i]),
-                    value_text(static_cast<double>(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
+                    value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
   }
   rows.push_back({"", unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(unit), ""});
   rows.push_back({"", "", ""});
@@ -354,14 +271,15 @@ std::string design_picture(const Request& r, const Design& d) {
   rows.push_back({"", "subreflector", "", false, 2});
   rows.push_back({"", "feed rays: edge, central", "", false, 3});
   rows.push_back({"", "paraboloid and subreflector axes", "", false, 4});
+  rows.push_back({"", "dimensions and angles", "", false, 5});
   const double legend_height = static_cast<double>(rows.size()) * kLegendRow + 14;
 
   // 4. The frame of the drawing, and the antenna centred in it.
   const double antenna_width = (x1 - x0) * scale;
   const double antenna_height = (y1 - y0) * scale;
-  const double frame_height = std::max(antenna_height + 2 * kDrawInset, legend_height);
+  const double frame_height = std::max(antenna_height + below_room + 2 * kDrawInset, legend_height);
   const double left = kDrawLeft + kDrawInset + (kDrawWidth - 2 * kDrawInset - dm_room - antenna_width) / 2;
-  const double top = kDrawTop + (frame_height - antenna_height) / 2;
+  const double top = kDrawTop + (frame_height - antenna_height - below_room) / 2;
   const Frame at(x0, y1, scale, left, top);
   const Box frame{kDrawLeft, kDrawTop, kDrawLeft + kDrawWidth, kDrawTop + frame_height};
 
@@ -389,10 +307,9 @@ std::string design_picture(const Request& r, const Design& d) {
   }
   const bool into_beam = g.CLR < 0 || (traced && t.clearance < 0);
   if (traced && into_beam) {
-    bool failed = false;
-    for (const CheckResult& c : check.results) failed = failed || (c.name == "clearance" && !c.pass);
+    const bool failed = !check[CheckId::kClearance].pass;
     notes.push_back({"The beam clearance is negative: the subreflector's upper edge reaches " +
-                         value_text(-static_cast<double>(g.CLR), Dimension::kLength, unit) +
+                         value_text(-dbl(g.CLR), Dimension::kLength, unit) +
                          " into the beam that leaves the lower main reflector edge" +
                          (failed ? "." : ", less than the root search's tolerance leaves a sound design."),
                      failed});
@@ -404,15 +321,9 @@ std::string design_picture(const Request& r, const Design& d) {
   });
   if (!check.pass()) {
     std::string s = "The design fails " + std::to_string(check.failed) + " of " + std::to_string(check.results.size()) +
-                    " checks:";
-    std::string said;
-    for (const CheckResult& c : check.results) {
-      if (c.pass || c.message == said) continue;
-      s += " " + c.message + ";";
-      said = c.message;
-    }
-    s.back() = '.';
-    notes.push_back({s, true});
+                    " checks";
+    if (check.unmeasured > 0) s += " (" + std::to_string(check.unmeasured) + " more could not be made)";
+    notes.push_back({s + ": " + check_summary(check) + ".", true});
   } else {
     notes.push_back({"The design passes every check of --check: the traced rays leave parallel to the axis, in "
                      "phase, across DM.",
@@ -430,15 +341,16 @@ std::string design_picture(const Request& r, const Design& d) {
 
   // 6. The drawing.
   svg::Document doc("Open Cassegrain antenna, option " + std::to_string(r.option) + ": cross-section in the plane of symmetry");
-  doc.element("rect", {{"x", "0"}, {"y", "0"}, {"width", svg::num(kWidth)}, {"height", svg::num(height)}, {"fill", "#ffffff"}});
+  svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
   doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
               svg::num(scale) + " px per length unit, y upwards.");
-  text(doc, kMargin, kTitleBaseline,
-       "Open Cassegrain antenna, option " + std::to_string(r.option) + ": cross-section in the plane of symmetry, to scale",
-       kTitleSize, kInk, "start", true);
-  doc.element("rect", {{"x", svg::num(frame.x0)}, {"y", svg::num(frame.y0)}, {"width", svg::num(kDrawWidth)},
-                       {"height", svg::num(frame_height)}, {"fill", "#fbfbfd"}, {"stroke", "#d5d8de"}, {"stroke-width", "1"}});
+  svg::text(doc, {kMargin, kTitleBaseline},
+            "Open Cassegrain antenna, option " + std::to_string(r.option) + ": cross-section in the plane of symmetry, to scale",
+            {kTitleSize, kInk, "start", true});
+  doc.element("rect", {{"id", "frame"}, {"x", svg::num(frame.x0)}, {"y", svg::num(frame.y0)},
+                       {"width", svg::num(kDrawWidth)}, {"height", svg::num(frame_height)}, {"fill", "#fbfbfd"},
+                       {"stroke", "#d5d8de"}, {"stroke-width", "1"}});
 
   Labels labels(Box{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4});
   const auto px_line = [&](const std::vector<Vec2>& pts) {
@@ -449,22 +361,28 @@ std::string design_picture(const Request& r, const Design& d) {
     }
     return out;
   };
+  // The lowest point drawn so far, on the page, for the dimension F under it all.
+  double lowest = -kInf;
+  const auto drawn = [&](const std::vector<Px>& pts) {
+    for (const Px& p : pts) lowest = std::max(lowest, p.second);
+    labels.keep_off(pts);
+  };
 
   // The paraboloid axis, across the drawing; the subreflector axis from F1 to F2.
   if (paraboloid || traced) {
     const std::vector<Px> axis = {at(Vec2{x0 + pad / 2, 0}), at(Vec2{x1 - pad / 2, 0})};
-    polyline(doc, axis, kAxisColour, 1, kAxisDash);
-    labels.keep_off(axis);
+    svg::polyline(doc, axis, kAxisStroke);
+    drawn(axis);
   }
   if (finite(t.F2)) {
     const std::vector<Px> axis = {at(t.F1), at(t.F2)};
-    polyline(doc, axis, kAxisColour, 1, kAxisDash);
-    labels.keep_off(axis);
+    svg::polyline(doc, axis, kAxisStroke);
+    drawn(axis);
   }
   // The paraboloid on from the reflector to its vertex.
   const std::vector<Px> to_vertex = px_line(sections.to_vertex);
-  polyline(doc, to_vertex, kMainColour, 1.4, "6,5", 0.55);
-  labels.keep_off(to_vertex);
+  svg::polyline(doc, to_vertex, kToVertexStroke, "to-vertex");
+  drawn(to_vertex);
 
   // The rays: from F2 to the subreflector, to the main reflector, to the aperture plane and on.
   for (std::size_t k = 0; k < t.rays.size(); ++k) {
@@ -473,41 +391,39 @@ std::string design_picture(const Request& r, const Design& d) {
     if (ray.points == 4) path.push_back(Vec2{ray_end, ray.path[3].y});
     const std::vector<Px> pts = px_line(path);
     const bool central = k == static_cast<std::size_t>(kCentralRay);
-    polyline(doc, pts, kRayColour, central ? 1.1 : 1.4, central ? "5,3" : "");
-    labels.keep_off(pts);
+    svg::polyline(doc, pts, central ? kCentralRayStroke : kEdgeRayStroke);
+    drawn(pts);
     if (ray.points == 4 && pts.size() >= 2) arrowhead(doc, pts.back(), 1, 0, kRayColour);
   }
 
   // The aperture plane between the edge rays, and the span DM beyond the rays' ends.
-  std::optional<Px> aperture_foot;
+  std::vector<Px> aperture_line;
   if (traced) {
     const Px lower = at(t.rays[kLowerRay].path[3]);
     const Px upper = at(t.rays[kUpperRay].path[3]);
-    doc.element("line", {{"id", "aperture"}, {"x1", svg::num(lower.first)}, {"y1", svg::num(lower.second)},
-                         {"x2", svg::num(upper.first)}, {"y2", svg::num(upper.second)}, {"stroke", std::string(kMuted)},
-                         {"stroke-width", "1"}, {"stroke-dasharray", "2,3"}});
-    labels.keep_off({lower, upper});
+    svg::line(doc, lower, upper, svg::Stroke{kMuted, 1, "2,3"}, "aperture");
+    aperture_line = {lower, upper};
+    labels.keep_off(aperture_line);
     const double x = at(Vec2{ray_end, 0}).first + 12;
     const Px a{x, lower.second};
     const Px b{x, upper.second};
-    line(doc, a, b, kInk, 1.1);
+    svg::line(doc, a, b, svg::Stroke{kInk, 1.1}, "dimension-DM");
     arrowhead(doc, a, 0, 1, kInk, 7);
     arrowhead(doc, b, 0, -1, kInk, 7);
-    for (const Px& end : {a, b}) line(doc, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, kInk, 1);
+    for (const Px& end : {a, b}) svg::line(doc, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, {kInk, 1});
     const double mid = (a.second + b.second) / 2;
-    text(doc, x + 7, mid + 0.35 * kLabelSize, dm_text, kLabelSize, kInk);
-    labels.taken(Box{x + 7, mid - 0.43 * kLabelSize, x + 7 + svg::text_width(dm_text, kLabelSize), mid + 0.61 * kLabelSize});
+    svg::text(doc, {x + 7, mid + 0.35 * kLabelSize}, dm_text, {kLabelSize, kInk});
+    labels.taken(text_box(x + 7, mid + 0.35 * kLabelSize, svg::text_width(dm_text, kLabelSize), kLabelSize));
     labels.keep_off({a, b});
-    aperture_foot = lower.second > upper.second ? lower : upper;
   }
 
   // The reflectors, their edges, and the foci.
   const std::vector<Px> main_reflector = px_line(sections.main_reflector);
   const std::vector<Px> subreflector = px_line(sections.subreflector);
-  polyline(doc, main_reflector, kMainColour, 3.2);
-  polyline(doc, subreflector, kSubColour, 3.2);
-  labels.keep_off(main_reflector);
-  labels.keep_off(subreflector);
+  svg::polyline(doc, main_reflector, kMainStroke);
+  svg::polyline(doc, subreflector, kSubStroke);
+  drawn(main_reflector);
+  drawn(subreflector);
   if (sections.main_reflector.size() >= 2) {
     dot(doc, "mr-lower-edge", at(sections.main_reflector.front()), 3.6, kMainColour, "#ffffff");
     dot(doc, "mr-upper-edge", at(sections.main_reflector.back()), 3.6, kMainColour, "#ffffff");
@@ -516,15 +432,16 @@ std::string design_picture(const Request& r, const Design& d) {
     dot(doc, "sr-lower-edge", at(sections.subreflector.front()), 3.2, kSubColour, "#ffffff");
     dot(doc, "sr-upper-edge", at(sections.subreflector.back()), 3.2, kSubColour, "#ffffff");
   }
+  std::optional<Px> vertex;
   if (paraboloid && finite(t.mr_vertex)) {
-    const Px v = at(t.mr_vertex);
-    dot(doc, "paraboloid-vertex", v, 2.6, kMainColour, kMainColour);
-    labels.keep_off(v, 4);
+    vertex = at(t.mr_vertex);
+    dot(doc, "paraboloid-vertex", *vertex, 2.6, kMainColour, kMainColour);
+    labels.keep_off(*vertex, 4);
   }
   const Px f1 = at(t.F1);
   dot(doc, "F1", f1, 4.2, "#ffffff", kInk);
-  line(doc, Px{f1.first - 2.8, f1.second}, Px{f1.first + 2.8, f1.second}, kInk, 1.2);
-  line(doc, Px{f1.first, f1.second - 2.8}, Px{f1.first, f1.second + 2.8}, kInk, 1.2);
+  svg::line(doc, Px{f1.first - 2.8, f1.second}, Px{f1.first + 2.8, f1.second}, {kInk, 1.2});
+  svg::line(doc, Px{f1.first, f1.second - 2.8}, Px{f1.first, f1.second + 2.8}, {kInk, 1.2});
   labels.keep_off(f1, 5);
   std::optional<Px> f2;
   if (finite(t.F2)) {
@@ -541,44 +458,145 @@ std::string design_picture(const Request& r, const Design& d) {
     const Px edge = at(t.sr_upper);
     const Px beam = at(Vec2{t.sr_upper.x, t.mr_lower.y});
     const std::string_view colour = into_beam ? kBad : kGood;
-    line(doc, edge, beam, colour, 2.2);
-    for (const Px& end : {edge, beam}) line(doc, Px{end.first - 4, end.second}, Px{end.first + 4, end.second}, colour, 1.4);
+    svg::line(doc, edge, beam, {colour, 2.2});
+    for (const Px& end : {edge, beam}) {
+      svg::line(doc, Px{end.first - 4, end.second}, Px{end.first + 4, end.second}, {colour, 1.4});
+    }
     clearance_at = Px{edge.first, (edge.second + beam.second) / 2};
-    clearance_text = "clearance " + svg::significant(static_cast<double>(g.CLR), 3) +
-                     (unit.empty() ? "" : " " + std::string(unit));
+    clearance_text = "clearance " + significant(dbl(g.CLR), 3) + (unit.empty() ? "" : " " + std::string(unit));
   }
 
-  // The labels, the most needed first.
+  // The labels, and the dimensions and angles that carry one, the most needed first. Each
+  // dimension and arc is drawn before the labels are placed, so that none is put across it.
   struct Wanted {
     std::optional<Px> anchor;
     std::string content;
     std::string_view colour;
     double size;
-    std::size_t reach = 6;  // how far from its point the label may go (see Labels::place)
+    std::size_t reach = Labels::kReach;  // how far from its point the label may go
   };
+  std::vector<Wanted> wanted;
   const auto middle = [](const std::vector<Px>& pts) { return pts.empty() ? std::optional<Px>{} : pts[pts.size() / 2]; };
-  std::optional<Px> vertex;
-  if (paraboloid && finite(t.mr_vertex)) vertex = at(t.mr_vertex);
+  const auto length_text = [&](std::string_view name, float v) {
+    return std::string(name) + " " + value_text(dbl(v), Dimension::kLength, unit, 4);
+  };
+  const auto angle_text = [&](std::string_view name, float v) {
+    return std::string(name) + " " + value_text(dbl(v) / kDegree, Dimension::kAngle, unit, 4);
+  };
+
+  // The focal length F, under everything, from the vertex to F1.
+  if (vertex) {
+    const double y = std::max(lowest, f1.second) + 18;
+    const Px a{vertex->first, y};
+    const Px b{f1.first, y};
+    dimension(doc, labels, a, b, *vertex, f1, "dimension-F");
+    wanted.push_back({Px{(a.first + b.first) / 2, y}, length_text("F", g.F), kDimensionColour, kDimensionSize, 3});
+  }
+  // The subreflector chord DS, beside it on the side away from the feed.
+  if (traced) {
+    const Px lower = at(t.sr_lower);
+    const Px upper = at(t.sr_upper);
+    Px normal{-(upper.second - lower.second), upper.first - lower.first};
+    const double n = std::hypot(normal.first, normal.second);
+    if (n > 8) {
+      normal = {normal.first / n, normal.second / n};
+      const Px mid{(lower.first + upper.first) / 2, (lower.second + upper.second) / 2};
+      const Px feed = f2.value_or(mid);
+      if ((feed.first - mid.first) * normal.first + (feed.second - mid.second) * normal.second > 0) {
+        normal = {-normal.first, -normal.second};
+      }
+      // Clear of the subreflector's bulge, which lies towards F1, away from the feed.
+      double bulge = 0;
+      for (const Px& p : subreflector) {
+        bulge = std::max(bulge, (p.first - lower.first) * normal.first + (p.second - lower.second) * normal.second);
+      }
+      const double offset = bulge + 12;
+      const Px a = plus(lower, offset, normal);
+      const Px b = plus(upper, offset, normal);
+      dimension(doc, labels, a, b, lower, upper, "dimension-Ds");
+      wanted.push_back({plus(mid, offset, normal), length_text("Ds", g.DS), kDimensionColour, kDimensionSize, 4});
+    }
+  }
+  // The feed's distance DISTM from the main reflector along the subreflector axis, beside the
+  // axis on the side where it crosses fewer lines.
+  if (traced && f2 && finite(t.mr_on_axis)) {
+    const Px foot = at(t.mr_on_axis);
+    const Px along = towards(*f2, foot);
+    if (distance(*f2, foot) > 12) {
+      const Px side{-along.second, along.first};
+      std::optional<std::vector<Px>> best;
+      std::size_t best_crossed = 0;
+      for (const double sign : {1.0, -1.0}) {
+        const std::vector<Px> candidate = {plus(*f2, 14 * sign, side), plus(foot, 14 * sign, side)};
+        const std::size_t crossed = labels.crossed(candidate);
+        if (!best || crossed < best_crossed) {
+          best = candidate;
+          best_crossed = crossed;
+        }
+      }
+      dimension(doc, labels, (*best)[0], (*best)[1], *f2, foot, "dimension-Lm");
+      const Px mid{((*best)[0].first + (*best)[1].first) / 2, ((*best)[0].second + (*best)[1].second) / 2};
+      wanted.push_back({mid, length_text("Lm", g.DISTM), kDimensionColour, kDimensionSize, 4});
+    }
+  }
+  // The angles: the offset To and the half angle THS at F1, the feed's half angle Te at F2. F1
+  // sees the main reflector edges along the lines through the subreflector edges; a faint line
+  // from F1 to the upper one gives THS its second leg.
+  if (traced && f2) {
+    const Px sr_axis = towards(f1, *f2);
+    const double to_f2 = distance(f1, *f2);
+    const double to_sr = distance(f1, at(t.sr_vertex));
+    const std::vector<Px> guide = {f1, at(t.sr_upper)};
+    svg::polyline(doc, guide, kGuideStroke);
+    labels.keep_off(guide);
+    const double radius = std::clamp(0.7 * to_sr, 14.0, 44.0);
+    const double tho = dbl(g.THO);
+    const double ths = dbl(g.THS);
+    const double the = dbl(g.THE);
+    // To from the paraboloid axis, towards its vertex, to the subreflector axis.
+    const std::vector<Px> to_arc = arc(f1, radius, Px{-1, 0}, -tho);
+    // THS from the subreflector axis on to the direction of the upper edge.
+    const std::vector<Px> ths_arc = arc(f1, radius + 9, sr_axis, -ths);
+    // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
+    const double feed_radius = std::clamp(0.45 * distance(*f2, at(t.sr_upper)), 14.0, 0.45 * to_f2 + 14);
+    const std::vector<Px> te_arc = arc(*f2, std::min(feed_radius, 50.0), towards(*f2, f1), the);
+    for (const auto& [pts, id, content] :
+         {std::tuple{&to_arc, "arc-To", angle_text("To", g.THO)}, std::tuple{&ths_arc, "arc-THS", angle_text("THS", g.THS)},
+          std::tuple{&te_arc, "arc-Te", angle_text("Te", g.THE)}}) {
+      svg::polyline(doc, *pts, svg::Stroke{kDimensionColour, 1}, id);
+      labels.keep_off(*pts);
+      wanted.push_back({(*pts)[pts->size() / 2], content, kDimensionColour, kDimensionSize, 4});
+    }
+  }
+
   std::optional<Px> axis_end;
   if (paraboloid || traced) axis_end = at(Vec2{x1 - pad, 0});
-  const Wanted wanted[] = {
+  const std::vector<Wanted> named = {
       {f1, "F1", kInk, kLabelSize},
       {f2, "F2 (feed)", kInk, kLabelSize},
       {clearance_at, clearance_text, into_beam ? kBad : kGood, kLabelSize},
       {middle(main_reflector), "main reflector", kMainColour, kLabelSize},
       {middle(subreflector), "subreflector", kSubColour, kLabelSize},
       {vertex, "vertex", kMainColour, 12},
-      {aperture_foot, "aperture plane", kMuted, 11, 2},
-      {axis_end, "paraboloid axis", kMuted, 11, 2},
   };
-  for (const Wanted& w : wanted) {
-    if (!w.anchor || w.content.empty()) continue;
+  wanted.insert(wanted.begin(), named.begin(), named.end());
+  const auto put = [&](const Wanted& w) {
+    if (!w.anchor || w.content.empty()) return;
     const double width = svg::text_width(w.content, w.size);
     const auto placed = labels.place(*w.anchor, width, w.size, w.reach);
-    if (!placed) continue;
-    if (placed->far) line(doc, *w.anchor, placed->near, kMuted, 0.8);
-    text(doc, placed->x, placed->baseline, w.content, w.size, w.colour);
+    if (!placed) return;
+    if (placed->far) svg::line(doc, *w.anchor, placed->near, {kMuted, 0.8});
+    svg::text(doc, {placed->x, placed->baseline}, w.content, {w.size, w.colour});
+  };
+  for (const Wanted& w : wanted) put(w);
+  // The aperture plane's label beside its dotted line, where it crosses nothing.
+  if (!aperture_line.empty()) {
+    const std::string content = "aperture plane";
+    const double width = svg::text_width(content, 11);
+    const auto placed = labels.place_beside(aperture_line, width, 11);
+    if (placed) svg::text(doc, {placed->x, placed->baseline}, content, {11, kMuted});
   }
+  if (axis_end) put({axis_end, "paraboloid axis", kMuted, 11, 2});
 
   // 7. The legend.
   double y = kDrawTop + 16;
@@ -590,31 +608,36 @@ std::string design_picture(const Request& r, const Design& d) {
       const Px b{kLegendLeft + 34, ly};
       switch (row.key) {
         case 0:
-          polyline(doc, {a, b}, kMainColour, 3.2);
+          svg::polyline(doc, {a, b}, kMainStroke);
           break;
         case 1:
-          polyline(doc, {a, b}, kMainColour, 1.4, "6,5", 0.55);
+          svg::polyline(doc, {a, b}, kToVertexStroke);
           break;
         case 2:
-          polyline(doc, {a, b}, kSubColour, 3.2);
+          svg::polyline(doc, {a, b}, kSubStroke);
           break;
         case 3:
-          polyline(doc, {a, Px{kLegendLeft + 17, ly}}, kRayColour, 1.4);
-          polyline(doc, {Px{kLegendLeft + 21, ly}, b}, kRayColour, 1.1, "5,3");
+          svg::polyline(doc, {a, Px{kLegendLeft + 17, ly}}, kEdgeRayStroke);
+          svg::polyline(doc, {Px{kLegendLeft + 21, ly}, b}, kCentralRayStroke);
+          break;
+        case 4:
+          svg::polyline(doc, {a, b}, kAxisStroke);
           break;
         default:
-          polyline(doc, {a, b}, kAxisColour, 1, kAxisDash);
+          svg::line(doc, Px{a.first + 6, ly}, Px{b.first - 6, ly}, kDimensionStroke);
+          arrowhead(doc, Px{a.first, ly}, -1, 0, kDimensionColour, 6);
+          arrowhead(doc, b, 1, 0, kDimensionColour, 6);
           break;
       }
-      text(doc, kLegendLeft + 44, y, row.name, kLegendSize, kInk);
+      svg::text(doc, {kLegendLeft + 44, y}, row.name, {kLegendSize, kInk});
     } else if (row.heading) {
-      text(doc, kLegendLeft, y, row.name, kLegendSize, kInk, "start", true);
+      svg::text(doc, {kLegendLeft, y}, row.name, {kLegendSize, kInk, "start", true});
     } else if (row.symbol.empty()) {
-      text(doc, kLegendLeft, y, row.name, kLegendSize, kMuted);
+      svg::text(doc, {kLegendLeft, y}, row.name, {kLegendSize, kMuted});
     } else {
-      text(doc, kLegendLeft + 6, y, row.symbol, kLegendSize, kInk, "start", true);
-      text(doc, kLegendLeft + 54, y, row.name, kLegendSize, kMuted);
-      text(doc, value_right, y, row.value, kLegendSize, kInk, "end");
+      svg::text(doc, {kLegendLeft + 6, y}, row.symbol, {kLegendSize, kInk, "start", true});
+      svg::text(doc, {kLegendLeft + 54, y}, row.name, {kLegendSize, kMuted});
+      svg::text(doc, {value_right, y}, row.value, {kLegendSize, kInk, "end"});
     }
     y += kLegendRow;
   }
@@ -625,16 +648,18 @@ std::string design_picture(const Request& r, const Design& d) {
   const double bar_y = scale_top + 8;
   const Px bar_a{bar_left, bar_y};
   const Px bar_b{bar_left + bar * scale, bar_y};
-  line(doc, bar_a, bar_b, kInk, 2.2, "scale-bar");
-  for (const Px& end : {bar_a, bar_b}) line(doc, Px{end.first, end.second - 5}, Px{end.first, end.second + 5}, kInk, 1.4);
-  const std::string bar_text = svg::significant(bar, 6);
+  svg::line(doc, bar_a, bar_b, {kInk, 2.2}, "scale-bar");
+  for (const Px& end : {bar_a, bar_b}) {
+    svg::line(doc, Px{end.first, end.second - 5}, Px{end.first, end.second + 5}, {kInk, 1.4});
+  }
+  const std::string bar_text = significant(bar, 6);
   const std::string bar_label = unit.empty() ? bar_text : bar_text + " " + std::string(unit);
-  text(doc, (bar_a.first + bar_b.first) / 2, bar_y + 20, bar_label, 12, kInk, "middle", false, "scale-label");
+  svg::text(doc, {(bar_a.first + bar_b.first) / 2, bar_y + 20}, bar_label, {12, kInk, "middle"}, "scale-label");
 
   // 9. The notes.
   double ny = notes_top;
   for (const auto& [content, bad] : note_lines) {
-    text(doc, kMargin, ny, content, kNoteSize, bad ? kBad : kMuted);
+    svg::text(doc, {kMargin, ny}, content, {kNoteSize, bad ? kBad : kMuted});
     ny += 17;
   }
   return doc.finish(kWidth, height);

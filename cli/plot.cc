@@ -9,15 +9,17 @@
 #include "cli/output.h"
 #include "cli/parameters.h"
 #include "cli/svg.h"
+#include "cli/vec.h"
 #include "geometry/degrees.h"
+#include "geometry/forward.h"
 #include "geometry/options.h"
+#include "geometry/raytrace.h"
 #include "geometry/sweep.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
 namespace {
-
-using Px = std::pair<double, double>;
 
 constexpr double kWidth = 1000;
 constexpr double kPlotLeft = 100;
@@ -33,17 +35,12 @@ using svg::kInk;
 using svg::kMuted;
 constexpr std::string_view kGrid = "#e4e6ea";
 constexpr std::string_view kSingleColour = "#1f4e9c";
-constexpr std::string_view kPalette[] = {"#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b",
-                                         "#e377c2", "#7f7f7f", "#bcbd22", "#17becf", "#393b79", "#637939"};
-static_assert(std::size(kPalette) == kMaxCurves);
-
-// Round ticks over [lo, hi]: steps of 1, 2 or 5 times a power of ten, as many as fit.
-struct Ticks {
-  double lo = 0;    // the range drawn
-  double hi = 1;
-  double step = 1;
-  std::vector<double> at;
-};
+// Okabe and Ito's palette for readers with any colour vision, its yellow left out (too faint on
+// white) and its black kept for the ink: blue, orange, bluish green, vermilion, reddish purple,
+// sky blue. Neighbouring curves get the colours farthest apart first.
+constexpr std::string_view kPalette[] = {"#0072B2", "#E69F00", "#009E73", "#D55E00", "#CC79A7", "#56B4E9"};
+constexpr std::string_view kSecondDash = "7,3";
+static_assert(2 * std::size(kPalette) == kMaxCurves);
 
 // The next round step above `step`: 1, 2, 5, 10, 20, …
 double next_step(double step) {
@@ -52,35 +49,62 @@ double next_step(double step) {
   return (m < 1.5 ? 2.0 : m < 3.5 ? 5.0 : 10.0) * decade;
 }
 
-// `widen`: the range grows to the ticks beyond the values (a y axis); otherwise it stays the
-// values' range and the ticks fall inside it (the shared x axis). At most `intervals` steps.
+}  // namespace
+
+CurveStyle curve_style(std::size_t k) {
+  return CurveStyle{kPalette[k % std::size(kPalette)], k < std::size(kPalette) ? std::string_view{} : kSecondDash};
+}
+
 // A value within a hundred-thousandth of a step of a round number counts as on it: the swept
 // values of a sweep in degrees are floats a few ulps off the numbers typed.
 Ticks ticks(double lo, double hi, bool widen, int intervals) {
   constexpr double kSlack = 1e-5;
   Ticks t;
-  if (!(hi > lo)) {
-    // One value: a range around it, a tenth of its size (or of 1, for zero).
-    const double half = lo != 0 ? std::fabs(lo) * 0.1 : 1.0;
-    lo -= half;
-    hi += half;
+  if (!std::isfinite(lo) || !std::isfinite(hi) || intervals < 1) {
+    t.at = {0.0, 1.0};
+    return t;
   }
-  t.step = std::pow(10.0, std::floor(std::log10((hi - lo) / intervals)));
+  if (lo > hi) std::swap(lo, hi);
+  // A range within rounding of its values (or a single value) is drawn as one value: a range
+  // around it of a tenth of its size (or of 1, for zero). Its ticks then lie a few dozen steps
+  // from zero, never beyond what a double counts exactly.
+  const double largest = std::max(std::fabs(lo), std::fabs(hi));
+  if (!(hi - lo > 1e-9 * largest)) {
+    const double middle = lo / 2 + hi / 2;
+    const double half = middle != 0 ? std::fabs(middle) * 0.1 : 1.0;
+    lo = middle - half;
+    hi = middle + half;
+  }
+  // Halves, so that the span of the largest doubles does not overflow.
+  const double half_span = hi / 2 - lo / 2;
+  t.step = std::pow(10.0, std::floor(std::log10(half_span / intervals) + std::log10(2.0)));
   double first = 0;
   double last = 0;
-  for (;;) {
+  // Each round more than doubles the step: from the first step to a single interval over the
+  // range takes fewer rounds than the decades a double spans.
+  for (int round = 0; round < 2100; ++round) {
     first = widen ? std::floor(lo / t.step + kSlack) : std::ceil(lo / t.step - kSlack);
     last = widen ? std::ceil(hi / t.step - kSlack) : std::floor(hi / t.step + kSlack);
     if (last - first <= intervals) break;
-    t.step = next_step(t.step);
+    const double next = next_step(t.step);
+    if (!std::isfinite(next)) break;
+    t.step = next;
+  }
+  if (!(last - first <= intervals) || !std::isfinite(first * t.step) || !std::isfinite(last * t.step)) {
+    // No round ticks fit (the range reaches the largest doubles): its ends alone.
+    t.lo = lo;
+    t.hi = hi;
+    t.step = half_span;
+    t.at = {lo, hi};
+    return t;
   }
   t.lo = widen ? std::min(lo, first * t.step) : lo;
   t.hi = widen ? std::max(hi, last * t.step) : hi;
-  for (auto k = static_cast<std::int64_t>(first); k <= static_cast<std::int64_t>(last); ++k) {
-    t.at.push_back(static_cast<double>(k) * t.step);
-  }
+  for (double k = first; k <= last; ++k) t.at.push_back(k * t.step);
   return t;
 }
+
+namespace {
 
 // A tick's number: as many decimals as the step needs, or powers of ten for very large or very
 // small values.
@@ -88,22 +112,19 @@ std::string tick_text(double v, const Ticks& t) {
   if (std::fabs(v) < t.step * 1e-6) v = 0;
   const double largest = std::max(std::fabs(t.lo), std::fabs(t.hi));
   if (largest >= 1e6 || t.step < 1e-4) {
-    return svg::significant(v, std::clamp(static_cast<int>(std::ceil(std::log10(largest / t.step))) + 1, 1, 15));
+    const double digits = std::ceil(std::log10(largest / t.step)) + 1;
+    return significant(v, std::isfinite(digits) ? std::clamp(static_cast<int>(digits), 1, 15) : 6);
   }
-  return svg::fixed(v, std::max(0, static_cast<int>(-std::floor(std::log10(t.step) + 1e-9))));
+  return fixed_decimals(v, std::max(0, static_cast<int>(-std::floor(std::log10(t.step) + 1e-9))));
 }
 
 void label(svg::Document& doc, double x, double y, std::string_view content, double size, std::string_view colour,
            std::string_view anchor = "start", bool bold = false) {
-  doc.text({{"x", svg::num(x)}, {"y", svg::num(y)}, {"font-family", std::string(svg::kSans)},
-            {"font-size", svg::num(size)}, {"fill", std::string(colour)}, {"text-anchor", std::string(anchor)},
-            {"font-weight", bold ? "bold" : "normal"}},
-           content);
+  svg::text(doc, {x, y}, content, {size, colour, anchor, bold});
 }
 
 void segment(svg::Document& doc, Px a, Px b, std::string_view colour, double width) {
-  doc.element("line", {{"x1", svg::num(a.first)}, {"y1", svg::num(a.second)}, {"x2", svg::num(b.first)},
-                       {"y2", svg::num(b.second)}, {"stroke", std::string(colour)}, {"stroke-width", svg::num(width)}});
+  svg::line(doc, a, b, {colour, width});
 }
 
 // The value of a sweep's parameter as the rows show it: degrees for an angle.
@@ -113,7 +134,7 @@ double shown_value(const SweepAxis& a, std::int64_t i) {
   return static_cast<double>(p.angle ? degrees(v) : v);
 }
 
-std::string number(double v) { return svg::significant(v, 6); }
+std::string number(double v) { return significant(v, 6); }
 
 // "To [deg]", "Dm [m]", "ECC".
 std::string with_unit(std::string_view name, Dimension dimension, std::string_view unit) {
@@ -130,12 +151,12 @@ SweepPlot::SweepPlot(const Request& r) : r_(r) {
   along_ = r.sweeps.empty() ? 0 : r.sweeps[0].rows;
   across_ = r.sweeps.size() > 1 ? r.sweeps[1].rows : 1;
   stretches_ = std::min(along_, kMaxPoints);
-  curve_of_.assign(static_cast<std::size_t>(across_), -1);
   const std::int64_t curves = std::min(across_, kMaxCurves);
   for (std::int64_t k = 0; k < curves && along_ > 0; ++k) {
-    // Evenly spread, the first and the last value among them.
+    // Evenly spread, the first and the last value among them, in increasing order: k·(n − 1)
+    // stays below 2^63 for any row count the front end takes, and the indices of a count above
+    // kMaxCurves are distinct.
     const std::int64_t index = curves == 1 ? 1 : 1 + (k * (across_ - 1) + (curves - 1) / 2) / (curves - 1);
-    curve_of_[static_cast<std::size_t>(index - 1)] = static_cast<std::int64_t>(curves_.size());
     const auto n = static_cast<std::size_t>(stretches_);
     curves_.push_back(Curve{index, std::vector<std::vector<Span>>(quantities_.size(), std::vector<Span>(n)),
                             std::vector<bool>(n, false)});
@@ -144,25 +165,38 @@ SweepPlot::SweepPlot(const Request& r) : r_(r) {
 
 std::int64_t SweepPlot::stretch(std::int64_t i) const { return (i - 1) * stretches_ / along_; }
 
+std::int64_t SweepPlot::curve_of(std::int64_t j) const {
+  const auto it = std::lower_bound(curves_.begin(), curves_.end(), j,
+                                   [](const Curve& c, std::int64_t index) { return c.index < index; });
+  return it != curves_.end() && it->index == j ? it - curves_.begin() : -1;
+}
+
 bool SweepPlot::wants(std::int64_t row) const {
   if (r_.sweeps.size() < 2) return true;
-  return curve_of_[static_cast<std::size_t>(axis_index(r_, row, 1) - 1)] >= 0;
+  return curve_of(axis_index(r_, row, 1)) >= 0;
 }
 
 void SweepPlot::add(const Design& d) {
   if (curves_.empty()) return;
   const std::int64_t j = r_.sweeps.size() > 1 ? axis_index(r_, d.row, 1) : 1;
-  const auto c = curve_of_[static_cast<std::size_t>(j - 1)];
+  const auto c = curve_of(j);
   if (c < 0) return;
   Curve& curve = curves_[static_cast<std::size_t>(c)];
   const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.row, 0)));
   const ParamInfo& swept = param_info(r_.sweeps[0].param);
   const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
   if (d.warnings.any()) curve.warned[s] = true;
+  // A design that is no antenna has values, but no place on a curve of antennas.
+  const bool drawn = physical(to_double(d.g));
+  if (drawn) {
+    size_ = std::max({size_, std::fabs(dbl(d.g.DM)), std::fabs(dbl(d.g.F))});
+  } else {
+    ++unphysical_;
+  }
   for (std::size_t k = 0; k < quantities_.size(); ++k) {
     const auto y = static_cast<double>(shown(kQuantities[quantities_[k]], d.g));
     Span& span = curve.spans[k][s];
-    if (!std::isfinite(y) || !std::isfinite(x)) {
+    if (!drawn || !std::isfinite(y) || !std::isfinite(x)) {
       span.gap = true;
       continue;
     }
@@ -190,7 +224,21 @@ std::string SweepPlot::svg() const {
                     std::string(x_param.symbol));
   const std::size_t panels = quantities_.size();
   const double title_lines = static_cast<double>(svg::wrap(run_title(r_), kWidth - 40, 14.5).size());
-  const double panels_top = kHeaderHeight + 20 * (title_lines - 1);
+  // Under the title: how to read the marks, what is left out.
+  std::vector<std::string> header = {
+      "A gap in a curve: rows whose value is not finite or whose design is not physical.   A ring: a row whose "
+      "root search warned (where the dialogue would pause)."};
+  if (grid && across_ > kMaxCurves) {
+    header.push_back("Showing " + std::to_string(curves_.size()) + " of the " + std::to_string(across_) + " values of " +
+                     std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.");
+  }
+  if (unphysical_ > 0) {
+    header.push_back(std::to_string(unphysical_) + (unphysical_ == 1 ? " row is" : " rows are") +
+                     " not physical (a length not positive, no hyperboloid, or not 0 < Te < THS < To, To + THS < 180°) "
+                     "and not drawn.");
+  }
+  const double header_bottom = 30 + 20 * title_lines + 2 + 18 * static_cast<double>(header.size() - 1);
+  const double panels_top = std::max(kHeaderHeight + 20 * (title_lines - 1), header_bottom + 14);
   const double bottom = panels_top + static_cast<double>(panels) * (kPanelTitle + kPanelHeight + kPanelGap);
   const double height = bottom + 50;
   doc.element("rect", {{"x", "0"}, {"y", "0"}, {"width", svg::num(kWidth)}, {"height", svg::num(height)}, {"fill", "#ffffff"}});
@@ -201,14 +249,8 @@ std::string SweepPlot::svg() const {
     label(doc, 20, line_y, line, 14.5, kInk, "start", true);
     line_y += 20;
   }
-  std::string key = "A gap in a curve: rows whose value is not finite.";
-  key += "   A ring: a row whose root search warned (where the dialogue would pause).";
-  label(doc, 20, line_y + 2, key, 12, kMuted);
-  if (grid && across_ > kMaxCurves) {
-    label(doc, 20, line_y + 20,
-          "Showing " + std::to_string(curves_.size()) + " of the " + std::to_string(across_) + " values of " +
-              std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.",
-          12, kMuted);
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    label(doc, 20, line_y + 2 + 18 * static_cast<double>(i), header[i], 12, kMuted);
   }
   if (along_ == 0) {
     label(doc, 20, panels_top + 30, "The sweep gives no designs: its stop lies more than 0.4 step behind its start.",
@@ -230,14 +272,21 @@ std::string SweepPlot::svg() const {
     label(doc, kPlotLeft, top + 14, std::string(kQuantityTexts[quantities_[k]].label) + "  " +
                                         with_unit(q.name, q.dimension, unit), 12.5, kInk, "start", true);
     // A quantity that the second parameter does not change draws its curves one over the other.
+    // Compared where both are drawn: the rows that are not physical differ from curve to curve.
     const auto same_as_first = [&](const Curve& c) {
-      return std::equal(c.spans[k].begin(), c.spans[k].end(), curves_[0].spans[k].begin(), [](const Span& a, const Span& b) {
-        return a.any == b.any && a.gap == b.gap && (!a.any || (a.low.y == b.low.y && a.high.y == b.high.y));
-      });
+      std::size_t common = 0;
+      for (std::size_t s = 0; s < c.spans[k].size(); ++s) {
+        const Span& a = c.spans[k][s];
+        const Span& b = curves_[0].spans[k][s];
+        if (!a.any || a.gap || !b.any || b.gap) continue;
+        if (a.low.y != b.low.y || a.high.y != b.high.y) return false;
+        ++common;
+      }
+      return common > 0;
     };
+    std::vector<std::string> notes;
     if (grid && curves_.size() > 1 && std::all_of(curves_.begin(), curves_.end(), same_as_first)) {
-      label(doc, right, top + 14, "the same for every value of " + std::string(param_info(r_.sweeps[1].param).symbol), 12,
-            kMuted, "end");
+      notes.push_back("the same for every value of " + std::string(param_info(r_.sweeps[1].param).symbol));
     }
 
     double lo = std::numeric_limits<double>::infinity();
@@ -248,6 +297,22 @@ std::string SweepPlot::svg() const {
         lo = std::min(lo, s.low.y);
         hi = std::max(hi, s.high.y);
       }
+    }
+    // A length that is zero but for rounding: every value within what float precision leaves a
+    // length of the designs' size (kTraceLength of it, the tolerance of the traced checks). Its
+    // noise would fill the panel as if it were a real variation.
+    const double largest = std::max(std::fabs(lo), std::fabs(hi));
+    const bool rounding_zero = lo <= hi && q.dimension == Dimension::kLength && size_ > 0 && largest > 0 &&
+                               largest <= kTraceLength * size_;
+    if (rounding_zero) {
+      notes.push_back("every value within ±" + significant(largest, 2) + " of zero, rounding beside a size of " +
+                      significant(size_, 3) + ": drawn as 0");
+      lo = hi = 0;
+    }
+    if (!notes.empty()) {
+      std::string text;
+      for (const std::string& n : notes) text += (text.empty() ? "" : "; ") + n;
+      label(doc, right, top + 14, text, 12, kMuted, "end");
     }
     doc.element("rect", {{"x", svg::num(kPlotLeft)}, {"y", svg::num(plot_top)}, {"width", svg::num(plot_width)},
                          {"height", svg::num(kPanelHeight)}, {"fill", "#fbfbfd"}, {"stroke", "#c9ccd3"},
@@ -267,7 +332,8 @@ std::string SweepPlot::svg() const {
 
     for (std::size_t c = 0; c < curves_.size(); ++c) {
       const Curve& curve = curves_[c];
-      const std::string colour(grid ? kPalette[c] : kSingleColour);
+      const CurveStyle style = grid ? curve_style(c) : CurveStyle{kSingleColour, {}};
+      const std::string colour(style.colour);
       std::string id = "series-";
       id += q.name;
       if (grid) {
@@ -281,8 +347,7 @@ std::string SweepPlot::svg() const {
           doc.element("circle", {{"cx", svg::num(run[0].first)}, {"cy", svg::num(run[0].second)}, {"r", "2.2"},
                                  {"fill", colour}});
         } else if (run.size() > 1) {
-          doc.element("polyline", {{"points", svg::points(run)}, {"fill", "none"}, {"stroke", colour},
-                                   {"stroke-width", "1.6"}, {"stroke-linejoin", "round"}});
+          svg::polyline(doc, run, {style.colour, 1.6, style.dash});
         }
         run.clear();
       };
@@ -293,8 +358,8 @@ std::string SweepPlot::svg() const {
           flush();
           continue;
         }
-        const Px low{px_x(span.low.x), px_y(span.low.y)};
-        const Px high{px_x(span.high.x), px_y(span.high.y)};
+        const Px low{px_x(span.low.x), px_y(rounding_zero ? 0 : span.low.y)};
+        const Px high{px_x(span.high.x), px_y(rounding_zero ? 0 : span.high.y)};
         if (span.low_row == span.high_row) {
           run.push_back(low);
         } else if (span.low_row < span.high_row) {
@@ -336,7 +401,8 @@ std::string SweepPlot::svg() const {
           "start", true);
     ly += 20;
     for (std::size_t c = 0; c < curves_.size(); ++c) {
-      segment(doc, {lx, ly - 4}, {lx + 22, ly - 4}, kPalette[c], 2.4);
+      const CurveStyle style = curve_style(c);
+      svg::line(doc, {lx, ly - 4}, {lx + 22, ly - 4}, {style.colour, 2.4, style.dash});
       label(doc, lx + 30, ly, number(shown_value(second, curves_[c].index)), 12, kInk);
       ly += 18;
     }

@@ -1,12 +1,18 @@
 // The plots of a sweep: each solved quantity against the swept parameter, as small multiples one
 // above the other sharing one x axis, ticks at round numbers, the unit in each axis label. A row
-// that is not finite leaves a gap in its curve; a row whose root search warned is marked with a
-// ring. A grid gives one curve per value of its second parameter, at most kMaxCurves of them
-// (evenly spread over its values, and said so when some are left out), with a legend.
+// that is not finite, or whose design is not physical (geometry/forward.h), leaves a gap in its
+// curve; a row whose root search warned is marked with a ring. A length whose every value lies
+// within what float rounding leaves of zero, relative to the size of the designs (the beam
+// clearance of options 1 to 3, zero but for rounding), is drawn as zero and said so. A grid gives
+// one curve per value of its second parameter, at most kMaxCurves of them (evenly spread over its
+// values, and said so when some are left out), told apart by a colour-blind-safe palette
+// (Okabe and Ito's) and, beyond its six colours, by a dashed line, with a legend.
 //
 // The rows are collected as they are computed, so that a sweep of any length needs little memory:
-// a curve of more than kMaxPoints rows keeps, for each of kMaxPoints stretches of its rows, the
-// lowest and the highest value, and a stretch holding a row that is not finite is a gap.
+// only the curves drawn are kept, and a curve of more than kMaxPoints rows keeps, for each of
+// kMaxPoints stretches of its rows, the lowest and the highest value; a stretch holding a row
+// that is not drawn is a gap. What a plot holds is bounded by kMaxCurves · kMaxPoints stretches
+// of each quantity, whatever the sweeps' lengths.
 //
 // Each curve is a group with the id "series-NAME" (NAME the record's name of the quantity), or
 // "series-NAME-K" for the K-th curve of a grid; it holds one polyline per run of finite rows and
@@ -15,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/request.h"
@@ -24,6 +31,27 @@ namespace ombrelta::cli {
 
 inline constexpr std::int64_t kMaxCurves = 12;
 inline constexpr std::int64_t kMaxPoints = 1000;
+
+/// How the curves of a grid are told apart: a colour and a dash pattern (empty: solid).
+struct CurveStyle {
+  std::string_view colour;
+  std::string_view dash;
+};
+
+/// The style of the k-th curve of a grid (k from 0 to kMaxCurves − 1).
+CurveStyle curve_style(std::size_t k);
+
+/// Round ticks over [lo, hi]: steps of 1, 2 or 5 times a power of ten, at most `intervals` of
+/// them. `widen`: the range grows to the ticks beyond the values (a y axis); otherwise it stays
+/// the values' range and the ticks fall inside it. Ends for any input: a range that is not
+/// finite gives the ticks of [0, 1], one within rounding of its values those around its middle.
+struct Ticks {
+  double lo = 0;    // the range drawn
+  double hi = 1;
+  double step = 1;
+  std::vector<double> at;
+};
+Ticks ticks(double lo, double hi, bool widen, int intervals);
 
 class SweepPlot {
  public:
@@ -61,14 +89,17 @@ class SweepPlot {
   };
 
   std::int64_t stretch(std::int64_t i) const;  // the stretch of row i along the x axis
+  // The curve of index j along the second sweep, or −1 when it is not drawn.
+  std::int64_t curve_of(std::int64_t j) const;
 
   const Request& r_;
   std::vector<std::size_t> quantities_;  // indices into kQuantities of the solved quantities
   std::int64_t along_ = 0;               // rows along the x axis
   std::int64_t across_ = 1;              // values of the second parameter
   std::int64_t stretches_ = 0;
-  std::vector<Curve> curves_;
-  std::vector<std::int64_t> curve_of_;   // by index along the second sweep: the curve, or −1
+  std::vector<Curve> curves_;          // in the order of their indices
+  std::int64_t unphysical_ = 0;        // rows taken that are not physical
+  double size_ = 0;                    // the largest DM or F of a physical row: the designs' size
 };
 
 }  // namespace ombrelta::cli

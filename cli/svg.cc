@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace ombrelta::cli::svg {
 
@@ -67,18 +66,6 @@ std::string num(double v) {
   return s;
 }
 
-std::string significant(double v, int digits) {
-  char text[64];
-  const int n = std::snprintf(text, sizeof text, "%.*g", digits, v);
-  return std::string(text, n > 0 ? std::min(static_cast<std::size_t>(n), sizeof text - 1) : 0);
-}
-
-std::string fixed(double v, int decimals) {
-  char text[400];
-  const int n = std::snprintf(text, sizeof text, "%.*f", decimals, v);
-  return std::string(text, n > 0 ? std::min(static_cast<std::size_t>(n), sizeof text - 1) : 0);
-}
-
 double text_width(std::string_view text, double size) {
   // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
   const auto characters =
@@ -106,7 +93,7 @@ std::vector<std::string> wrap(std::string_view s, double width, double size) {
   return lines;
 }
 
-std::string points(const std::vector<std::pair<double, double>>& pts) {
+std::string points(const std::vector<Px>& pts) {
   std::string s;
   s.reserve(pts.size() * 14);
   for (const auto& [x, y] : pts) {
@@ -157,6 +144,7 @@ void Document::start_tag(std::string_view tag, Attributes attributes) {
   out_ += '<';
   out_ += tag;
   for (const Attribute& a : attributes) {
+    if (a.value.empty()) continue;
     out_ += ' ';
     out_ += a.name;
     out_ += "=\"";
@@ -211,6 +199,59 @@ std::string Document::finish(double width, double height) {
   doc += "</svg>\n";
   out_.clear();
   return doc;
+}
+
+void text(Document& doc, Px at, std::string_view content, const Font& font, std::string_view id) {
+  doc.text({{"id", std::string(id)}, {"x", num(at.first)}, {"y", num(at.second)}, {"font-family", std::string(kSans)},
+            {"font-size", num(font.size)}, {"fill", std::string(font.colour)}, {"text-anchor", std::string(font.anchor)},
+            {"font-weight", font.bold ? "bold" : "normal"}},
+           content);
+}
+
+namespace {
+
+// An opacity of 1 is the default and is left out.
+std::string opacity(double v) { return v == 1 ? std::string() : num(v); }
+
+}  // namespace
+
+void line(Document& doc, Px a, Px b, const Stroke& stroke, std::string_view id) {
+  doc.element("line", {{"id", std::string(id)}, {"x1", num(a.first)}, {"y1", num(a.second)}, {"x2", num(b.first)},
+                       {"y2", num(b.second)}, {"stroke", std::string(stroke.colour)}, {"stroke-width", num(stroke.width)},
+                       {"stroke-dasharray", std::string(stroke.dash)}, {"stroke-opacity", opacity(stroke.opacity)}});
+}
+
+void polyline(Document& doc, const std::vector<Px>& pts, const Stroke& stroke, std::string_view id) {
+  if (pts.size() < 2) return;
+  doc.element("polyline", {{"id", std::string(id)}, {"points", points(pts)}, {"fill", "none"},
+                           {"stroke", std::string(stroke.colour)}, {"stroke-width", num(stroke.width)},
+                           {"stroke-dasharray", std::string(stroke.dash)}, {"stroke-linejoin", "round"},
+                           {"stroke-linecap", stroke.dash.empty() ? "round" : ""},
+                           {"stroke-opacity", opacity(stroke.opacity)}});
+}
+
+void path(Document& doc, const std::string& d, const Stroke& stroke, std::string_view id) {
+  doc.element("path", {{"id", std::string(id)}, {"d", d}, {"fill", "none"}, {"stroke", std::string(stroke.colour)},
+                       {"stroke-width", num(stroke.width)}, {"stroke-dasharray", std::string(stroke.dash)},
+                       {"stroke-opacity", opacity(stroke.opacity)}});
+}
+
+void polygon(Document& doc, const std::vector<Px>& pts, std::string_view fill) {
+  doc.element("polygon", {{"points", points(pts)}, {"fill", std::string(fill)}});
+}
+
+void circle(Document& doc, Px centre, double radius, std::string_view fill, std::string_view stroke,
+            double stroke_width, std::string_view id) {
+  doc.element("circle", {{"id", std::string(id)}, {"cx", num(centre.first)}, {"cy", num(centre.second)},
+                         {"r", num(radius)}, {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
+                         {"stroke-width", stroke.empty() ? std::string() : num(stroke_width)}});
+}
+
+void rect(Document& doc, double x, double y, double width, double height, std::string_view fill,
+          std::string_view stroke, double stroke_width) {
+  doc.element("rect", {{"x", num(x)}, {"y", num(y)}, {"width", num(width)}, {"height", num(height)},
+                       {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
+                       {"stroke-width", stroke.empty() ? std::string() : num(stroke_width)}});
 }
 
 }  // namespace ombrelta::cli::svg

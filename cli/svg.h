@@ -8,9 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/vec.h"
+
 namespace ombrelta::cli::svg {
 
-/// One attribute of an element; its value is escaped when it is written.
+/// One attribute of an element; its value is escaped when it is written, and an attribute whose
+/// value is empty is left out (an element without an id, a line without a dash pattern).
 struct Attribute {
   std::string_view name;
   std::string value;
@@ -31,10 +34,6 @@ inline constexpr std::string_view kMuted = "#6b6b6b";
 /// Only finite values are drawn; anything else is written as 0.
 std::string num(double v);
 
-/// A number for a reader: `digits` significant digits ("%.*g"), or `decimals` after the point.
-std::string significant(double v, int digits);
-std::string fixed(double v, int decimals);
-
 /// A generous estimate of the width of `text` in a font of `size` pixels, for laying out labels
 /// that must not overlap: every character as wide as a digit of the widest common sans-serif.
 double text_width(std::string_view text, double size);
@@ -44,7 +43,7 @@ double text_width(std::string_view text, double size);
 std::vector<std::string> wrap(std::string_view s, double width, double size);
 
 /// A point list for a polyline or polygon: "x,y x,y …".
-std::string points(const std::vector<std::pair<double, double>>& pts);
+std::string points(const std::vector<Px>& pts);
 
 /// Appends `text` escaped for XML character data and attribute values: & < > " ' as references;
 /// bytes that are not UTF-8, and characters that XML 1.0 does not allow (control characters
@@ -79,5 +78,45 @@ class Document {
   std::string out_;
   std::vector<std::string> open_;
 };
+
+/// How a line is stroked: colour, width, a dash pattern ("6,5"; empty: solid) and opacity.
+struct Stroke {
+  std::string_view colour;
+  double width = 1;
+  std::string_view dash = {};
+  double opacity = 1;
+};
+
+/// How a text is set: size in pixels, colour, anchor ("start", "middle", "end"), weight.
+struct Font {
+  double size = 12;
+  std::string_view colour = kInk;
+  std::string_view anchor = "start";
+  bool bold = false;
+};
+
+/// A text in the sans-serif family, its baseline starting (or centred, or ending) at `at`.
+void text(Document& doc, Px at, std::string_view content, const Font& font, std::string_view id = {});
+
+/// A straight line from a to b.
+void line(Document& doc, Px a, Px b, const Stroke& stroke, std::string_view id = {});
+
+/// A polyline through `pts`, unfilled, with round joins (and round caps when solid); nothing for
+/// fewer than two points.
+void polyline(Document& doc, const std::vector<Px>& pts, const Stroke& stroke, std::string_view id = {});
+
+/// A path of SVG path data `d` ("M x y A …"), unfilled.
+void path(Document& doc, const std::string& d, const Stroke& stroke, std::string_view id = {});
+
+/// A filled polygon.
+void polygon(Document& doc, const std::vector<Px>& pts, std::string_view fill);
+
+/// A circle; `stroke` may be empty for none.
+void circle(Document& doc, Px centre, double radius, std::string_view fill, std::string_view stroke = {},
+            double stroke_width = 1, std::string_view id = {});
+
+/// A rectangle from (x, y), `width` by `height`; `stroke` may be empty for none.
+void rect(Document& doc, double x, double y, double width, double height, std::string_view fill,
+          std::string_view stroke = {}, double stroke_width = 1);
 
 }  // namespace ombrelta::cli::svg

@@ -12,12 +12,12 @@ namespace ombrelta {
 
 namespace {
 
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(Vec3 v) { return std::sqrt(dot(v, v)); }
-Vec3 unit(Vec3 v) { return (1.0 / norm(v)) * v; }
+Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(double s, const Vec3& v) { return {s * v.x, s * v.y, s * v.z}; }
+double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double norm(const Vec3& v) { return std::sqrt(dot(v, v)); }
+Vec3 unit(const Vec3& v) { return (1.0 / norm(v)) * v; }
 
 // The cone of directions a surface is parametrised by: its axis, two unit vectors across it
 // (azimuth 0 along e1, π/2 along e2) and its half angle.
@@ -44,7 +44,7 @@ std::uint32_t ring_start(int i) { return i == 0 ? 0u : static_cast<std::uint32_t
 // The square of the radius of the smallest circle around the plane triangle a, b, c (see
 // mesh.h): the circumradius when no angle is obtuse, half the longest side when one is.
 double enclosing_radius_squared(std::array<double, 2> a, std::array<double, 2> b, std::array<double, 2> c) {
-  const auto sq = [](std::array<double, 2> p, std::array<double, 2> q) {
+  const auto sq = [](const std::array<double, 2>& p, const std::array<double, 2>& q) {
     return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]);
   };
   const double la = sq(b, c);
@@ -63,14 +63,14 @@ double enclosing_radius_squared(std::array<double, 2> a, std::array<double, 2> b
 struct Paraboloid {
   Vec3 F1;
   double F;
-  Vec3 point(Vec3 u) const { return F1 + (2 * F / (1 - u.z)) * u; }
+  Vec3 point(const Vec3& u) const { return F1 + (2 * F / (1 - u.z)) * u; }
   // The bisector of −u (towards F1) and z (the outgoing beam): the mirror's normal, towards the
   // feed side; |z − u|² = 2·(1 − u·z).
-  static Vec3 normal(Vec3 u, Vec3 /*point*/) {
+  static Vec3 normal(const Vec3& u, const Vec3& /*point*/) {
     return (1.0 / std::sqrt(2 * (1 - u.z))) * Vec3{-u.x, -u.y, 1 - u.z};
   }
   // The graph's plane (the aperture plane) and its Hessian bound.
-  static std::array<double, 2> projected(Vec3 p) { return {p.x, p.y}; }
+  static std::array<double, 2> projected(const Vec3& p) { return {p.x, p.y}; }
   double curvature() const { return 1 / (2 * F); }
 };
 
@@ -85,11 +85,11 @@ struct Hyperboloid {
   double A;
   double C;
   double B2;  // C² − A²
-  Vec3 point(Vec3 v, double cos_t) const { return F2 + (B2 / (C * cos_t - A)) * v; }
+  Vec3 point(const Vec3& v, double cos_t) const { return F2 + (B2 / (C * cos_t - A)) * v; }
   // The bisector of the unit vectors from F1 and towards F2 at the point: the normal of a mirror
   // that images F2 into F1, on F2's side.
-  Vec3 normal(Vec3 v, Vec3 point) const { return unit(unit(point - F1) - v); }
-  std::array<double, 2> projected(Vec3 p) const { return {p.x, dot(p, e1)}; }
+  Vec3 normal(const Vec3& v, const Vec3& point) const { return unit(unit(point - F1) - v); }
+  std::array<double, 2> projected(const Vec3& p) const { return {p.x, dot(p, e1)}; }
   double curvature() const { return A / B2; }
 };
 
@@ -271,13 +271,13 @@ Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings) {
   if (r == Reflector::kMain) {
     const Paraboloid& p = s.paraboloid;
     return build(
-        s.main_cone, rings, p.curvature(), [&](Vec3 u, double) { return p.point(u); }, Paraboloid::normal,
+        s.main_cone, rings, p.curvature(), [&](const Vec3& u, double) { return p.point(u); }, Paraboloid::normal,
         Paraboloid::projected);
   }
   const Hyperboloid& h = s.hyperboloid;
   return build(
-      s.sub_cone, rings, h.curvature(), [&](Vec3 v, double cos_t) { return h.point(v, cos_t); },
-      [&](Vec3 v, Vec3 p) { return h.normal(v, p); }, [&](Vec3 p) { return h.projected(p); });
+      s.sub_cone, rings, h.curvature(), [&](const Vec3& v, double cos_t) { return h.point(v, cos_t); },
+      [&](const Vec3& v, const Vec3& p) { return h.normal(v, p); }, [&](const Vec3& p) { return h.projected(p); });
 }
 
 AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit) {

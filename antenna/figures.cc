@@ -113,11 +113,11 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
     // (π·Dm/λ)² times |∫ √I dA|² / (area·∫ I dA) (Schwarz's inequality makes it at most 1, with
     // equality for a uniform I). The area is the aperture circle's, π·Dm²/4.
     const double area = std::numbers::pi * d.DM * d.DM / 4.0;
-    p.illumination_efficiency =
-        cone.complete ? cone.amplitude * cone.amplitude / (area * cone.power) : kNaN;
-    p.edge_illumination_min_dB = decibels_of_power(cone.rim_intensity_min / cone.peak_intensity);
-    p.edge_illumination_max_dB = decibels_of_power(cone.rim_intensity_max / cone.peak_intensity);
-    p.cross_polar_integrated_dB = decibels_of_power(cone.cross_power);
+    const auto traced = [&](double v) { return cone.complete ? v : kNaN; };
+    p.illumination_efficiency = traced(cone.amplitude * cone.amplitude / (area * cone.power));
+    p.edge_illumination_min_dB = traced(decibels_of_power(cone.rim_intensity_min / cone.peak_intensity));
+    p.edge_illumination_max_dB = traced(decibels_of_power(cone.rim_intensity_max / cone.peak_intensity));
+    p.cross_polar_integrated_dB = traced(decibels_of_power(cone.cross_power));
   }
 
   // Blockage efficiency. The horn's shadow takes its part B out of the aperture field; the field
@@ -127,7 +127,7 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
   // which for a uniform aperture is (1 − blocked area fraction)².
   if (shadow) {
     p.blockage_from_uniform_aperture = !q;
-    const double blocked = q ? shadow->amplitude_fraction : shadow->area_fraction;
+    const double blocked = !q ? shadow->area_fraction : cone.complete ? shadow->amplitude_fraction : kNaN;
     p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
   }
 

@@ -120,7 +120,9 @@ double spillover_efficiency(double q, double Te);
 /// The feed tilt that meets the Mizuguchi condition for the SR axis tilt alpha and eccentricity e.
 double mizuguchi_beta(double alpha, double e);
 
-/// Every figure of the design d with the inputs given.
+/// Every figure of the design d with the inputs given. The design is taken as it is: one that is
+/// not physical (geometry/forward.h) gives figures without meaning, and one whose rays do not all
+/// reach the aperture gives `traced` false and its traced figures not a number.
 Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in);
 
 }  // namespace ombrelta::antenna

@@ -191,5 +191,24 @@ TEST(AntennaFigures, WhatEachInputOpens) {
   EXPECT_NEAR(*g.gain_dBi, 10.0 * std::log10(ratio * ratio * *g.aperture_efficiency), 1e-12);
 }
 
+TEST(AntennaFigures, UntraceableDesign) {
+  // A ≥ C is no hyperbola: no ray meets a subreflector, and every traced figure is not a number.
+  DoubleDesign d = worked();
+  d.A = d.C;
+  AntennaInputs in;
+  in.feed_q = 10.0;
+  in.horn_diameter = 0.05;
+  const Performance p = antenna_performance(d, in);
+  EXPECT_FALSE(p.traced);
+  EXPECT_TRUE(std::isnan(p.cross_polar_peak_dB));
+  EXPECT_TRUE(std::isnan(*p.cross_polar_integrated_dB));
+  EXPECT_TRUE(std::isnan(*p.illumination_efficiency));
+  EXPECT_TRUE(std::isnan(*p.edge_illumination_min_dB));
+  EXPECT_TRUE(std::isnan(*p.blockage_efficiency));
+  EXPECT_TRUE(std::isnan(*p.aperture_efficiency));
+  // What the closed forms give stays.
+  EXPECT_NEAR(*p.spillover_efficiency, 1.0 - std::pow(std::cos(d.THE), 21.0), 1e-15);
+}
+
 }  // namespace
 }  // namespace ombrelta::antenna

@@ -15,7 +15,9 @@
 // by the mirror law at the surface's normal (the gradient of its defining function), direction
 // and field alike: d' = d − 2(n·d)n, E' = 2(n·E)n − E. Nothing here uses the design relations
 // (G1 to G7) or the focal mappings that follow from them, so a figure built on this tracer can be
-// checked against those relations, and the other way round.
+// checked against those relations, and the other way round. (aperture_per_solid_angle rests on
+// the hyperboloid's focal property; the tests check it against finite differences of traced
+// points.)
 #pragma once
 
 #include <cmath>
@@ -62,7 +64,7 @@ Vec3 feed_axis(const Reflectors& r, double tilt);
 
 /// The direction at angle theta from `axis` (a unit vector in the plane of symmetry) and azimuth
 /// phi about it: cos θ·axis + sin θ·(cos φ·u + sin φ·z), u = z × axis the in-plane unit vector at
-/// right angles to the axis on the side of +y (the offset's side).
+/// right angles to the axis (on the side of +y, the offset's, for an axis within 90° of +x).
 Vec3 cone_direction(Vec3 axis, double theta, double phi);
 
 /// The co-polar field of a Huygens source polarised along p (a unit vector at right angles to

@@ -57,8 +57,8 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
 /// ray does not reach the aperture.
 double cross_ratio(const Reflectors& r, Vec3 a, Vec3 p, double theta, double phi);
 
-/// The feed's power per solid angle U = cos^2q θ and the aperture power density U/J at the
-/// aperture point (y, z) of the design's own feed (untilted), found backwards: the main reflector
+/// The aperture power density U/J (U = cos^2q θ, the feed's power per solid angle) at the
+/// aperture point (y, z), for the design's own feed (untilted), found backwards: the main reflector
 /// point above (y, z), the subreflector point on the line from F1 to it (the hyperboloid's focal
 /// property), and the feed angle at F2. Not a number outside the sheets.
 double aperture_intensity(const Reflectors& r, double q, double y, double z);

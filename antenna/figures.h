@@ -102,7 +102,8 @@ struct Performance {
   // 5. Cross-polarisation by geometrical optics, against the co-polar direction of the axis
   //    ray's aperture field; the larger of the feed polarised in and across the plane of symmetry
   //    (the two agree: each reflection between confocal conics turns every field vector at a point
-  //    by the same angle). −∞ when there is none at all.
+  //    by the same angle). At rounding level, −250 dB or below (−∞ for an exact zero), when
+  //    there is none.
   double cross_polar_peak_dB = 0;                  // 20·log10 max |E_cross|/|E_co| over the aperture
   std::optional<double> cross_polar_integrated_dB;  // 10·log10 ∫|E_cross|²/∫|E_co|², feed power weighted
 

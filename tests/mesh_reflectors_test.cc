@@ -8,8 +8,12 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <random>
+#include <string>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "geometry/raytrace.h"
 #include "mesh/mesh.h"
@@ -117,41 +121,47 @@ TEST(Mesh, RimsWhereTheDesignPutsThem) {
 
 // Each mesh is a disc: 6·N² triangles on 1 + 3·N·(N + 1) vertices, no two of them at one point;
 // every edge inside it shared by two triangles that run along it in opposite directions (one
-// winding throughout), the 6·N edges of its rim by one; and no triangle thin.
+// winding throughout), the 6·N edges of its rim by one; and no triangle thin, from one ring on.
 TEST(Mesh, ADiscOfConsistentlyWoundTriangles) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const auto [d, a] = meshed(c, 1e-3);
-    ASSERT_EQ(a.fault, MeshFault::kNone);
-    for (const Mesh* m : {&a.main_reflector, &a.subreflector}) {
-      const std::size_t n = static_cast<std::size_t>(m->rings);
-      EXPECT_EQ(m->triangles.size(), 6 * n * n);
-      EXPECT_EQ(m->vertices.size(), 1 + 3 * n * (n + 1));
-      EXPECT_EQ(m->normals.size(), m->vertices.size());
-      std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
-      double smallest_angle = 180;
-      for (const auto& t : m->triangles) {
-        for (int k = 0; k < 3; ++k) {
-          const std::uint32_t from = t[static_cast<std::size_t>(k)], to = t[static_cast<std::size_t>((k + 1) % 3)];
-          ++directed[{from, to}];
-          const Vec3 e1 = m->vertices[to] - m->vertices[from];
-          const Vec3 e2 = m->vertices[t[static_cast<std::size_t>((k + 2) % 3)]] - m->vertices[from];
-          smallest_angle = std::min(smallest_angle, angle(e1, e2) * 180 / std::numbers::pi);
+    const DoubleDesign d = design(c);
+    for (const int rings : {1, 2, 3, 40}) {
+      SCOPED_TRACE(std::string(c.name) + " rings " + std::to_string(rings));
+      const Mesh main = mesh_reflector(d, Reflector::kMain, rings);
+      const Mesh sub = mesh_reflector(d, Reflector::kSub, rings);
+      for (const Mesh* m : {&main, &sub}) {
+        const std::size_t n = static_cast<std::size_t>(m->rings);
+        EXPECT_EQ(m->triangles.size(), 6 * n * n);
+        EXPECT_EQ(m->vertices.size(), 1 + 3 * n * (n + 1));
+        EXPECT_EQ(m->normals.size(), m->vertices.size());
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> directed;
+        double smallest_angle = 180;
+        for (const auto& t : m->triangles) {
+          for (int k = 0; k < 3; ++k) {
+            const std::uint32_t from = t[static_cast<std::size_t>(k)], to = t[static_cast<std::size_t>((k + 1) % 3)];
+            ++directed[{from, to}];
+            const Vec3 e1 = m->vertices[to] - m->vertices[from];
+            const Vec3 e2 = m->vertices[t[static_cast<std::size_t>((k + 2) % 3)]] - m->vertices[from];
+            smallest_angle = std::min(smallest_angle, angle(e1, e2) * 180 / std::numbers::pi);
+          }
         }
-      }
-      std::size_t boundary = 0;
-      for (const auto& [edge, count] : directed) {
-        EXPECT_EQ(count, 1);  // an edge run twice the same way: two windings meet there
-        if (!directed.contains({edge.second, edge.first})) ++boundary;
-      }
-      EXPECT_EQ(boundary, 6 * n);
-      EXPECT_GT(smallest_angle, 20);
-      std::vector<Vec3> sorted = m->vertices;
-      std::sort(sorted.begin(), sorted.end(), [](Vec3 p, Vec3 q) {
-        return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
-      });
-      for (std::size_t i = 1; i < sorted.size(); ++i) {
-        EXPECT_GT(norm(sorted[i] - sorted[i - 1]), 0) << "two vertices at one point";
+        std::size_t boundary = 0;
+        for (const auto& [edge, count] : directed) {
+          EXPECT_EQ(count, 1);  // an edge run twice the same way: two windings meet there
+          if (!directed.contains({edge.second, edge.first})) {
+            ++boundary;
+            EXPECT_GE(std::min(edge.first, edge.second), m->rim.front()) << "an open edge off the rim";
+          }
+        }
+        EXPECT_EQ(boundary, 6 * n);
+        EXPECT_GT(smallest_angle, rings < 3 ? 15 : 20);
+        std::vector<Vec3> sorted = m->vertices;
+        std::sort(sorted.begin(), sorted.end(), [](Vec3 p, Vec3 q) {
+          return std::tie(p.x, p.y, p.z) < std::tie(q.x, q.y, q.z);
+        });
+        for (std::size_t i = 1; i < sorted.size(); ++i) {
+          EXPECT_GT(norm(sorted[i] - sorted[i - 1]), 0) << "two vertices at one point";
+        }
       }
     }
   }

@@ -8,15 +8,13 @@
 
 #include "cli/parameters.h"
 #include "cli/points.h"
+#include "cli/soundness.h"
 #include "geometry/degrees.h"
+#include "geometry/forward.h"
 #include "geometry/rtflsp.h"
 
 namespace ombrelta::cli {
 
-namespace {
-
-// A string as a JSON string, quotes and escapes included; bytes that are not UTF-8 become U+FFFD.
-// The program's own texts need no escape and are copied as they are.
 void append_json_string(std::string& out, std::string_view s) {
   const bool plain = std::ranges::all_of(s, [](char c) {
     const auto u = static_cast<unsigned char>(c);
@@ -30,6 +28,8 @@ void append_json_string(std::string& out, std::string_view s) {
   }
   out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+namespace {
 
 std::string json_string(std::string_view s) {
   std::string out;
@@ -171,7 +171,7 @@ class TextWriter : public Writer {
   }
 
   void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
-    const std::vector<std::string> warnings = warning_texts(d);
+    const std::vector<std::string> warnings = design_warnings(d, r_.unit);
     if (!warnings.empty()) {
       err += kMessagePrefix;
       if (sweep_) err += "row " + std::to_string(d.row) + " (" + swept_values(r_, d) + "): ";
@@ -186,7 +186,11 @@ class TextWriter : public Writer {
       if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
       std::string note;
       if (d.warnings.any()) note = "warning";
-      if (!all_finite(d.g)) note += note.empty() ? "not finite" : ", not finite";
+      const Status status = design_status(d);
+      if (status == Status::kNotFinite || status == Status::kUnsound) {
+        if (!note.empty()) note += ", ";
+        note += status_text(status);
+      }
       out += note.empty() ? "\n" : "  " + note + "\n";
       if (check != nullptr && !check->pass()) {
         err += std::string(kMessagePrefix) + "row " + std::to_string(d.row) + " (" + swept_values(r_, d) +
@@ -240,7 +244,7 @@ class TextWriter : public Writer {
 
 class JsonWriter : public Writer {
  public:
-  explicit JsonWriter(const Request& r) {
+  explicit JsonWriter(const Request& r) : unit_(r.unit) {
     // What every object of the run shares, written once.
     std::string given = "[";
     for (const Param p : option_spec(r.option).prescribed) {
@@ -270,8 +274,10 @@ class JsonWriter : public Writer {
       out += ':';
       append_json_number(out, shown(q, d.g));
     }
-    out += R"(},"warnings":[)";
-    const std::vector<std::string> warnings = warning_texts(d);
+    out += R"(},"status":")";
+    out += status_text(design_status(d));
+    out += R"(","warnings":[)";
+    const std::vector<std::string> warnings = design_warnings(d, unit_);
     for (std::size_t i = 0; i < warnings.size(); ++i) {
       if (i > 0) out += ',';
       append_json_string(out, warnings[i]);
@@ -314,6 +320,7 @@ class JsonWriter : public Writer {
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
 
  private:
+  std::string unit_;
   std::string shared_;
 };
 
@@ -321,15 +328,16 @@ class JsonWriter : public Writer {
 
 class CsvWriter : public Writer {
  public:
-  explicit CsvWriter(const Request& r) : r_(r), option_("," + std::to_string(r.option) + ",") {}
+  explicit CsvWriter(const Request& r)
+      : r_(r), option_("," + std::to_string(r.option) + ","), unit_("," + csv_field(r.unit)) {}
 
   void begin(std::string& out) const override {
     out += "row,option";
     for (const QuantityInfo& q : kQuantities) {
-      const std::string_view unit = unit_label(q.dimension, r_.unit);
-      out += ',' + csv_field(unit.empty() ? std::string(q.name) : std::string(q.name) + " [" + std::string(unit) + "]");
+      out += ',';
+      out += q.name;
     }
-    out += ",status,warnings";
+    out += ",status,warnings,length_unit";
     if (r_.check) out += ",check,failed";
     out += "\n";
   }
@@ -339,16 +347,19 @@ class CsvWriter : public Writer {
     out += option_;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (i > 0) out += ',';
-      append_float(out, shown(kQuantities[i], d.g));
+      const float v = shown(kQuantities[i], d.g);
+      if (std::isfinite(v)) append_float(out, v);  // else an empty field: the warnings say why
     }
-    const std::vector<std::string> warnings = warning_texts(d);
-    out += !all_finite(d.g) ? ",not finite," : warnings.empty() ? ",ok," : ",warning,";
-    out += csv_field(joined(warnings, "; "));
+    out += ',';
+    out += status_text(design_status(d));
+    out += ',';
+    out += csv_field(joined(design_warnings(d, r_.unit), "; "));
+    out += unit_;
     if (check != nullptr) {
       out += check->pass() ? ",PASS," : ",FAIL,";
       out += failed_names(*check);
     }
-    out += "\n";
+    out += '\n';
   }
 
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
@@ -356,6 +367,7 @@ class CsvWriter : public Writer {
  private:
   const Request& r_;
   std::string option_;
+  std::string unit_;  // ",m": the length unit's field, the same in every row
 };
 
 }  // namespace
@@ -394,6 +406,78 @@ std::vector<std::string> warning_texts(const Design& d, bool non_finite) {
     texts.push_back("not a number: " + not_a_number + " (the prescribed values close no real design)");
   }
   if (!infinite.empty()) texts.push_back("infinite: " + infinite + " (a division by zero in the geometry)");
+  return texts;
+}
+
+namespace {
+
+// Whether a condition of a physical design compares a quantity that is not finite (kFinite is
+// that very condition).
+bool involves_non_finite(Physical c, const DesignGeometry& g) {
+  using enum Physical;
+  const auto bad = [&g](std::initializer_list<float DesignGeometry::*> fields) {
+    return std::ranges::any_of(fields, [&g](float DesignGeometry::*f) { return !std::isfinite(g.*f); });
+  };
+  switch (c) {
+    case kFinite:
+      return true;
+    case kFPositive:
+      return bad({&DesignGeometry::F});
+    case kDmPositive:
+      return bad({&DesignGeometry::DM});
+    case kDsPositive:
+      return bad({&DesignGeometry::DS});
+    case kTePositive:
+      return bad({&DesignGeometry::THE});
+    case kTeBelowThs:
+      return bad({&DesignGeometry::THE, &DesignGeometry::THS});
+    case kThsBelowTo:
+    case kSumBelow180:
+      return bad({&DesignGeometry::THS, &DesignGeometry::THO});
+    case kEccAboveOne:
+      return bad({&DesignGeometry::ECC});
+    case kCPositive:
+      return bad({&DesignGeometry::C});
+    case kAPositive:
+      return bad({&DesignGeometry::A});
+    case kLmPositive:
+      return bad({&DesignGeometry::DISTM});
+  }
+  return false;
+}
+
+}  // namespace
+
+Status design_status(const Design& d) {
+  if (!all_finite(d.g)) return Status::kNotFinite;
+  if (!physical(to_double(d.g))) return Status::kUnsound;
+  return d.warnings.any() ? Status::kWarning : Status::kOk;
+}
+
+std::string_view status_text(Status s) {
+  switch (s) {
+    case Status::kOk:
+      return "ok";
+    case Status::kWarning:
+      return "warning";
+    case Status::kUnsound:
+      return "unsound";
+    case Status::kNotFinite:
+      break;
+  }
+  return "not finite";
+}
+
+std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
+  std::vector<std::string> texts = warning_texts(d);
+  const DoubleDesign wide_design = to_double(d.g);
+  const std::vector<Physical> failures = physical_failures(wide_design);
+  const std::vector<std::string> reasons = unsound_reasons(wide_design, unit);
+  for (std::size_t i = 0; i < failures.size() && i < reasons.size(); ++i) {
+    // A quantity that is not finite is named by warning_texts already, and a condition on it
+    // says nothing more.
+    if (!involves_non_finite(failures[i], d.g)) texts.push_back(reasons[i]);
+  }
   return texts;
 }
 

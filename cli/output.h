@@ -44,6 +44,10 @@ void append_float(std::string& out, float v);
 void append_json_number(std::string& out, float v);
 void append_json_number(std::string& out, double v);
 
+/// Appends a string as a JSON string, quotes and escapes included; bytes that are not UTF-8
+/// become U+FFFD. The program's own texts need no escape and are copied as they are.
+void append_json_string(std::string& out, std::string_view s);
+
 /// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
 std::string csv_field(std::string_view s);
 
@@ -57,5 +61,16 @@ std::string run_title(const Request& r);
 /// The warnings of a design, in words: the root finder's messages, then (with `non_finite`) the
 /// quantities that are not finite. Empty for a design that closed without trouble.
 std::vector<std::string> warning_texts(const Design& d, bool non_finite = true);
+
+/// What every output says of a design, the first that applies: "not finite" (a quantity is not a
+/// number or infinite), "unsound" (a condition of a physical design fails, geometry/forward.h),
+/// "warning" (the root finder complained), else "ok". Only a physical design is ever ok.
+enum class Status { kOk, kWarning, kUnsound, kNotFinite };
+Status design_status(const Design& d);
+std::string_view status_text(Status s);
+
+/// The warnings every output gives with a design: warning_texts, then each failed condition of a
+/// physical design in an engineer's words (cli/soundness.h), lengths carrying `unit`.
+std::vector<std::string> design_warnings(const Design& d, std::string_view unit);
 
 }  // namespace ombrelta::cli

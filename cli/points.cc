@@ -1,17 +1,15 @@
 #include "cli/points.h"
 
 #include <cmath>
-#include <limits>
 
 #include "cli/check.h"
 #include "cli/output.h"
+#include "cli/vec.h"
 #include "geometry/degrees.h"
 
 namespace ombrelta::cli {
 
 namespace {
-
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // A coordinate as the float nearest it.
 void append_coordinate(std::string& out, double v) { append_float(out, static_cast<float>(v)); }
@@ -26,13 +24,6 @@ void append_point_json(std::string& out, Vec2 p) {
   out += ',';
   append_coordinate(out, p.y);
   out += ']';
-}
-
-// A text of the program's own, with no character that a JSON string must escape.
-void append_plain_json(std::string& out, std::string_view s) {
-  out += '"';
-  out += s;
-  out += '"';
 }
 
 }  // namespace
@@ -76,12 +67,12 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
 
 void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t) {
   out += R"({"frame":)";
-  append_plain_json(out, kFrame);
+  append_json_string(out, kFrame);
   out += R"(,"fault":)";
   if (t.fault == TraceFault::kNone) {
     out += "null";
   } else {
-    append_plain_json(out, trace_fault_text(t.fault));
+    append_json_string(out, trace_fault_text(t.fault));
   }
   out += R"(,"F1":)";
   append_point_json(out, t.F1);

@@ -4,11 +4,12 @@
 
 #include <algorithm>
 #include <iterator>
-#include <cstdio>
 #include <optional>
 
 #include "cli/parameters.h"
-#include "geometry/sweep.h"
+#include "cli/sweep_series.h"
+#include "geometry/arith.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
@@ -47,11 +48,19 @@ std::string help_footer() {
     s += "  " + pad(kQuantities[i].name, 7) + pad(kQuantityTexts[i].label, 32) + std::string(kQuantityTexts[i].meaning) +
          "\n";
   }
-  s += "\nA sweep varies one of the four parameters from START by STEP while the value lies up to\n"
+  s += "\nA prescribed length must be above 0, Te strictly between 0 and 90 degrees, To strictly\n"
+       "between 0 and 180 degrees.\n"
+       "\nA sweep varies one of the four parameters from START by STEP while the value lies up to\n"
        "0.4 STEP beyond STOP (the rows the dialogue's sweep gives); two sweeps give a grid, the\n"
-       "first outermost. A design whose root search is unhappy, or that does not close, is kept and\n"
-       "marked with its warnings. --check traces the feed's rays through each design and tells\n"
-       "whether it is physically sound.\n"
+       "first outermost. A sweep takes the place of a value given for the same parameter\n"
+       "(F=1 To=45 Ds=0.2 Te=15 --sweep To=40:50:5 sweeps To). A run makes at most " + std::to_string(kMaxRows) + "\n"
+       "rows; a step too small to move the value at float precision, or a series that leaves the\n"
+       "float range, is refused; a stop behind the start gives no rows, and says so.\n"
+       "\nEvery design is marked: ok, or warning (the root search was unhappy), unsound (a condition\n"
+       "of a physical design fails: Dm, F, Ds, A, C, Lm positive, ECC above 1, 0 < Te < THS < To,\n"
+       "To + THS below 180 degrees), not finite (a quantity is not a number); the reasons are among\n"
+       "its warnings. --check traces the feed's rays through each design and tells whether it is\n"
+       "physically sound.\n"
        "\n--svg draws the design's cross-section to scale from the traced surfaces and rays (with\n"
        "--sweep: plots each solved quantity against the swept parameter); --points writes 301\n"
        "points along each reflector's section, edge to edge, as CSV; --json gives each design's\n"
@@ -59,7 +68,9 @@ std::string help_footer() {
        "paraboloid's focus; x along the paraboloid axis from its vertex towards the aperture; y\n"
        "across it, towards the main reflector's offset.\n"
        "\nExit status: 0 success, 1 a checked design failed a check, 2 a usage error,\n"
-       "3 the output or a file of --svg or --points could not be written.\n";
+       "3 the run could not be completed: an output or a file of --svg or --points could not be\n"
+       "written (a reader that leaves early included), or memory ran out. A file of --svg or\n"
+       "--points is written whole or not at all.\n";
   return s;
 }
 
@@ -88,10 +99,40 @@ float number(std::string_view text, std::string_view argument) {
   throw ArgumentError{"\"" + std::string(text) + "\" in \"" + std::string(argument) + "\" " + why};
 }
 
+// A whole number of rows as digits, however large.
+std::string whole(double count) {
+  return count < 9e18 ? std::to_string(static_cast<std::int64_t>(count)) : shortest(count);
+}
+
+// "Te 90°" or "F -1": a prescribed value as a message names it.
+std::string named_value(Param p, double value) {
+  const ParamInfo& info = param_info(p);
+  return std::string(info.symbol) + " " + shortest_float(static_cast<float>(value)) + (info.angle ? "°" : "");
+}
+
+// Nothing for a value a design may prescribe, else why not: a length must be positive, the feed's
+// half angle Te lie strictly between 0° and 90° (the subreflector in front of the feed), the
+// offset angle To strictly between 0° and 180° (the main reflector in front of F1). A value
+// that is not finite never gets here: the reader refuses it.
+std::optional<std::string> outside_domain(Param p, double value) {
+  const ParamInfo& info = param_info(p);
+  if (!info.angle) {
+    if (value > 0) return std::nullopt;
+    return named_value(p, value) + " is not positive: a prescribed length must be above 0";
+  }
+  const double limit = p == Param::kTHE ? 90 : 180;
+  if (value > 0 && value < limit) return std::nullopt;
+  return named_value(p, value) + " does not lie strictly between 0° and " + shortest(limit) + "°";
+}
+
 Prescription prescription(std::string_view argument) {
   const auto parts = split_name(argument);
   if (!parts) throw ArgumentError{"\"" + std::string(argument) + "\" is not NAME=VALUE"};
-  return Prescription{named(parts->first, argument), number(parts->second, argument)};
+  const Prescription given{named(parts->first, argument), number(parts->second, argument)};
+  if (const auto why = outside_domain(given.param, given.value)) {
+    throw ArgumentError{"\"" + std::string(argument) + "\": " + *why, false};
+  }
+  return given;
 }
 
 SweepAxis sweep(std::string_view argument) {
@@ -109,8 +150,32 @@ SweepAxis sweep(std::string_view argument) {
     values[k] = number(rest.substr(0, colon), shown);
     rest = k < 2 ? rest.substr(colon + 1) : std::string_view{};
   }
-  if (values[2] == 0.0f) throw ArgumentError{"\"" + shown + "\": the step is zero", false};
-  return SweepAxis{p, values[0], values[1], values[2], sweep_rows(values[0], values[1], values[2])};
+  const auto [start, stop, step] = values;
+  const auto refused = [&](const std::string& why) { return ArgumentError{"\"" + shown + "\": " + why, false}; };
+  if (step == 0.0f) throw refused("the step is zero");
+  const bool angle = param_info(p).angle;
+  const std::string symbol(param_info(p).symbol);
+  const SweepSeries series = sweep_series(start, stop, step, angle);
+  switch (series.fault) {
+    case SweepFault::kNone:
+      break;
+    case SweepFault::kStepTooSmall:
+      throw refused("a step of " + shortest_float(step) + " does not move " + symbol + " from " +
+                    shortest_float(static_cast<float>(series.stalls_at)) +
+             " at float precision");
+    case SweepFault::kTooManyRows:
+      throw refused("it gives " + whole(series.count) + " rows, more than the " + std::to_string(kMaxRows) +
+             " a run may have");
+    case SweepFault::kBeyondFloat:
+      throw refused("its last value, " + significant(series.last, 6) + ", lies beyond the largest float");
+  }
+  if (series.count > 0) {
+    // The series runs from its first value to its last: both must lie where a design may.
+    for (const double v : {wide(start), series.last}) {
+      if (const auto why = outside_domain(p, v)) throw refused(*why);
+    }
+  }
+  return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count)};
 }
 
 std::string symbols(const std::vector<Param>& given) {
@@ -122,7 +187,8 @@ std::string symbols(const std::vector<Param>& given) {
   return s;
 }
 
-// The four parameters and their option, from what was given and swept.
+// The four parameters and their option, from what was given and swept. A swept parameter takes
+// the place of a value given for it, which is dropped.
 void pick_option(Request& r) {
   std::vector<Param> given;
   const auto add = [&](Param p, std::string_view how) {
@@ -131,8 +197,17 @@ void pick_option(Request& r) {
     }
     given.push_back(p);
   };
-  for (const Prescription& f : r.fixed) add(f.param, "given twice");
-  for (const SweepAxis& a : r.sweeps) add(a.param, "given twice (a swept parameter takes no NAME=VALUE)");
+  if (r.sweeps.size() == 2 && r.sweeps[0].param == r.sweeps[1].param) {
+    throw ArgumentError{std::string(param_info(r.sweeps[0].param).symbol) + " is swept twice"};
+  }
+  const auto swept = [&r](Param p) {
+    return std::any_of(r.sweeps.begin(), r.sweeps.end(), [p](const SweepAxis& a) { return a.param == p; });
+  };
+  for (const Prescription& f : r.fixed) {
+    if (!swept(f.param)) add(f.param, "given twice");
+  }
+  std::erase_if(r.fixed, [&](const Prescription& f) { return swept(f.param); });
+  for (const SweepAxis& a : r.sweeps) add(a.param, "given twice");
   if (given.size() != 4) {
     throw ArgumentError{(given.empty() ? std::string("no parameter is given")
                                        : symbols(given) + (given.size() == 1 ? " is given" : " are given")) +
@@ -140,6 +215,16 @@ void pick_option(Request& r) {
   }
   r.option = option_prescribing(given);
   if (r.option == 0) throw ArgumentError{"no option prescribes " + symbols(given)};
+  // Counted in 64 bits: two sweeps of up to kMaxRows rows each multiply to at most 10^18.
+  if (r.sweeps.size() == 2) {
+    const std::int64_t rows = std::int64_t{r.sweeps[0].rows} * r.sweeps[1].rows;
+    if (rows > kMaxRows) {
+      throw ArgumentError{"the grid gives " + std::to_string(rows) + " rows (" + std::to_string(r.sweeps[0].rows) +
+                              " by " + std::to_string(r.sweeps[1].rows) + "), more than the " +
+                              std::to_string(kMaxRows) + " a run may have",
+                          false};
+    }
+  }
 }
 
 }  // namespace

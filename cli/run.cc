@@ -1,13 +1,12 @@
 #include "cli/run.h"
 
-#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -24,78 +23,24 @@ namespace ombrelta::cli {
 
 namespace {
 
-struct WriteError {
-  int error;
-  std::string file;  // the file named on the command line, or empty for standard output
-};
-
-void write_all(int fd, std::string_view bytes, const std::string& file = {}) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw WriteError{errno, file};
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+// Standard error carries no data: a full or closed one is no reason to stop the run, as the
+// progress line never was.
+void write_quietly(int err_fd, std::string_view s) {
+  try {
+    write_all(err_fd, s, kStandardError);
+  } catch (const WriteError&) {
   }
 }
 
-// A file name in a message, quoted, its control characters escaped so that it cannot move the
-// cursor or change the terminal.
-std::string quoted(std::string_view name) {
-  std::string s = "\"";
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) {
-      constexpr char kHex[] = "0123456789abcdef";
-      s += "\\x";
-      s += kHex[u >> 4];
-      s += kHex[u & 0xF];
-    } else {
-      s += c;
-    }
-  }
-  return s + "\"";
+// A reader that has left (`… | head -1`): the run ends with status 3 and says nothing, as it
+// would have said nothing had it died of SIGPIPE.
+bool reader_left(const WriteError& e) { return e.error == EPIPE && e.where == kStandardOutput; }
+
+// The threads of a run: those asked for, no more than the blocks or the window of blocks held.
+std::int64_t threads_wanted(int jobs, std::int64_t rows) {
+  const std::int64_t blocks = (rows + kBlockRows - 1) / kBlockRows;
+  return std::min({std::int64_t{jobs}, blocks, kBlockWindow});
 }
-
-std::string write_error_line(const WriteError& e) {
-  return std::string(kMessagePrefix) + "cannot write " + (e.file.empty() ? std::string("the output") : quoted(e.file)) +
-         ": " + std::strerror(e.error) + "\n";
-}
-
-// A file named on the command line (--svg, --points), created or emptied when the run starts so
-// that a name that cannot be written stops the run before anything is computed.
-class OutputFile {
- public:
-  explicit OutputFile(std::string name) : name_(std::move(name)) {
-    fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) throw WriteError{errno, name_};
-  }
-  ~OutputFile() {
-    if (fd_ >= 0) (void)::close(fd_);
-  }
-  OutputFile(const OutputFile&) = delete;
-  OutputFile& operator=(const OutputFile&) = delete;
-  OutputFile(OutputFile&&) = delete;
-  OutputFile& operator=(OutputFile&&) = delete;
-
-  // Writes the whole content and closes the file; a failure that the system reports only at
-  // the close (a full disk on a network file system) is a failure too.
-  void write_and_close(std::string_view bytes) {
-    write_all(fd_, bytes, name_);
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR) throw WriteError{errno, name_};
-  }
-
- private:
-  std::string name_;
-  int fd_ = -1;
-};
-
-// Rows per block: enough that a block's work outweighs handing it over, few enough that every
-// thread gets many blocks of a sweep of some thousand rows.
-constexpr std::int64_t kBlockRows = 64;
 
 }  // namespace
 
@@ -109,25 +54,26 @@ int default_jobs() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source) {
+int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, const RunSeams& seams) {
+  const std::string prefix(kMessagePrefix);
+  if (!r.svg.empty() && !r.points.empty() && same_file(r.svg, r.points)) {
+    write_quietly(err_fd, prefix + "--svg and --points name one file, " + quoted_name(r.points) +
+                              ": give each its own\n");
+    return kStatusUsage;
+  }
   const std::unique_ptr<Writer> writer = make_writer(r);
   const std::int64_t rows = row_count(r);
   const int jobs = r.jobs > 0 ? r.jobs : default_jobs();
-  // The progress line is no data: a terminal that refuses it is no reason to stop the run.
-  const auto write_quietly = [err_fd](std::string_view s) {
-    try {
-      write_all(err_fd, s);
-    } catch (const WriteError&) {
-    }
-  };
-  Progress progress(rows, source.terminal.value_or(::isatty(err_fd) == 1), write_quietly, source.now);
+  Progress progress(rows, source.terminal.value_or(::isatty(err_fd) == 1),
+                    [err_fd](std::string_view s) { write_quietly(err_fd, s); }, source.now);
   std::int64_t failed = 0;
   std::int64_t done = 0;
   try {
+    // The files exist as temporary files from here on, and take their names only at the end.
     std::unique_ptr<OutputFile> svg_file;
     std::unique_ptr<OutputFile> points_file;
-    if (!r.svg.empty()) svg_file = std::make_unique<OutputFile>(r.svg);
-    if (!r.points.empty()) points_file = std::make_unique<OutputFile>(r.points);
+    if (!r.svg.empty()) svg_file = std::make_unique<OutputFile>(r.svg, seams.close_file);
+    if (!r.points.empty()) points_file = std::make_unique<OutputFile>(r.points, seams.close_file);
     // What the files need: the plots of a sweep collect their rows as they come; a single design
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
@@ -135,12 +81,6 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source) 
     const bool keep_single = r.sweeps.empty() && (svg_file || points_file);
     std::vector<Design> single;
 
-    std::string head;
-    writer->begin(head);
-    write_all(out_fd, head);
-    if (rows == 0) {
-      write_all(err_fd, std::string(kMessagePrefix) + "the sweep gives no designs: its stop lies more than 0.4 step behind its start\n");
-    }
     const auto compute = [&](Block& block) {
       CheckReport report;
       for (std::int64_t row = block.first; row < block.first + block.count; ++row) {
@@ -153,14 +93,30 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source) 
         if (keep_single || (plot && plot->wants(row))) block.designs.push_back(d);
       }
     };
+    // Called once the threads are started, before the first byte of data.
+    const auto ready = [&](int started) {
+      const std::int64_t wanted = threads_wanted(jobs, rows);
+      if (wanted > 1 && started < wanted) {
+        write_quietly(err_fd, prefix + "warning: " + std::to_string(started) + " of " + std::to_string(wanted) +
+                                  " threads could be started; the run goes on with " +
+                                  (started == 0 ? std::string("this thread alone") : std::to_string(started)) +
+                                  "\n");
+      }
+      std::string head;
+      writer->begin(head);
+      write_all(out_fd, head, kStandardOutput);
+      if (rows == 0) {
+        write_quietly(err_fd, prefix + "the sweep gives no designs: its stop lies more than 0.4 step behind its start\n");
+      }
+    };
     const auto emit = [&](Block& block) {
       if (!block.err.empty()) {
         progress.clear();
-        write_all(err_fd, block.err);
+        write_quietly(err_fd, block.err);
       }
       if (!block.out.empty()) {
         progress.clear();
-        write_all(out_fd, block.out);
+        write_all(out_fd, block.out, kStandardOutput);
       }
       for (const Design& d : block.designs) {
         if (plot) {
@@ -173,52 +129,51 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source) 
       done += block.count;
       progress.update(done);
     };
-    run_in_blocks(rows, jobs, kBlockRows, compute, emit);
+    run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
     progress.clear();
     std::string tail;
     writer->end(rows, failed, tail);
-    write_all(out_fd, tail);
+    write_all(out_fd, tail, kStandardOutput);
 
-    if (plot) svg_file->write_and_close(plot->svg());
+    if (plot) svg_file->commit(plot->svg());
     if (!single.empty()) {
-      if (svg_file) svg_file->write_and_close(design_picture(r, single.front()));
+      if (svg_file) svg_file->commit(design_picture(r, single.front()));
       if (points_file) {
         std::string note;
-        points_file->write_and_close(section_points(r, single.front(), note));
-        if (!note.empty()) write_all(err_fd, std::string(kMessagePrefix) + "--points: " + note + "\n");
+        points_file->commit(section_points(r, single.front(), note));
+        if (!note.empty()) write_quietly(err_fd, prefix + "--points: " + note + "\n");
       }
     }
   } catch (const WriteError& e) {
     progress.clear();
-    const std::string line = write_error_line(e);
-    (void)::write(err_fd, line.data(), line.size());
+    if (!reader_left(e)) write_quietly(err_fd, write_error_line(e));
     return kStatusSystem;
   }
   return r.check && failed > 0 ? kStatusCheckFailed : kStatusSuccess;
 }
 
-int run_command(const std::vector<std::string>& arguments, int out_fd, int err_fd, const ProgressSource& source) {
+int run_command(const std::vector<std::string>& arguments, int out_fd, int err_fd, const ProgressSource& source,
+                const RunSeams& seams) {
   try {
     const CommandLine command = parse_command_line(arguments);
     switch (command.action) {
       case CommandLine::Action::kHelp:
       case CommandLine::Action::kVersion:
-        write_all(out_fd, command.text);
+        write_all(out_fd, command.text, kStandardOutput);
         return kStatusSuccess;
       case CommandLine::Action::kUsageError:
-        write_all(err_fd, std::string(kMessagePrefix) + command.text + "Usage: " + std::string(kUsage) +
-                              "\nRun 'ombrelta-design --help' for the parameters and the valid sets.\n");
+        write_quietly(err_fd, std::string(kMessagePrefix) + command.text + "Usage: " + std::string(kUsage) +
+                                  "\nRun 'ombrelta-design --help' for the parameters and the valid sets.\n");
         return kStatusUsage;
       case CommandLine::Action::kRun:
         break;
     }
-    return run(command.request, out_fd, err_fd, source);
+    return run(command.request, out_fd, err_fd, source, seams);
   } catch (const WriteError& e) {
-    const std::string line = write_error_line(e);
-    (void)::write(err_fd, line.data(), line.size());
+    if (!reader_left(e)) write_quietly(err_fd, write_error_line(e));
   } catch (const std::exception& e) {
-    const std::string line = std::string(kMessagePrefix) + e.what() + "\n";
-    (void)::write(err_fd, line.data(), line.size());
+    // Memory that ran out, or any other failure of the system: the files are removed already.
+    write_quietly(err_fd, std::string(kMessagePrefix) + e.what() + "\n");
   }
   return kStatusSystem;
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/ordered_pool.h"
+#include "cli/output_file.h"
 #include "cli/progress.h"
 #include "cli/request.h"
 
@@ -14,7 +16,10 @@ namespace ombrelta::cli {
 inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusCheckFailed = 1;  // with --check, a design failed a check
 inline constexpr int kStatusUsage = 2;        // the command line is wrong: nothing was computed
-inline constexpr int kStatusSystem = 3;       // the output could not be written, or no thread started
+// The run could not be completed: standard output, or a file of --svg or --points, could not be
+// written (a reader that left early included: then nothing is said), memory ran out, or any other
+// failure of the system. A file of --svg or --points is then left as it was.
+inline constexpr int kStatusSystem = 3;
 
 /// Where a run's progress line takes the time from, and whether standard error counts as a
 /// terminal: by default the steady clock, and whether err_fd is one. A test gives its own.
@@ -27,12 +32,22 @@ struct ProgressSource {
 /// affinity mask, which taskset and cpusets narrow), else one per core the system has; at least 1.
 int default_jobs();
 
+/// What a run does with the system that a test may replace: how an --svg or --points file is
+/// closed (empty: ::close) and how a thread is started.
+struct RunSeams {
+  CloseFile close_file;
+  StartThread start_thread = cli::start_thread;
+};
+
 /// Computes and writes the designs of `r`: data to `out_fd`, warnings and progress to `err_fd`.
-int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source = {});
+/// Standard error is written as far as it can be: a full or closed one never ends the run. The
+/// threads are started before anything is written; a run goes on with as many as could be
+/// started and says so. Two names of one file for --svg and --points are a usage error.
+int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source = {}, const RunSeams& seams = {});
 
 /// The whole program on the arguments after its name: --help, --version, a usage error (what is
 /// wrong, then the usage line, on `err_fd`) or a run.
 int run_command(const std::vector<std::string>& arguments, int out_fd, int err_fd,
-                const ProgressSource& source = {});
+                const ProgressSource& source = {}, const RunSeams& seams = {});
 
 }  // namespace ombrelta::cli

@@ -1,6 +1,6 @@
 // The designs of one run: a single design, a sweep's rows or a grid's, each solved on its own with
-// the root finder's pauses recorded as warnings (nothing is read, nothing is run), and the way the
-// rows are spread over threads and handed back in order.
+// the root finder's pauses recorded as warnings (nothing is read, nothing is run), and the blocks
+// of rows in which a run makes them (spread over threads by cli/ordered_pool.h).
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ordered_pool.h"
 #include "cli/request.h"
 #include "geometry/design.h"
 
@@ -49,12 +50,24 @@ struct Block {
   std::vector<Design> designs;  // the designs kept for a picture, a plot or the points
 };
 
-// Fills blocks of at most `block_rows` rows with `compute`, on `jobs` threads (the calling thread
-// alone when jobs is 1 or there is a single block), and hands each block to `emit` on the calling
-// thread, in row order, so that the bytes written never depend on the number of threads. At most
-// a few blocks per thread are held at once. An exception from `compute` or `emit` stops the
-// threads and is thrown again here.
+/// Blocks a run holds at once, made and not yet written, whatever the number of threads: with
+/// blocks of kBlockRows rows, at most 8192 designs. A design's bytes (a JSON object with --check
+/// is the largest, some 6 kB) bound the memory of a run's pending rows to some 50 MB.
+inline constexpr std::int64_t kBlockWindow = 128;
+
+/// Rows per block of a run: enough that a block's work outweighs handing it over, few enough
+/// that every thread gets many blocks of a sweep of some thousand rows.
+inline constexpr std::int64_t kBlockRows = 64;
+
+/// Fills blocks of at most `block_rows` rows with `compute`, on up to `jobs` threads (at most
+/// kBlockWindow; the calling thread alone when jobs is 1 or there is a single block), and hands
+/// each block to `emit` on the calling thread, in row order, so that the bytes written never
+/// depend on the number of threads. The threads are started first; `ready` is then told how many
+/// could be started (0: the calling thread computes every block itself), before any block is
+/// emitted. An exception from `compute`, `emit` or `ready` stops the threads and is thrown again
+/// here.
 void run_in_blocks(std::int64_t rows, int jobs, std::int64_t block_rows,
-                   const std::function<void(Block&)>& compute, const std::function<void(Block&)>& emit);
+                   const std::function<void(Block&)>& compute, const std::function<void(Block&)>& emit,
+                   const std::function<void(int started)>& ready = {}, const StartThread& start = start_thread);
 
 }  // namespace ombrelta::cli

@@ -33,6 +33,13 @@ std::string shortest(double v) {
   return std::string(text.data(), r.ptr);
 }
 
+std::string shortest_float(float v) {
+  if (!std::isfinite(v)) return non_finite(v);
+  Buffer text{};
+  const auto r = std::to_chars(text.data(), text.data() + text.size(), v);
+  return std::string(text.data(), r.ptr);
+}
+
 std::string fixed_decimals(double v, int decimals) {
   if (!std::isfinite(v)) return non_finite(v);
   Buffer text{};

@@ -2,10 +2,13 @@
 // one row per design, the readable table, and rows that cannot close kept and marked.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/output.h"
+#include "cli/study.h"
 #include "cli/parameters.h"
 #include "cli_test_support.h"
 
@@ -39,6 +42,7 @@ TEST(DesignOutput, JsonHasEveryFieldOfTheDesign) {
   EXPECT_EQ(o["swept"], nlohmann::json::array());
   EXPECT_EQ(o["unit"], "m");
   EXPECT_EQ(o["angles"], "deg");
+  EXPECT_EQ(o["status"], "ok");
   EXPECT_EQ(o["warnings"], nlohmann::json::array());
   EXPECT_FALSE(o.contains("check"));
   ASSERT_EQ(o["quantities"].size(), kQuantities.size());
@@ -61,6 +65,9 @@ TEST(DesignOutput, JsonOfADesignThatCannotCloseHasNullsAndSaysWhy) {
   for (const std::string name : {"THO", "A", "C", "THS", "ECC", "DISTM", "THV", "CLR", "XCEN"}) {
     EXPECT_TRUE(o["quantities"][name].is_null()) << name;
   }
+  EXPECT_EQ(o["status"], "not finite");
+  // Every condition of a physical design that fails here compares a quantity that is not a
+  // number: the one warning on those quantities says it all.
   EXPECT_EQ(o["warnings"], nlohmann::json({"root must be bracketed in rtflsp", "rtflsp exceed maximum iterations",
                                            "not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed "
                                            "values close no real design)"}));
@@ -97,7 +104,85 @@ TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
   EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash, \t and \xef\xbf\xbd");
   const testing::Run csv = run_design(with(kOption1, {"--csv", "--unit", "a,\"b\""}));
   ASSERT_EQ(csv.status, 0);
-  EXPECT_TRUE(csv.out.starts_with("row,option,\"DM [a,\"\"b\"\"]\",\"F [a,\"\"b\"\"]\",THO [deg],")) << csv.out;
+  EXPECT_TRUE(csv.out.ends_with(",ok,,\"a,\"\"b\"\"\"\n")) << csv.out;
+}
+
+// The column names never change with --unit: the unit has a column of its own, the same in every
+// row (empty without --unit); angles are in degrees.
+TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
+  const std::string header =
+      "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit";
+  for (const std::vector<std::string>& unit : {std::vector<std::string>{}, {"--unit", "mm"}, {"--unit", "m"}}) {
+    const testing::Run run = run_design(with(with(kOption1, {"--csv"}), unit));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], header);
+    EXPECT_TRUE(lines[1].ends_with(",ok,," + (unit.empty() ? std::string() : unit[1]))) << lines[1];
+  }
+  const testing::Run checked = run_design(with(kOption1, {"--csv", "--check"}));
+  EXPECT_TRUE(testing::lines_of(checked.out)[0].ends_with(",status,warnings,length_unit,check,failed"));
+}
+
+// F 800, To 30, Ds 150, Te 17: the equations close, but THS comes out below Te, ECC below 1 and
+// A negative: no antenna. Every output says so, and ok is kept for physical designs.
+TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
+  const std::vector<std::string> impossible = {"F=800", "To=30", "Ds=150", "Te=17", "--unit", "mm"};
+  const testing::Run json = run_design(with(impossible, {"--json"}));
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json o = json_objects(json.out)[0];
+  EXPECT_EQ(o["status"], "unsound");
+  ASSERT_GE(o["warnings"].size(), 3u);
+  const std::string root = o["warnings"][0];
+  EXPECT_TRUE(root.starts_with("Te 17° is not below THS ")) << root;
+  EXPECT_TRUE(root.ends_with("°: a Cassegrain subreflector needs Te < THS")) << root;
+  std::string all;
+  for (const auto& w : o["warnings"]) all += w.get<std::string>() + "\n";
+  EXPECT_NE(all.find(": the subreflector is no hyperboloid"), std::string::npos) << all;  // ECC below 1
+  EXPECT_NE(all.find(" mm is not positive: the hyperboloid needs a positive semi-axis"), std::string::npos) << all;
+
+  const testing::Run csv = run_design(with(impossible, {"--csv"}));
+  const std::vector<std::string> row = testing::csv_cells(lines_of(csv.out)[1]);
+  ASSERT_EQ(row.size(), 18u);
+  EXPECT_EQ(row[15], "unsound");
+  EXPECT_TRUE(row[16].starts_with(root + "; ")) << row[16];
+  EXPECT_EQ(csv.err, "");  // with the data, not on standard error
+
+  const testing::Run table = run_design(impossible);
+  EXPECT_EQ(table.status, 0);
+  const std::vector<std::string> err = lines_of(table.err);
+  ASSERT_EQ(err.size(), 1u);  // one warning line beside the table
+  EXPECT_EQ(err[0], "ombrelta-design: warning: " + row[16]);
+}
+
+// A value that is not finite is an empty field of the CSV and null in the JSON, never "nan" or
+// "inf", and the warnings name it.
+TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
+  cli::Request r;
+  r.format = cli::Format::kJson;
+  r.option = 1;
+  r.fixed = {{Param::kF, 1}, {Param::kTHO, 45}, {Param::kDS, 0.2f}, {Param::kTHE, 15}};
+  cli::Design d = cli::solve_row(r, 1);
+  d.g.A = std::numeric_limits<float>::infinity();
+  d.g.CLR = -std::numeric_limits<float>::infinity();
+  std::string out;
+  std::string err;
+  cli::make_writer(r)->row(d, nullptr, out, err);
+  EXPECT_EQ(out.find(":inf"), std::string::npos) << out;
+  EXPECT_EQ(out.find(":-inf"), std::string::npos) << out;
+  const nlohmann::json o = nlohmann::json::parse(out);
+  EXPECT_TRUE(o["quantities"]["A"].is_null());
+  EXPECT_TRUE(o["quantities"]["CLR"].is_null());
+  EXPECT_EQ(o["geometry"]["hyperboloid"]["a"], nullptr);
+  EXPECT_EQ(o["status"], "not finite");
+  EXPECT_EQ(o["warnings"][0], "infinite: A, CLR (a division by zero in the geometry)");
+  r.format = cli::Format::kCsv;
+  out.clear();
+  cli::make_writer(r)->row(d, nullptr, out, err);
+  const std::vector<std::string> row = testing::csv_cells(out.substr(0, out.size() - 1));
+  EXPECT_EQ(row[2 + 4], "");   // A
+  EXPECT_EQ(row[2 + 11], "");  // CLR
+  EXPECT_EQ(out.find("inf,"), std::string::npos) << out;
 }
 
 TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
@@ -105,17 +190,16 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.out);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0],
-            "row,option,DM [m],F [m],THO [deg],DS [m],A [m],C [m],THS [deg],THE [deg],ECC,DISTM [m],THV [deg],"
-            "CLR [m],XCEN [m],status,warnings");
+  EXPECT_EQ(lines[0], "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit");
   EXPECT_TRUE(lines[1].starts_with("1,2,1,1,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,2,1,2,")) << lines[2];
-  EXPECT_TRUE(lines[1].ends_with(",ok,")) << lines[1];
-  // F 3: the design of the JSON test above, marked, its values not a number (and so is F 2).
+  EXPECT_TRUE(lines[1].ends_with(",ok,,m")) << lines[1];
+  // F 3: the design of the JSON test above, marked, its values not a number empty fields (and so
+  // is F 2).
   EXPECT_EQ(lines[3],
-            "3,2,1,3,nan,0.1,nan,nan,nan,10,nan,nan,nan,nan,nan,not finite,\"root must be bracketed in rtflsp; "
+            "3,2,1,3,,0.1,,,,10,,,,,,not finite,\"root must be bracketed in rtflsp; "
             "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
-            "prescribed values close no real design)\"");
+            "prescribed values close no real design)\",m");
   EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
 }
 

@@ -10,12 +10,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "cli/ordered_pool.h"
 #include "cli/progress.h"
+#include "cli/run.h"
 #include "cli/study.h"
+#include "geometry/arith.h"
+#include "geometry/sweep.h"
 #include "cli_test_support.h"
 
 namespace ombrelta {
@@ -38,7 +45,9 @@ TEST(DesignSweep, AGridGivesTheSameBytesOnOneThreadAndOnMany) {
     one.insert(one.end(), {"--jobs", "1"});
     const testing::Run single = run_design(one);
     ASSERT_EQ(single.status, format.back() == "--check" ? 1 : 0);  // the designs that do not close fail
-    ASSERT_NE(single.out.find(format[0] == "--json" ? "null" : "nan"), std::string::npos);  // rows that do not close
+    // Rows that do not close.
+    ASSERT_NE(single.out.find(format[0] == "--json" ? "null" : format[0] == "--csv" ? ",not finite," : "nan"),
+              std::string::npos);
     for (const std::string jobs : {"2", "7", ""}) {  // "": one thread per core
       std::vector<std::string> many = args;
       if (!jobs.empty()) many.insert(many.end(), {"--jobs", jobs});
@@ -234,7 +243,111 @@ TEST(DesignSweep, AnOutputThatCannotBeWrittenEndsTheRunWithStatus3) {
   const int status = cli::run_command({"--csv", "F=1", "Ds=0.1", "Te=15", "--sweep", "To=30:60:1"}, full, err.fd());
   ::close(full);
   EXPECT_EQ(status, 3);
-  EXPECT_EQ(err.content(), "ombrelta-design: cannot write the output: No space left on device\n");
+  EXPECT_EQ(err.content(), "ombrelta-design: cannot write standard output: No space left on device\n");
+}
+
+// Standard error carries no data: full, it ends nothing, and the data are written whole.
+TEST(DesignSweep, AFullStandardErrorDoesNotStopTheData) {
+  const int full = ::open("/dev/full", O_WRONLY);
+  if (full < 0) GTEST_SKIP() << "no /dev/full here";
+  testing::CaptureFile plain_out;
+  testing::CaptureFile plain_err;
+  ASSERT_EQ(cli::run_command(kGrid, plain_out.fd(), plain_err.fd()), 0);
+  ASSERT_NE(plain_err.content(), "");  // the grid has warnings
+  testing::CaptureFile out;
+  EXPECT_EQ(cli::run_command(kGrid, out.fd(), full), 0);
+  ::close(full);
+  EXPECT_TRUE(out.content() == plain_out.content());
+}
+
+// A reader that leaves early (`| head -1`): status 3 and nothing said, and the --svg file that
+// the run would have written is not left behind, half written or empty.
+TEST(DesignSweep, AReaderThatLeavesEarlyEndsTheRunQuietlyWithStatus3) {
+  testing::ScratchDir dir;
+  const std::string svg = dir.file("s.svg");
+  const std::string script = "set -o pipefail; '" + std::string(OMBRELTA_DESIGN_BINARY) + "' --svg '" + svg +
+                             "' --csv Dm=1 Ds=0.1 --sweep F=0.5:3:0.001 --sweep Te=8:20:0.5 | head -c 1 >/dev/null";
+  const testing::Run run = testing::run_tool("bash", {"-c", script});
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.err, "");
+  EXPECT_FALSE(std::filesystem::exists(svg));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));  // no temporary file either
+}
+
+// Threads that cannot be started: the run goes on with those that could, or with the calling
+// thread alone, says so before anything is written, and writes the same bytes.
+TEST(DesignSweep, ARunGoesOnWithTheThreadsThatCouldBeStarted) {
+  std::vector<std::string> args = kGrid;
+  args.insert(args.end(), {"--csv", "--jobs", "7"});
+  const testing::Run all = run_design(args);
+  ASSERT_EQ(all.status, 0);
+  for (const int allowed : {2, 0}) {
+    SCOPED_TRACE(allowed);
+    int started = 0;
+    cli::RunSeams seams;
+    seams.start_thread = [&](std::function<void()> work) {
+      if (started == allowed) throw std::system_error(EAGAIN, std::generic_category());
+      ++started;
+      return std::thread(std::move(work));
+    };
+    testing::CaptureFile out;
+    testing::CaptureFile err;
+    EXPECT_EQ(cli::run_command(args, out.fd(), err.fd(), {}, seams), 0);
+    EXPECT_TRUE(out.content() == all.out);
+    const std::string said = "ombrelta-design: warning: " + std::to_string(allowed) +
+                             " of 7 threads could be started; the run goes on with " +
+                             (allowed == 0 ? std::string("this thread alone") : std::to_string(allowed)) + "\n";
+    EXPECT_TRUE(err.content().starts_with(said)) << err.content().substr(0, 200);
+    EXPECT_TRUE(err.content().substr(said.size()) == all.err);
+  }
+}
+
+// However many threads, no more items are made ahead of the one handed back last than the
+// window holds: the memory of a run does not grow with --jobs.
+TEST(DesignSweep, ThePoolMakesNoMoreThanItsWindowAhead) {
+  constexpr std::int64_t kWindow = 8;
+  std::atomic<std::int64_t> taken = 0;
+  std::atomic<std::int64_t> furthest_ahead = 0;
+  cli::OrderedPool<std::int64_t> pool(
+      5000, 64, kWindow,
+      [&](std::int64_t i) {
+        std::int64_t ahead = i - taken.load();
+        std::int64_t seen = furthest_ahead.load();
+        while (ahead > seen && !furthest_ahead.compare_exchange_weak(seen, ahead)) {
+        }
+        return i;
+      });
+  EXPECT_EQ(pool.started(), kWindow);  // no more threads than the window has room for
+  std::int64_t next = 0;
+  pool.run([&](std::int64_t& i) {
+    EXPECT_EQ(i, next++);
+    taken = i + 1;
+    std::this_thread::yield();
+  });
+  EXPECT_EQ(next, 5000);
+  // Item i is made only once item i − window has been handed back (taken may lag by one).
+  EXPECT_LE(furthest_ahead.load(), kWindow);
+}
+
+// A swept angle is formed as the dialogue forms it: (i − 1)·step + start in the evaluation
+// type, times DTR, and stored once. Row 7 of To = 45 by 0.001: 45.006 degrees.
+TEST(DesignSweep, ASweptAngleIsRoundedOnceAfterTheDegreeFactor) {
+  const float step = 0.001f;
+  const float start = 45.0f;
+  const Wide degrees = Wide{6} * wide(step) + wide(start);
+  const float once = narrow(degrees * wide(DTR));
+  const float twice = narrow(wide(narrow(degrees)) * wide(DTR));
+  EXPECT_EQ(sweep_value(7, start, step, true), once);
+  if (!kSecondaryVariant) {
+    EXPECT_NE(once, twice);  // row 7 tells the two apart
+  }
+  // And through the command, row 7 of the sweep holds that angle.
+  cli::Request r;
+  r.option = 1;
+  r.fixed = {{Param::kF, 1}, {Param::kDS, 0.2f}, {Param::kTHE, 15}};
+  r.sweeps = {{Param::kTHO, start, 46, step, sweep_rows(start, 46, step)}};
+  EXPECT_EQ(r.sweeps[0].rows, 1001);
+  EXPECT_EQ(cli::solve_row(r, 7).g.THO, once);
 }
 
 }  // namespace

@@ -101,6 +101,26 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+/// The fields of one CSV line (RFC 4180: a quoted field may hold commas and doubled quotes).
+inline std::vector<std::string> csv_cells(const std::string& line) {
+  std::vector<std::string> cells(1);
+  bool quoted = false;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted && c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+      cells.back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ',' && !quoted) {
+      cells.emplace_back();
+    } else {
+      cells.back() += c;
+    }
+  }
+  return cells;
+}
+
 /// The JSON objects of a --json run, one per line.
 inline std::vector<nlohmann::json> json_objects(const std::string& out) {
   std::vector<nlohmann::json> objects;

@@ -37,8 +37,50 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
        "unknown parameter \"Dx\" in \"Dx=0.2\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)",
        true},
       {{"F=1", "THO=45", "to=40", "Te=15"}, "To is given twice", true},
-      {{"F=1", "To=45", "Ds=0.2", "--sweep", "ds=0.1:0.3:0.1"},
-       "Ds is given twice (a swept parameter takes no NAME=VALUE)", true},
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5", "--sweep", "THO=30:40:5"}, "To is swept twice", true},
+      // A name is the whole of a parameter's name, never the start of one.
+      {{"D=1", "To=45", "Ds=0.2", "Te=15"},
+       "unknown parameter \"D\" in \"D=1\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)", true},
+      {{"F=1", "To=45", "Ds=0.2", "T=15"},
+       "unknown parameter \"T\" in \"T=15\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)", true},
+      // Values no design may prescribe: lengths above 0, 0° < Te < 90°, 0° < To < 180°.
+      {{"F=-1", "To=45", "Ds=0.2", "Te=15"}, "\"F=-1\": F -1 is not positive: a prescribed length must be above 0",
+       false},
+      {{"F=1", "To=45", "Ds=0", "Te=15"}, "\"Ds=0\": Ds 0 is not positive: a prescribed length must be above 0",
+       false},
+      {{"Dm=1", "To=45", "Ds=0.2", "Lm=-0.5"},
+       "\"Lm=-0.5\": Lm -0.5 is not positive: a prescribed length must be above 0", false},
+      {{"F=1", "To=45", "Ds=0.2", "Te=90"}, "\"Te=90\": Te 90° does not lie strictly between 0° and 90°", false},
+      {{"F=1", "To=45", "Ds=0.2", "Te=0"}, "\"Te=0\": Te 0° does not lie strictly between 0° and 90°", false},
+      {{"F=1", "To=180", "Ds=0.2", "Te=15"}, "\"To=180\": To 180° does not lie strictly between 0° and 180°",
+       false},
+      {{"F=1", "To=-1e-40", "Ds=0.2", "Te=15"},
+       "\"To=-1e-40\": To -1e-40° does not lie strictly between 0° and 180°", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=-10:10:5"},
+       "\"--sweep Te=-10:10:5\": Te -10° does not lie strictly between 0° and 90°", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=80:100:5"},  // the last value, 100
+       "\"--sweep Te=80:100:5\": Te 100° does not lie strictly between 0° and 90°", false},
+      // Sweeps at the edge: a step that does not move the value, more rows than a run makes
+      // (counted beyond 32 bits), a series that leaves the float range.
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:1e-9"},
+       "\"--sweep To=40:50:1e-9\": a step of 1e-09 does not move To from 40 at float precision", false},
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5e-9"},
+       "\"--sweep To=40:50:5e-9\": a step of 5e-09 does not move To from 40 at float precision", false},
+      // 2^24 + 1 is no float: from 2^24 by 1 the value stays 2^24.
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "Dm=16777216:16777300:1"},
+       "\"--sweep Dm=16777216:16777300:1\": a step of 1 does not move Dm from 16777216 at float precision", false},
+      // From 1 by 1 the value moves up to 2^24; beyond, the floats lie 2 apart: at the far end
+      // 16777299 rounds to even, 16777300, and so does the last value, 16777300.
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "Dm=1:16777300:1"},
+       "\"--sweep Dm=1:16777300:1\": a step of 1 does not move Dm from 16777300 at float precision", false},
+      // (4e9 − 1)/2 + 1.4 = 2000000000.9: 2·10^9 rows, the count beyond any 32-bit signed integer.
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "Dm=1:4e9:2"},
+       "\"--sweep Dm=1:4e9:2\": it gives 2000000000 rows, more than the 1000000000 a run may have", false},
+      {{"To=45", "Te=15", "--sweep", "F=1:100000:1", "--sweep", "Ds=1:100000:1"},
+       "the grid gives 10000000000 rows (100000 by 100000), more than the 1000000000 a run may have", false},
+      // 0.7, 1.7, 2.7, 3.7 (·10^38): the last beyond the largest float, 3.4028235·10^38.
+      {{"F=1", "Ds=0.2", "Te=15", "--sweep", "Dm=0.7e38:3.4e38:1e38"},
+       "\"--sweep Dm=0.7e38:3.4e38:1e38\": its last value, 3.7e+38, lies beyond the largest float", false},
       {{"F=one", "To=45", "Ds=0.2", "Te=15"}, "\"one\" in \"F=one\" is not a number", true},
       {{"F=1", "To=45", "Ds=0.2", "Te=15 "}, "\"15 \" in \"Te=15 \" is not a number", true},
       {{"F=1", "To=45", "Ds=", "Te=15"}, "\"\" in \"Ds=\" is not a number", true},
@@ -71,6 +113,18 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
   }
 }
 
+// A sweep takes the place of a value given for the same parameter: the natural way to write a
+// sweep of the design just made.
+TEST(DesignUsage, ASweepTakesThePlaceOfAGivenValue) {
+  const testing::Run swept = run_design({"--csv", "F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5"});
+  ASSERT_EQ(swept.status, 0) << swept.err;
+  EXPECT_EQ(testing::lines_of(swept.out).size(), 4u);
+  const testing::Run given = run_design({"--csv", "F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5"});
+  EXPECT_EQ(given.status, 0) << given.err;
+  EXPECT_EQ(given.out, swept.out);
+  EXPECT_EQ(given.err, "");
+}
+
 // The names of the option menu and of the design record, in any case, and numbers written as the
 // dialogue takes them, give the same design as the plain ones.
 TEST(DesignUsage, NamesInAnyCaseAndNumbersInAnyForm) {
@@ -81,6 +135,7 @@ TEST(DesignUsage, NamesInAnyCaseAndNumbersInAnyForm) {
       {"--json", "Te=15", "Ds=0.2", "To=45", "F=1"},  // any order
       {"--json", "F=+1", "To=45.", "Ds=.2", "Te=1.5e1"},
       {"--json", "F=1.0000000001", "To=45", "Ds=0.20000000001", "Te=15"},  // the same float
+      {"--json", "F=1d0", "To=4.5D1", "Ds=2q-1", "Te=0.15Q+2"},  // the dialogue's exponent letters
   };
   for (const auto& args : same) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -122,7 +177,7 @@ TEST(DesignUsage, ValuesAreReadWithOneRoundingToFloat) {
   std::string why;
   EXPECT_FALSE(cli::read_number("-1e39", why).has_value());
   EXPECT_EQ(why, "is too large for a 32-bit float");
-  for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "infinity"}) {
+  for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "1d", "infinity"}) {
     SCOPED_TRACE(text);
     EXPECT_FALSE(cli::read_number(text, why).has_value());
     EXPECT_EQ(why, "is not a number");
@@ -155,6 +210,8 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
   }
   EXPECT_NE(run.out.find("Exit status: 0 success, 1 a checked design failed a check, 2 a usage error"),
             std::string::npos);
+  EXPECT_NE(run.out.find("A sweep takes the place of a value given for the same parameter"), std::string::npos);
+  EXPECT_NE(run.out.find("A run makes at most 1000000000\nrows"), std::string::npos);
 }
 
 TEST(DesignUsage, VersionAndAUsageErrorFromTheBuiltCommand) {

@@ -7,6 +7,7 @@
 #include "complete/solve_any.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -102,6 +103,7 @@ Poly operator-(const Poly& a, const Poly& b) { return a + (-1.0) * b; }
 Poly operator*(const Poly& a, const Poly& b) {
   Poly p;
   p.deg = a.deg + b.deg;
+  assert(p.deg < static_cast<int>(p.c.size()));
   for (int i = 0; i <= a.deg; ++i) {
     for (int j = 0; j <= b.deg; ++j) {
       p.c[static_cast<std::size_t>(i + j)] += a.c[static_cast<std::size_t>(i)] * b.c[static_cast<std::size_t>(j)];
@@ -451,12 +453,15 @@ std::optional<DoubleDesign> polished(const Known& k, const Inputs& in, double x)
 
 // The design must give back what was prescribed: this drops the roots of the other sign of T and
 // those where a cleared denominator vanished. A true root agrees to rounding (about 1e-14); the
-// tolerance only has to lie well below what a wrong root gives.
+// tolerance only has to lie well below what a wrong root gives. Lm is the difference of the
+// paraboloid's distance 2·F/(1 + cos THO) along the SR axis and 2·C, so it is compared to the
+// size of that distance: a feed just in front of the MR has an Lm far below its rounding.
 bool gives_back(const Known& k, const DoubleDesign& d) {
   for (const ParamInfo& info : kParams) {
-    if (k.has(info.param) && !(std::fabs(value_of(d, info.param) - k[info.param]) <= 1e-7 * std::fabs(k[info.param]))) {
-      return false;
-    }
+    if (!k.has(info.param)) continue;
+    const double want = k[info.param];
+    const double size = info.param == kDISTM ? std::fabs(want) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(want);
+    if (!(std::fabs(value_of(d, info.param) - want) <= 1e-7 * size)) return false;
   }
   return true;
 }

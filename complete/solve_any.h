@@ -21,9 +21,12 @@
 /// double root is a root of P' where P vanishes to rounding. No scan step exists that two close
 /// roots could hide in: two roots always have a root of P' between them. Every root is refined by
 /// bisection-safeguarded Newton, which never leaves its piece, to the last bit of x. Each root
-/// then closes the rest of the design in closed form; a root that squaring brought in (the other
-/// sign of T) or one outside the physical domain is dropped, because its design does not give
-/// back the four prescribed values or is not physical.
+/// then closes the rest of the design in closed form; where the value the closing does not impose
+/// (Ds, else Lm, else Dm) is off by more than 64 ulp, secant steps on that relative mismatch
+/// polish x. A root that squaring brought in (the other sign of T) or one outside the physical
+/// domain is dropped, because its design does not give back the four prescribed values (within
+/// 1e-7) or is not physical. Residuals are relative throughout, so the scale of the design does
+/// not matter.
 #pragma once
 
 #include <array>

@@ -268,6 +268,43 @@ TEST(SolveAny, FeasibleRanges) {
   EXPECT_GE(ends, 3);
 }
 
+// The ends of two ranges worked out another way. Dm 1, F 0.5, Ds 0.38, Te 20° has no design: the
+// feed would stand behind the main reflector (Lm < 0).
+//   - Without a margin, Ds/Dm = (T − x)/(T + x) (x = tan(THS/2), T = tan(To/2)) and G1 leave THS
+//     independent of Te, so Te's range ends above at Te = THS. With T = k·x, k = (Dm + Ds)/(Dm − Ds),
+//     G1 reads Dm·k²·x⁴ + 4·F·k²·x³ + 4·F·x − Dm = 0, one sign change and so one positive root,
+//     found here by bisection.
+//   - Te's lower end and Ds's upper end are where Lm reaches 0: the design solved from Dm F Te Lm
+//     (another polynomial) with Lm just above 0 has that Ds, and the one from Dm F Ds Lm that Te.
+TEST(SolveAny, FeasibleEndsFromTheGeometry) {
+  const double Dm = 1, F = 0.5, Ds = 0.38, Te = 20 * kDeg;
+  const Prescription p{{{{kDM, Dm}, {kF, F}, {kDS, Ds}, {kTHE, Te}}}, 0};
+  ASSERT_TRUE(solve_any(p).empty());
+  const NoDesign why = explain(p);
+  EXPECT_EQ(why.first_failure, Physical::kLmPositive);
+  ASSERT_EQ(why.feasible[2].intervals.size(), 1u);
+  ASSERT_EQ(why.feasible[3].intervals.size(), 1u);
+  const Interval ds = why.feasible[2].intervals[0];
+  const Interval te = why.feasible[3].intervals[0];
+  EXPECT_TRUE(ds.lo_bound);  // down to Ds = 0
+  ASSERT_FALSE(ds.hi_bound);
+  ASSERT_FALSE(te.lo_bound);
+  ASSERT_FALSE(te.hi_bound);
+
+  const double k = (Dm + Ds) / (Dm - Ds);
+  const auto g1 = [&](double x) { return Dm * k * k * x * x * x * x + 4 * F * k * k * x * x * x + 4 * F * x - Dm; };
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 200; ++i) (g1(0.5 * (lo + hi)) < 0 ? lo : hi) = 0.5 * (lo + hi);
+  EXPECT_NEAR(te.hi, 2 * std::atan(lo), 1e-11);
+
+  const std::vector<DoubleDesign> at_ds_end = solve_any({{{{kDM, Dm}, {kF, F}, {kTHE, Te}, {kDISTM, 1e-13}}}, 0});
+  ASSERT_EQ(at_ds_end.size(), 1u);
+  EXPECT_NEAR(ds.hi, at_ds_end[0].DS, 1e-11);
+  const std::vector<DoubleDesign> at_te_end = solve_any({{{{kDM, Dm}, {kF, F}, {kDS, Ds}, {kDISTM, 1e-13}}}, 0});
+  ASSERT_EQ(at_te_end.size(), 1u);
+  EXPECT_NEAR(te.lo, at_te_end[0].THE, 1e-11);
+}
+
 TEST(SolveAny, ValuesOutsideTheirOwnRange) {
   const DoubleDesign d = forward_design(1, 45 * kDeg, 30 * kDeg, 15 * kDeg);
   Prescription p = prescribe(d, {kDM, kF, kTHO, kTHE});

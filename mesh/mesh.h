@@ -22,9 +22,10 @@
 // centre by 6: a mesh of N rings has 1 + 3·N·(N + 1) vertices and 6·N² triangles, every vertex
 // shared by the triangles around it. Azimuth 0 is, on the main reflector, the upper edge (seen
 // from F1 at THO + THS) and, on the subreflector, the point that feeds it; azimuth π the lower
-// ones. Increasing azimuth runs towards −x on the main reflector and +x on the subreflector: the
-// subreflector images the main reflector's directions mirrored, so the two rims correspond point
-// by point, k for k.
+// ones. Increasing azimuth runs towards −x on the main reflector and towards +x on the
+// subreflector (the orientation below asks for it: the two cones' axes point opposite ways), so
+// the subreflector's point at azimuth φ feeds the main reflector's at −φ, on the same side of the
+// plane of symmetry; its rim feeds the main reflector's rim.
 //
 // Orientation: every triangle is wound counter-clockwise seen from the feed side, so that its
 // right-hand normal (v1 − v0) × (v2 − v0) points to the feed side: on the main reflector towards

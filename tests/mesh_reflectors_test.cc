@@ -196,7 +196,8 @@ TEST(Mesh, NormalsFaceTheFeedSide) {
 
 // A ray from the feed point through a subreflector vertex, reflected there on the vertex's
 // normal, meets the paraboloid (solved here as a quadratic) inside the main reflector's rim,
-// on it when it left from the subreflector's rim, and leaves along the axis.
+// on it when it left from the subreflector's rim, on the same side of the plane of symmetry, and
+// leaves along the axis.
 TEST(Mesh, FeedRaysLeaveAlongTheAxis) {
   std::mt19937 random(18);
   for (const Case& c : kCases) {
@@ -226,6 +227,7 @@ TEST(Mesh, FeedRaysLeaveAlongTheAxis) {
       const Vec3 p = q + s * u;
       const Vec3 beam = reflect(u, ant.paraboloid_normal(p));
       EXPECT_LE(angle(beam, Vec3{0, 0, 1}), 1e-12);
+      EXPECT_GE(p.x * q.x, 0);
       const double from_centre = std::hypot(p.x, p.y);
       if (i >= sr.rim.front()) {
         EXPECT_NEAR(from_centre, d.DM / 2, 1e-12 * d.DM);

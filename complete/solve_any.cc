@@ -259,7 +259,7 @@ Inputs inputs(const Known& k) {
 //             T·(1 + x²) − x·(1 + u), is linear in T: T·a = b with a = Dm·(1 + x²) − Ds·(1 − x²)
 //             and b = x·(Ds·(1 − u) + (Dm + 2·h)(1 + u)) = x·B/D, B = Ds·(D − N) + (Dm + 2·h)(D + N).
 //             T² = u becomes x²·B² = N·D·a², and divided by x: x·B² − N·D1·a² = 0 (degree 6).
-//             Squaring admits T = −√u too; those roots give back another Ds and are dropped.
+//             Squaring admits T = −√u too; at those roots x·B/(D·a) is negative (step 4).
 // Te and Lm both (six sets): R1, R2 and R3 fix x and two of Dm F To Ds.
 //   To Ds:    F from R3 and Dm = (4·x·Lm + Ds·W)/(1 − T²x²) from R1, into R2·(1 + T·x):
 //             Ds·(T + x)(1 − T²x²) − (4·x·Lm + Ds·W)(T − x) + 2·h·x·(1 + T²)(1 + T·x) = 0, a cubic.
@@ -356,42 +356,79 @@ Poly polynomial(const Known& k, const Inputs& in) {
 // ---------------------------------------------------------------------------------------------
 // Step 4. A root closed into a design.
 //
-// T where To is not given: u = T² from R1 (Dm F), from R3 (F Ds) or from R1 with R3 (Dm Ds), and
-// T = √u; the sign lost in squaring is checked by the prescription check below. F where not
-// given: from R3 (To Ds Te Lm: F = (4·x·Lm + Ds·W)/(4·x·(1 + T²))), else from R1. E where Lm is
-// given and Te is not: R3 with Dm from R1 and Ds from R2 where they are not given.
-std::optional<DoubleDesign> close(const Known& k, const Inputs& in, double x) {
+// T where To is not given, two ways. From the relation that P came from linear in T (R2 for Dm F
+// and F Ds, R2 with R3 for the others): T = x·B/(D·a) (Dm F Ds), x·B̄/(D·Ā) (Dm F Te Lm),
+// −b'/a' (F Ds Te Lm), G/(Dm·x·a) (Dm Ds Te Lm); its sign tells the roots that squaring brought
+// in (T < 0). Or T = √u, with u = T² from R1 (Dm F), from R3 (F Ds) or from R1 with R3 (Dm Ds).
+// The linear form is the well-conditioned one where To is small (u is then a difference of nearly
+// equal terms); √u serves where the linear form's denominator vanishes. F where not given: from
+// R3 (To Ds Te Lm: F = (4·x·Lm + Ds·W)/(4·x·(1 + T²))), else from R1. E where Lm is given and Te
+// is not: R3 with Dm from R1 and Ds from R2 where they are not given.
+enum class TFrom { kLinear, kSquare };
+
+std::optional<DoubleDesign> close(const Known& k, const Inputs& in, double x, TFrom from) {
   if (!(x > 0 && x < 1)) return std::nullopt;
   const double W_no_e = 1 - x * x;  // W without its 2·x·E term
+  const double W = W_no_e + 2 * x * in.E;
+  const double Dm = in.Dm;
+  const double F_given = in.F;
+  const double Ds = in.Ds;
+  const double Lm = in.Lm;
+  const double h = in.h;
   double T = in.T;
   if (!k.has(kTHO)) {
+    const bool te_and_lm = k.has(kTHE) && k.has(kDISTM);
+    const double a = (Dm - Ds) + (Dm + Ds) * x * x;
     double u = 0;
+    double linear = 0;
     if (k.has(kDM) && k.has(kF)) {
-      u = (in.Dm - 4 * in.F * x) / (x * (in.Dm * x + 4 * in.F));
+      const double N = Dm - 4 * F_given * x;
+      const double D = x * (Dm * x + 4 * F_given);
+      u = N / D;
+      if (!te_and_lm) {
+        const double B = Ds * (D - N) + (Dm + 2 * h) * (D + N);
+        linear = x * B / (D * a);
+      } else {
+        const double M = F_given * (D + N) - Lm * D;
+        const double A = Dm * (1 + x * x) * D * W - 4 * x * M * (1 - x * x);
+        const double B = 4 * x * M * (D - N) + (Dm + 2 * h) * (D + N) * D * W;
+        linear = x * B / (D * A);
+      }
     } else if (k.has(kF)) {  // F Ds Te Lm
-      u = (4 * x * (in.Lm - in.F) + in.Ds * (W_no_e + 2 * x * in.E)) / (4 * in.F * x);
+      const double N = 4 * x * (Lm - F_given) + Ds * W;
+      const double D = 4 * F_given * x;
+      u = N / D;
+      const double a1 = Ds * (D - N * x * x) - 4 * F_given * x * (D + N) + 2 * h * x * x * (D + N);
+      const double b1 = x * (Ds * (D - N * x * x) + 4 * F_given * x * (D + N) + 2 * h * (D + N));
+      linear = -b1 / a1;
     } else {  // Dm Ds Te Lm
-      u = (in.Dm - 4 * x * in.Lm - in.Ds * (W_no_e + 2 * x * in.E)) / (in.Dm * x * x);
+      const double N = Dm - 4 * x * Lm - Ds * W;
+      u = N / (Dm * x * x);
+      const double G = (Dm + 2 * h + Ds) * Dm * x * x + (Dm + 2 * h - Ds) * N;
+      linear = G / (Dm * x * a);
     }
-    if (!(u > 0)) return std::nullopt;
-    T = std::sqrt(u);
+    if (from == TFrom::kLinear) {
+      if (!(linear > 0 && linear < kInf)) return std::nullopt;
+      T = linear;
+    } else {
+      if (!(u > 0)) return std::nullopt;
+      T = std::sqrt(u);
+    }
   }
   const double T2 = T * T;
-  double F = in.F;
+  double F = F_given;
   if (!k.has(kF)) {
     if (k.has(kTHE) && k.has(kDISTM) && !k.has(kDM)) {
-      F = (4 * x * in.Lm + in.Ds * (W_no_e + 2 * x * in.E)) / (4 * x * (1 + T2));
+      F = (4 * x * Lm + Ds * W) / (4 * x * (1 + T2));
     } else {
-      F = in.Dm * (1 - T2 * x * x) / (4 * x * (1 + T2));
+      F = Dm * (1 - T2 * x * x) / (4 * x * (1 + T2));
     }
   }
   double E = in.E;
   if (!k.has(kTHE)) {
-    const double Dm = k.has(kDM) ? in.Dm : 4 * F * x * (1 + T2) / (1 - T2 * x * x);
-    const double Ds = k.has(kDS) ? in.Ds
-                                 : (Dm * (T - x) * (1 - T * x) - 2 * in.h * x * (1 + T2)) /
-                                       ((T + x) * (1 - T * x));
-    E = (4 * x * F * (1 + T2) - 4 * x * in.Lm - Ds * W_no_e) / (2 * x * Ds);
+    const double dm = k.has(kDM) ? Dm : 4 * F * x * (1 + T2) / (1 - T2 * x * x);
+    const double ds = k.has(kDS) ? Ds : (dm * (T - x) * (1 - T * x) - 2 * h * x * (1 + T2)) / ((T + x) * (1 - T * x));
+    E = (4 * x * F * (1 + T2) - 4 * x * Lm - ds * W_no_e) / (2 * x * ds);
   }
   return forward_design(F, 2 * std::atan(T), 2 * std::atan(x), std::atan2(1.0, E), in.h);
 }
@@ -425,19 +462,19 @@ double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (value_
 // secant steps on the relative mismatch of the closing value, a residual of the relations
 // themselves, bring the root back to what rounding of the design allows; a step is kept only when
 // it lowers the mismatch.
-std::optional<DoubleDesign> polished(const Known& k, const Inputs& in, double x) {
-  std::optional<DoubleDesign> d = close(k, in, x);
+std::optional<DoubleDesign> polished(const Known& k, const Inputs& in, double x, TFrom from) {
+  std::optional<DoubleDesign> d = close(k, in, x, from);
   if (!d) return d;
   const Param q = closing_param(k);
   double m = mismatch(k, *d, q);
   if (!(std::fabs(m) > 64 * kEps)) return d;
   double x_prev = x * (1 - 1e-7);
-  std::optional<DoubleDesign> prev = close(k, in, x_prev);
+  std::optional<DoubleDesign> prev = close(k, in, x_prev, from);
   if (!prev) return d;
   double m_prev = mismatch(k, *prev, q);
   for (int step = 0; step < 4 && m != m_prev; ++step) {
     const double next = x - m * (x - x_prev) / (m - m_prev);
-    const std::optional<DoubleDesign> e = close(k, in, next);
+    const std::optional<DoubleDesign> e = close(k, in, next, from);
     if (!e) break;
     const double m_next = mismatch(k, *e, q);
     if (!(std::fabs(m_next) < std::fabs(m))) break;
@@ -506,7 +543,9 @@ void candidates(const Known& k, std::vector<DoubleDesign>& physical_ones, std::v
   const Inputs in = inputs(k);
   const RootList roots = roots_in(polynomial(k, in), 0, 1);
   for (int i = 0; i < roots.n; ++i) {
-    const std::optional<DoubleDesign> d = polished(k, in, roots.x[static_cast<std::size_t>(i)]);
+    const double x = roots.x[static_cast<std::size_t>(i)];
+    std::optional<DoubleDesign> d = polished(k, in, x, TFrom::kLinear);
+    if (d && !gives_back(k, *d) && !k.has(kTHO)) d = polished(k, in, x, TFrom::kSquare);
     if (!d || !gives_back(k, *d)) continue;
     if (physical(*d)) {
       physical_ones.push_back(*d);

@@ -162,23 +162,21 @@ TEST(SolveAny, DesignsNearTheEdges) {
     const char* name;
     double F, THO, THS, THE;  // degrees
     double h;                 // a margin keeps Ds, and with it C, small enough for Lm > 0
-    double tolerance;
   };
   const Edge edges[] = {
-      {"Te near 0, THS near To (Ds small)", 1, 45, 44.5, 0.5, 0, 1e-9},
-      {"Te near THS (ECC large)", 1, 45, 30, 29.5, 0, 1e-9},
-      {"To + THS near 180 deg", 1, 100, 79, 20, 0.3662, 1e-9},
-      // Near To = 0 the relations hold To only through T² = tan²(To/2) (cos To = 1 − To²/2 …), so
-      // a set without To recovers it from T² and keeps half as many of its digits: the values
-      // given, each rounded to 1e-16, fix To here only to about 5e-10, not a fault of the search.
-      {"THS and To small", 1, 2, 1, 0.8, 0, 1e-8},
-      {"THS near 90 deg", 1, 90.5, 89, 30, 0.026082, 1e-9},
+      {"Te near 0, THS near To (Ds small)", 1, 45, 44.5, 0.5, 0},
+      {"Te near THS (ECC large)", 1, 45, 30, 29.5, 0},
+      {"To + THS near 180 deg", 1, 100, 79, 20, 0.3662},
+      // Where To is not given and small, T = tan(To/2) from T² (R1, R3) is a difference of nearly
+      // equal terms; the solver takes it from the relation linear in T instead.
+      {"THS and To small", 1, 2, 1, 0.8, 0},
+      {"THS near 90 deg", 1, 90.5, 89, 30, 0.026082},
   };
   for (const Edge& e : edges) {
     const DoubleDesign d = forward_design(e.F, e.THO * kDeg, e.THS * kDeg, e.THE * kDeg, e.h);
     ASSERT_TRUE(physical(d)) << e.name;
     for (const auto& set : fixing_sets()) {
-      EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), e.tolerance) << e.name << ": " << describe(d, set);
+      EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), 1e-9) << e.name << ": " << describe(d, set);
     }
   }
 }

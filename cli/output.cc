@@ -8,6 +8,7 @@
 
 #include "cli/parameters.h"
 #include "cli/points.h"
+#include "cli/quantities.h"
 #include "cli/soundness.h"
 #include "geometry/degrees.h"
 #include "geometry/forward.h"
@@ -201,7 +202,7 @@ class TextWriter : public Writer {
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       const QuantityInfo& q = kQuantities[i];
       out += "  ";
-      append_padded(out, kQuantityTexts[i].label, kLabel, false);
+      append_padded(out, kQuantityWords[i].label, kLabel, false);
       append_padded(out, q.name, kName, false);
       append_padded(out, float_text(shown(q, d.g)), kValue, true);
       out += "  ";

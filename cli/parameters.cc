@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "cli/quantities.h"
 #include "lexical/decimal.h"
 
 namespace ombrelta::cli {
@@ -16,45 +17,22 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-constexpr std::string_view kDM = "projected aperture of the main reflector paraboloid";
-constexpr std::string_view kF = "focal length of the main reflector paraboloid";
-constexpr std::string_view kTHO =
-    "angle at the focus F1 between the paraboloid axis and the bisector of the directions to the "
-    "main reflector edges";
-constexpr std::string_view kDS = "edge-to-edge chord of the subreflector";
-constexpr std::string_view kTHE = "half the angle the subreflector subtends at the feed point F2";
-constexpr std::string_view kDISTM =
-    "distance from the main reflector surface to the feed point F2 along the subreflector axis";
-
 }  // namespace
 
-const std::array<ParamText, kParamCount> kParamTexts{{
-    {"main reflector diameter", kDM},
-    {"main reflector focal length", kF},
-    {"main reflector offset angle", kTHO},
-    {"subreflector diameter", kDS},
-    {"feed half-subtended angle", kTHE},
-    {"main to feed distance", kDISTM},
-}};
+const std::array<ParamText, kParamCount> kParamTexts = [] {
+  std::array<ParamText, kParamCount> texts{};
+  for (const ParamInfo& p : kParams) {
+    const QuantityWords& words = parameter_words(p.param);
+    texts[static_cast<std::size_t>(p.param)] = {words.parameter, words.meaning};
+  }
+  return texts;
+}();
 
-const std::array<ParamText, kQuantities.size()> kQuantityTexts{{
-    {"Main reflector diameter", kDM},
-    {"Focal length", kF},
-    {"Offset angle of main reflector", kTHO},
-    {"Subreflector diameter", kDS},
-    {"Subreflector hyperboloid a", "semi-transverse axis a of the subreflector hyperbola"},
-    {"Half interfocal distance", "half the distance c from the focus F1 to the feed point F2"},
-    {"Half subtended angle SR coord", "half the angle the main reflector subtends at F1"},
-    {"Half feed subtended angle", kTHE},
-    {"Eccentricity", "eccentricity c/a of the subreflector hyperbola, above 1 for a hyperboloid"},
-    {"MR surface to Feed point", kDISTM},
-    {"SR edge angle from MR vertex",
-     "angle at which the main reflector point on the subreflector axis sees the subreflector edge"},
-    {"Beam clearance",
-     "gap between the subreflector edge and the beam from the main reflector's lower edge; "
-     "negative when the subreflector reaches into the beam"},
-    {"Center of MR offset", "distance of the aperture centre from the paraboloid axis"},
-}};
+const std::array<ParamText, kQuantities.size()> kQuantityTexts = [] {
+  std::array<ParamText, kQuantities.size()> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = {kQuantityWords[i].label, kQuantityWords[i].meaning};
+  return texts;
+}();
 
 std::optional<Param> find_param(std::string_view name) {
   const auto* p = std::find_if(kParams.begin(), kParams.end(), [name](const ParamInfo& info) {

@@ -1,5 +1,5 @@
-// How the command line names the six primary parameters and reads their values, and the texts that
-// say what each of the 13 quantities of a design is. The parameter table itself (field, angle or
+// How the command line names the six primary parameters and reads their values, and views of the
+// words that say what each of the 13 quantities of a design is (cli/quantities.h). The parameter table itself (field, angle or
 // length, menu symbol, record name) and the option table are the engine's (geometry/options.h);
 // these are the front end's words for them.
 #pragma once
@@ -30,10 +30,11 @@ struct ParamText {
   std::string_view meaning;  // what it measures
 };
 
-/// Indexed by Param.
+/// Views of the one table of words (cli/quantities.h, kQuantityWords), for callers that index
+/// by Param: a parameter's label and meaning.
 extern const std::array<ParamText, kParamCount> kParamTexts;
 
-/// The report's label and the meaning of each quantity, indexed like kQuantities.
+/// The same view indexed like kQuantities: the report's label and the meaning of each quantity.
 extern const std::array<ParamText, kQuantities.size()> kQuantityTexts;
 
 /// The four prescribed parameters of an option, by menu symbol: "F To Ds Te".

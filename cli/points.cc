@@ -32,9 +32,11 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
   const TracedGeometry t = trace_design(d.g);
   const Sections s = trace_sections(d.g, t);
   note.clear();
-  std::string out = "surface,point,";
-  const std::string unit = r.unit.empty() ? std::string() : " [" + r.unit + "]";
-  out += csv_field("x" + unit) + "," + csv_field("y" + unit) + "\n";
+  std::string out = "surface,point,x,y,length_unit\n";
+  // The unit's field ends every row, the same in each.
+  std::string unit = ",";
+  unit += csv_field(r.unit);
+  unit += '\n';
   const auto surface = [&](std::string_view name, const std::vector<Vec2>& points) {
     for (std::size_t i = 0; i < points.size(); ++i) {
       out += name;
@@ -44,7 +46,7 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
       append_coordinate(out, points[i].x);
       out += ',';
       append_coordinate(out, points[i].y);
-      out += '\n';
+      out += unit;
     }
   };
   surface("main_reflector", s.main_reflector);

@@ -22,7 +22,8 @@ inline constexpr std::string_view kFrame =
     "plane of symmetry; origin at F1, the paraboloid's focus; x along the paraboloid axis from its vertex "
     "towards the aperture; y across it, towards the main reflector's offset";
 
-/// The CSV of the sections: "surface,point,x [unit],y [unit]", then the main reflector's points
+/// The CSV of the sections: "surface,point,x,y,length_unit" (the unit the same in every row,
+/// empty without --unit; the column names never change with it), then the main reflector's points
 /// (surface "main_reflector") from its lower edge, at THO − THS, to its upper edge, then the
 /// subreflector's ("subreflector") from the edge that feeds the lower one to the other; points
 /// numbered from 1 on each. `note` is set to what could not be written and why, else cleared.

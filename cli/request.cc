@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/parameters.h"
+#include "cli/quantities.h"
 #include "cli/sweep_series.h"
 #include "geometry/arith.h"
 #include "lexical/number_text.h"
@@ -37,15 +38,15 @@ std::string help_footer() {
   s += "Parameters (NAME as the option menu shows it or as the design record names it, in any case;\n"
        "lengths in any one unit, angles in degrees):\n";
   for (const ParamInfo& p : kParams) {
-    const ParamText& text = kParamTexts[static_cast<std::size_t>(p.param)];
-    s += "  " + pad(p.symbol, 4) + pad(p.name, 7) + pad(p.angle ? "angle" : "length", 8) + std::string(text.label) +
-         ": " + std::string(text.meaning) + "\n";
+    const QuantityWords& words = parameter_words(p.param);
+    s += "  " + pad(p.symbol, 4) + pad(p.name, 7) + pad(p.angle ? "angle" : "length", 8) + std::string(words.parameter) +
+         ": " + std::string(words.meaning) + "\n";
   }
   s += "\nThe five valid sets of four; the set picks the design option:\n" + valid_sets();
   s += "\nOutput: the 13 quantities of the design, prescribed or solved, lengths in the --unit label,\n"
        "angles in degrees, each number the shortest decimal that reads back to the same float:\n";
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
-    s += "  " + pad(kQuantities[i].name, 7) + pad(kQuantityTexts[i].label, 32) + std::string(kQuantityTexts[i].meaning) +
+    s += "  " + pad(kQuantities[i].name, 7) + pad(kQuantityWords[i].label, 32) + std::string(kQuantityWords[i].meaning) +
          "\n";
   }
   s += "\nA prescribed length must be above 0, Te strictly between 0 and 90 degrees, To strictly\n"

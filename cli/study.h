@@ -28,6 +28,9 @@ struct Design {
   std::int64_t row = 1;  // from 1, in the order the rows are written
   DesignGeometry g;
   Warnings warnings;
+  // The solver that made it: empty for the option's float solver, the dialogue's (the only one
+  // yet); a second solver names itself here, and the writers can tell its rows apart.
+  std::string_view solver;
 };
 
 /// How many designs the request makes: 1 without a sweep, else the product of the sweeps' rows.

@@ -27,6 +27,7 @@ struct Point {
   double y = 0;
   std::string x_text;  // as written
   std::string y_text;
+  std::string unit;    // the length_unit column
 };
 
 struct Points {
@@ -50,10 +51,12 @@ Points points(std::vector<std::string> args, const ScratchDir& dir) {
     const std::size_t a = l.find(',');
     const std::size_t b = l.find(',', a + 1);
     const std::size_t c = l.find(',', b + 1);
+    const std::size_t d = l.find(',', c + 1);
     pt.surface = l.substr(0, a);
     pt.number = std::stoi(l.substr(a + 1, b - a - 1));
     pt.x_text = l.substr(b + 1, c - b - 1);
-    pt.y_text = l.substr(c + 1);
+    pt.y_text = l.substr(c + 1, d - c - 1);
+    pt.unit = l.substr(d + 1);
     pt.x = std::stod(pt.x_text);
     pt.y = std::stod(pt.y_text);
     p.points.push_back(pt);
@@ -93,7 +96,8 @@ TEST(DesignPoints, EveryPointLiesOnItsConicFromEdgeToEdge) {
     const Points p = points(args, dir);
     ASSERT_EQ(p.status, 0) << p.err;
     EXPECT_EQ(p.err, "");
-    EXPECT_EQ(p.header, "surface,point,x [m],y [m]");
+    EXPECT_EQ(p.header, "surface,point,x,y,length_unit");
+    for (const Point& pt : p.points) EXPECT_EQ(pt.unit, "m");
     const DesignGeometry g = testing::solve_typed(e).g;
     const std::vector<Point> mr = on(p, "main_reflector");
     const std::vector<Point> sr = on(p, "subreflector");
@@ -223,7 +227,7 @@ TEST(DesignPoints, ADesignThatCannotBeTracedGivesWhatExistsAndSaysWhatDoesNot) {
     ScratchDir dir;
     const Points p = points(c.args, dir);
     EXPECT_EQ(p.status, 0);
-    EXPECT_EQ(p.header, "surface,point,x,y");
+    EXPECT_EQ(p.header, "surface,point,x,y,length_unit");
     EXPECT_EQ(on(p, "main_reflector").size(), c.main_reflector);
     EXPECT_EQ(on(p, "subreflector").size(), 0u);
     EXPECT_TRUE(p.err.ends_with(c.note)) << p.err;

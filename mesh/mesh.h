@@ -102,13 +102,13 @@ struct Mesh {
 /// Why the meshes could not be made; kNone when they could.
 enum class MeshFault {
   kNone,
-  kNotPhysical,     // the design fails a condition of physical_failures (geometry/forward.h)
-  kFeedMissesBranch,  // C·cos THE ≤ A or THE ≥ 90°: the feed's rim rays never meet the branch around F1
-  kBadTolerance,    // the tolerance is not a positive finite number
-  kTooFine,         // the tolerance asks for more than kMaxRings rings on a reflector
+  kNotPhysical,       // the design fails a condition of physical_failures (geometry/forward.h)
+  kFeedMissesBranch,  // C·cos THE ≤ A or THE ≥ 90°: the feed's rim rays miss the branch around F1
+  kBadTolerance,      // the tolerance is not a positive finite number
+  kTooFine,           // the tolerance asks for more than kMaxRings rings on a reflector
 };
 
-/// What a fault means, in words: "the tolerance is not a positive number".
+/// What a fault means, in words: "the mesh tolerance is not a positive number".
 std::string_view mesh_fault_text(MeshFault f);
 
 /// The most rings a reflector's mesh is given: 6·1024² = 6.3 million triangles, a binary STL of

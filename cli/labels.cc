@@ -115,12 +115,12 @@ std::optional<Labels::Placed> Labels::place(Px anchor, double width, double size
       const Box box = text_box(x, baseline, width, size);
       if (!box.within(area_)) continue;
       if (std::any_of(texts_.begin(), texts_.end(), [&](const Box& t) { return t.overlaps(box, 3); })) continue;
-      const double cost = 4.0 * static_cast<double>(crossings(box)) + 6.0 * static_cast<double>(tier) +
+      const double cost = 12.0 * static_cast<double>(crossings(box)) + 6.0 * static_cast<double>(tier) +
                           0.1 * static_cast<double>(k);
       if (cost < best_cost) {
         best_cost = cost;
         const Px nearest{std::clamp(anchor.first, box.x0, box.x1), std::clamp(anchor.second, box.y0, box.y1)};
-        best = Placed{x, baseline, tier >= 3, nearest};
+        best = Placed{x, baseline, tier >= 2, nearest};
       }
     }
     if (best && best_cost < 6.0 * static_cast<double>(tier + 1)) break;  // nothing crossed at this distance

@@ -3,8 +3,8 @@
 //
 // The lines and marks a label should keep off are sampled every few pixels; a place is scored by
 // the samples its box (padded by 2 px) holds and by how far out it is. The places tried lie at
-// six distances from the point, in eight directions each; a label that ends up far from its point
-// wants a leader line to it.
+// six distances from the point, in eight directions each; a label that ends up at the third
+// distance or beyond wants a leader line to its point.
 #pragma once
 
 #include <cstddef>

@@ -320,10 +320,20 @@ std::string design_picture(const Request& r, const Design& d) {
     return Note{"Warning from the root finder: " + w + " (where the dialogue would pause).", true};
   });
   if (!check.pass()) {
-    std::string s = "The design fails " + std::to_string(check.failed) + " of " + std::to_string(check.results.size()) +
-                    " checks";
-    if (check.unmeasured > 0) s += " (" + std::to_string(check.unmeasured) + " more could not be made)";
-    notes.push_back({s + ": " + check_summary(check) + ".", true});
+    // The root cause first, then what else fails; the checks not made are counted, their reason
+    // being the trace's fault said above.
+    std::string s = "The design fails " + std::to_string(check.failed) + " of the " +
+                    std::to_string(check.results.size()) + " checks of --check";
+    if (check.unmeasured > 0) s += ", and " + std::to_string(check.unmeasured) + " could not be made";
+    s += ": " + check.cause;
+    for (const CheckResult& c : check.results) {
+      if (c.pass || !c.measured) continue;
+      std::string_view m = c.message;
+      if (m.starts_with(check.cause)) m.remove_prefix(check.cause.size());
+      while (m.starts_with("; ")) m.remove_prefix(2);
+      if (!m.empty()) s.append("; ").append(m);
+    }
+    notes.push_back({s + ".", true});
   } else {
     notes.push_back({"The design passes every check of --check: the traced rays leave parallel to the axis, in "
                      "phase, across DM.",
@@ -490,7 +500,13 @@ std::string design_picture(const Request& r, const Design& d) {
     const Px a{vertex->first, y};
     const Px b{f1.first, y};
     dimension(doc, labels, a, b, *vertex, f1, "dimension-F");
-    wanted.push_back({Px{(a.first + b.first) / 2, y}, length_text("F", g.F), kDimensionColour, kDimensionSize, 3});
+    // Its value under its middle, where nothing else is drawn.
+    const std::string content = length_text("F", g.F);
+    const double width = svg::text_width(content, kDimensionSize);
+    const double x = (a.first + b.first) / 2 - width / 2;
+    const double baseline = y + 4 + 0.78 * kDimensionSize;
+    svg::text(doc, {x, baseline}, content, {kDimensionSize, kDimensionColour});
+    labels.taken(text_box(x, baseline, width, kDimensionSize));
   }
   // The subreflector chord DS, beside it on the side away from the feed.
   if (traced) {
@@ -514,7 +530,7 @@ std::string design_picture(const Request& r, const Design& d) {
       const Px a = plus(lower, offset, normal);
       const Px b = plus(upper, offset, normal);
       dimension(doc, labels, a, b, lower, upper, "dimension-Ds");
-      wanted.push_back({plus(mid, offset, normal), length_text("Ds", g.DS), kDimensionColour, kDimensionSize, 4});
+      wanted.push_back({plus(mid, offset, normal), length_text("Ds", g.DS), kDimensionColour, kDimensionSize});
     }
   }
   // The feed's distance DISTM from the main reflector along the subreflector axis, beside the
@@ -536,7 +552,7 @@ std::string design_picture(const Request& r, const Design& d) {
       }
       dimension(doc, labels, (*best)[0], (*best)[1], *f2, foot, "dimension-Lm");
       const Px mid{((*best)[0].first + (*best)[1].first) / 2, ((*best)[0].second + (*best)[1].second) / 2};
-      wanted.push_back({mid, length_text("Lm", g.DISTM), kDimensionColour, kDimensionSize, 4});
+      wanted.push_back({mid, length_text("Lm", g.DISTM), kDimensionColour, kDimensionSize});
     }
   }
   // The angles: the offset To and the half angle THS at F1, the feed's half angle Te at F2. F1
@@ -549,12 +565,15 @@ std::string design_picture(const Request& r, const Design& d) {
     const std::vector<Px> guide = {f1, at(t.sr_upper)};
     svg::polyline(doc, guide, kGuideStroke);
     labels.keep_off(guide);
+    // THS within the subreflector's bowl, which spans the same directions; To, wider, out where
+    // it has room.
     const double radius = std::clamp(0.7 * to_sr, 14.0, 44.0);
+    const double to_radius = std::clamp(0.6 * to_f2, radius + 12, 170.0);
     const double tho = dbl(g.THO);
     const double ths = dbl(g.THS);
     const double the = dbl(g.THE);
     // To from the paraboloid axis, towards its vertex, to the subreflector axis.
-    const std::vector<Px> to_arc = arc(f1, radius, Px{-1, 0}, -tho);
+    const std::vector<Px> to_arc = arc(f1, to_radius, Px{-1, 0}, -tho);
     // THS from the subreflector axis on to the direction of the upper edge.
     const std::vector<Px> ths_arc = arc(f1, radius + 9, sr_axis, -ths);
     // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
@@ -565,27 +584,31 @@ std::string design_picture(const Request& r, const Design& d) {
           std::tuple{&te_arc, "arc-Te", angle_text("Te", g.THE)}}) {
       svg::polyline(doc, *pts, svg::Stroke{kDimensionColour, 1}, id);
       labels.keep_off(*pts);
-      wanted.push_back({(*pts)[pts->size() / 2], content, kDimensionColour, kDimensionSize, 4});
+      wanted.push_back({(*pts)[pts->size() / 2], content, kDimensionColour, kDimensionSize});
     }
   }
 
   std::optional<Px> axis_end;
   if (paraboloid || traced) axis_end = at(Vec2{x1 - pad, 0});
+  // The foci first, then the dimensions and angles (most of them in the crowded feed region),
+  // then the names of what is drawn.
+  wanted.insert(wanted.begin(), {{f1, "F1", kInk, kLabelSize}, {f2, "F2 (feed)", kInk, kLabelSize}});
   const std::vector<Wanted> named = {
-      {f1, "F1", kInk, kLabelSize},
-      {f2, "F2 (feed)", kInk, kLabelSize},
       {clearance_at, clearance_text, into_beam ? kBad : kGood, kLabelSize},
       {middle(main_reflector), "main reflector", kMainColour, kLabelSize},
       {middle(subreflector), "subreflector", kSubColour, kLabelSize},
       {vertex, "vertex", kMainColour, 12},
   };
-  wanted.insert(wanted.begin(), named.begin(), named.end());
+  wanted.insert(wanted.end(), named.begin(), named.end());
   const auto put = [&](const Wanted& w) {
     if (!w.anchor || w.content.empty()) return;
     const double width = svg::text_width(w.content, w.size);
     const auto placed = labels.place(*w.anchor, width, w.size, w.reach);
     if (!placed) return;
-    if (placed->far) svg::line(doc, *w.anchor, placed->near, {kMuted, 0.8});
+    if (placed->far) {
+      svg::line(doc, *w.anchor, placed->near, {kMuted, 0.8});
+      svg::circle(doc, *w.anchor, 1.4, kMuted);
+    }
     svg::text(doc, {placed->x, placed->baseline}, w.content, {w.size, w.colour});
   };
   for (const Wanted& w : wanted) put(w);

@@ -1,12 +1,14 @@
 // --svg for one design: the SVG writer escapes what it is given, the file is well-formed XML, the
-// key points of the cross-section are where the antenna's geometry puts them, a real renderer
-// draws it without warnings with ink at those points and nothing outside the page, no two texts
-// overlap for the worked examples of the five options, and a design that cannot be traced still
-// gives a picture with a note of what is missing.
+// key points of the cross-section are where the antenna's geometry puts them, its dimensions and
+// angle arcs measure what the design reports, the antenna fits its frame, a real renderer draws
+// it without warnings with ink at those points and nothing outside the page, no two texts overlap
+// for the worked examples of the five options nor for designs that fail, and a design that
+// cannot be traced still gives a picture with a note of what is missing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -187,6 +189,166 @@ TEST(DesignPicture, TheKeyPointsAreWhereTheGeometryPutsThem) {
   }
 }
 
+// The points of the polyline with this id, in pixels.
+std::vector<std::pair<double, double>> polyline_points(const std::string& svg, const std::string& id) {
+  std::vector<std::pair<double, double>> pts;
+  const auto list = testing::svg_attribute(svg, id, "points");
+  if (!list) return pts;
+  std::istringstream in(*list);
+  for (std::string pair; in >> pair;) {
+    const std::size_t comma = pair.find(',');
+    pts.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
+  }
+  return pts;
+}
+
+// The length of the line with this id, in pixels.
+double line_length(const std::string& svg, const std::string& id) {
+  return std::hypot(testing::svg_number(svg, id, "x2") - testing::svg_number(svg, id, "x1"),
+                    testing::svg_number(svg, id, "y2") - testing::svg_number(svg, id, "y1"));
+}
+
+// The angle at which a point of the page is seen from a centre, anticlockwise from the direction
+// towards the paraboloid's vertex (−x on the page; y runs down), in degrees.
+double seen_at(std::pair<double, double> centre, std::pair<double, double> p) {
+  return std::atan2(-(p.second - centre.second), -(p.first - centre.first)) * 180 / std::acos(-1.0);
+}
+
+// The angle from direction a to direction b about a centre, in degrees.
+double angle_between(std::pair<double, double> centre, std::pair<double, double> a, std::pair<double, double> b) {
+  const double ax = a.first - centre.first;
+  const double ay = a.second - centre.second;
+  const double bx = b.first - centre.first;
+  const double by = b.second - centre.second;
+  return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by)) * 180 / std::acos(-1.0);
+}
+
+// F from the vertex to F1, DS the subreflector's chord, DISTM from F2 to the main reflector along
+// the subreflector axis: each dimension's line is as long, at the picture's scale, as the
+// quantity it names; the arcs of To and THS turn about F1 from the paraboloid axis to the
+// subreflector axis and on to the upper edge's direction, and that of Te about F2 from the
+// subreflector axis by the feed's half angle.
+TEST(DesignPicture, DimensionsAndAnglesMeasureTheDesign) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    const Picture p = picture(testing::arguments(e), dir);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const DesignGeometry g = testing::solve_typed(e).g;
+    const Reading at = reading(p.svg);
+    // Two decimals a coordinate: a length within a hundredth of a pixel at each end.
+    EXPECT_NEAR(line_length(p.svg, "dimension-F"), g.F * at.scale, 0.02);
+    EXPECT_NEAR(line_length(p.svg, "dimension-Ds"), g.DS * at.scale, 0.02 + 2e-5 * g.DS * at.scale);
+    EXPECT_NEAR(line_length(p.svg, "dimension-Lm"), g.DISTM * at.scale, 0.02 + 2e-5 * g.DISTM * at.scale);
+
+    const std::pair f1{at.f1x, at.f1y};
+    const std::pair f2{testing::svg_number(p.svg, "F2", "cx"), testing::svg_number(p.svg, "F2", "cy")};
+    const double THO = g.THO * 180 / std::acos(-1.0);
+    const double THS = g.THS * 180 / std::acos(-1.0);
+    const double THE = g.THE * 180 / std::acos(-1.0);
+    // A point of an arc some 14 px or more from its centre is placed to a hundredth of a pixel:
+    // its direction to within 0.05°.
+    const auto to = polyline_points(p.svg, "arc-To");
+    ASSERT_GE(to.size(), 2u);
+    EXPECT_NEAR(seen_at(f1, to.front()), 0, 0.05);
+    EXPECT_NEAR(seen_at(f1, to.back()), THO, 0.05);
+    const auto ths = polyline_points(p.svg, "arc-THS");
+    ASSERT_GE(ths.size(), 2u);
+    EXPECT_NEAR(seen_at(f1, ths.front()), THO, 0.05);
+    EXPECT_NEAR(seen_at(f1, ths.back()), THO + THS, 0.05);
+    const auto te = polyline_points(p.svg, "arc-Te");
+    ASSERT_GE(te.size(), 2u);
+    EXPECT_NEAR(angle_between(f2, f1, te.front()), 0, 0.05);
+    EXPECT_NEAR(angle_between(f2, te.front(), te.back()), THE, 0.05);
+  }
+}
+
+// Segments of the page: whether ab and cd cross (touching ends aside).
+bool cross(std::pair<double, double> a, std::pair<double, double> b, std::pair<double, double> c,
+           std::pair<double, double> d) {
+  const auto side = [](std::pair<double, double> p, std::pair<double, double> q, std::pair<double, double> r) {
+    return (q.first - p.first) * (r.second - p.second) - (q.second - p.second) * (r.first - p.first);
+  };
+  return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
+// The span DM stands beyond every line of the drawing: no ray, reflector or axis crosses it. The
+// aperture plane's label stands beside its dotted line, between the edge rays. The dashed
+// paraboloid runs on from the lower main reflector edge, the one nearer the axis, to the vertex,
+// never up along the reflector.
+TEST(DesignPicture, TheSpanDmCrossesNoLineAndTheApertureLabelNamesItsLine) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    const Picture p = picture(testing::arguments(e), dir);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const std::pair dm_a{testing::svg_number(p.svg, "dimension-DM", "x1"), testing::svg_number(p.svg, "dimension-DM", "y1")};
+    const std::pair dm_b{testing::svg_number(p.svg, "dimension-DM", "x2"), testing::svg_number(p.svg, "dimension-DM", "y2")};
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = p.svg.find("<polyline points=\"", at)) != std::string::npos; ++at) {
+      const std::size_t first = at + 18;
+      std::istringstream in(p.svg.substr(first, p.svg.find('"', first) - first));
+      std::vector<std::pair<double, double>> pts;
+      for (std::string pair; in >> pair;) {
+        const std::size_t comma = pair.find(',');
+        pts.emplace_back(std::stod(pair.substr(0, comma)), std::stod(pair.substr(comma + 1)));
+      }
+      for (std::size_t i = 0; i + 1 < pts.size(); ++i) EXPECT_FALSE(cross(pts[i], pts[i + 1], dm_a, dm_b)) << i;
+      ++lines;
+    }
+    EXPECT_GE(lines, 6u);  // the axes, the three rays, the reflectors
+
+    // The label: its box a few pixels to the right or the left of the dotted line.
+    const double line_x = testing::svg_number(p.svg, "aperture", "x1");
+    const double top = std::min(testing::svg_number(p.svg, "aperture", "y1"), testing::svg_number(p.svg, "aperture", "y2"));
+    const double bottom = std::max(testing::svg_number(p.svg, "aperture", "y1"), testing::svg_number(p.svg, "aperture", "y2"));
+    const std::size_t label = p.svg.find(">aperture plane</text>");
+    ASSERT_NE(label, std::string::npos);
+    const std::string element = p.svg.substr(p.svg.rfind("<text ", label), label - p.svg.rfind("<text ", label));
+    const double x = std::stod(element.substr(element.find(" x=\"") + 4));
+    const double y = std::stod(element.substr(element.find(" y=\"") + 4));
+    const double width = cli::svg::text_width("aperture plane", 11);
+    const bool right = x >= line_x + 4 && x <= line_x + 10;
+    const bool left = x + width <= line_x - 4 && x + width >= line_x - 10;
+    EXPECT_TRUE(right || left) << x << " " << line_x;
+    EXPECT_GT(y, top);
+    EXPECT_LT(y, bottom);
+
+    const auto dashed = polyline_points(p.svg, "to-vertex");
+    ASSERT_GE(dashed.size(), 2u);
+    const double lower_x = testing::svg_number(p.svg, "mr-lower-edge", "cx");
+    const double lower_y = testing::svg_number(p.svg, "mr-lower-edge", "cy");
+    EXPECT_NEAR(dashed.front().first, lower_x, 0.01);
+    EXPECT_NEAR(dashed.front().second, lower_y, 0.01);
+    EXPECT_NEAR(dashed.back().first, testing::svg_number(p.svg, "paraboloid-vertex", "cx"), 0.01);
+    EXPECT_NEAR(dashed.back().second, testing::svg_number(p.svg, "paraboloid-vertex", "cy"), 0.01);
+    for (const auto& [px, py] : dashed) EXPECT_GE(py, lower_y - 0.01);
+  }
+}
+
+// The antenna is drawn as large as its frame allows and no larger: the frame keeps its width of
+// 750 px and its height of at most 660 px (the legend beside it is shorter), and every mark lies
+// inside it.
+TEST(DesignPicture, TheAntennaFitsItsFrame) {
+  for (const testing::WorkedExample& e : kExamples) {
+    SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
+    ScratchDir dir;
+    const Picture p = picture(testing::arguments(e), dir);
+    ASSERT_EQ(p.status, 0) << p.err;
+    const double x = testing::svg_number(p.svg, "frame", "x");
+    const double y = testing::svg_number(p.svg, "frame", "y");
+    const double width = testing::svg_number(p.svg, "frame", "width");
+    const double height = testing::svg_number(p.svg, "frame", "height");
+    EXPECT_EQ(width, 750);
+    EXPECT_LE(height, 660);
+    for (const auto& [id, model] : key_points(testing::solve_typed(e).g).marks) {
+      const double cx = testing::svg_number(p.svg, id, "cx");
+      const double cy = testing::svg_number(p.svg, id, "cy");
+      EXPECT_TRUE(cx > x && cx < x + width && cy > y && cy < y + height) << id << " at " << cx << ", " << cy;
+    }
+  }
+}
+
 TEST(DesignPicture, IsWellFormedXmlForEveryExample) {
   ASSERT_TRUE(testing::have_tool("xmllint")) << testing::missing_tool("xmllint", "libxml2-utils");
   ScratchDir dir;
@@ -265,6 +427,26 @@ TEST(DesignPicture, NoTwoTextsOverlapForTheWorkedExamples) {
 }
 
 // ---- Designs that cannot close, and what the picture says about them ---------------------------
+
+// Designs that are no antenna: Te above THS, no offset angle at all, no hyperboloid, a
+// subreflector in the beam. Their labels and notes do not collide either.
+TEST(DesignPicture, NoTwoTextsOverlapForDesignsThatFail) {
+  ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
+  const std::vector<std::vector<std::string>> failing = {
+      {"F=800", "To=30", "Ds=150", "Te=17", "--unit", "mm"},
+      {"Dm=1", "F=3", "Ds=0.1", "Te=10"},
+      {"Dm=1", "To=30", "Ds=0.49", "Lm=0.1"},
+      {"F=0.3", "To=15", "Ds=0.12", "Te=20"},
+  };
+  for (const auto& args : failing) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    ScratchDir dir;
+    const Picture p = picture(args, dir);
+    ASSERT_EQ(p.status, 0);
+    EXPECT_NE(p.svg.find("The design fails "), std::string::npos);
+    testing::expect_no_text_overlaps(p.svg, dir);
+  }
+}
 
 TEST(DesignPicture, ADesignThatCannotBeTracedGivesWhatCanBeDrawnAndWhy) {
   struct Case {

@@ -172,7 +172,7 @@ SweepAxis sweep(std::string_view argument) {
   }
   if (series.count > 0) {
     // The series runs from its first value to its last: both must lie where a design may.
-    for (const double v : {wide(start), series.last}) {
+    for (const double v : {static_cast<double>(start), series.last}) {
       if (const auto why = outside_domain(p, v)) throw refused(*why);
     }
   }

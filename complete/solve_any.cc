@@ -616,24 +616,25 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
   const bool angle = param_info(param).angle;
   FeasibleRange range{param, {}};
   double top = 0;  // an angle's domain: (0, top)
-  double centre = 0;
+  double smallest = kInf;  // a length's scan: from 1e-4 times the smallest prescribed length
+  double largest = 0;      // (this one included, when it is one) to 1e4 times the largest
   if (angle) {
     top = param == kTHO ? kPi : kPi / 2;
   } else {
-    centre = p.given[i].value;
-    if (!(centre > 0 && centre < kInf)) {
-      centre = 0;
-      for (const Prescribed& g : p.given) {
-        if (!param_info(g.param).angle && g.param != param && g.value > centre && g.value < kInf) centre = g.value;
+    for (const Prescribed& g : p.given) {
+      if (!param_info(g.param).angle && g.value > 0 && g.value < kInf) {
+        smallest = std::min(smallest, g.value);
+        largest = std::max(largest, g.value);
       }
-      if (centre == 0) centre = 1;
     }
+    if (largest == 0) smallest = largest = 1;
   }
   std::array<double, kFeasibleScan> grid{};
   for (int j = 0; j < kFeasibleScan; ++j) {
     const double t = static_cast<double>(j) / (kFeasibleScan - 1);  // 0 to 1
     grid[static_cast<std::size_t>(j)] =
-        angle ? top * (j + 1) / (kFeasibleScan + 1) : centre * std::pow(10.0, -4 + 8 * t);
+        angle ? top * (j + 1) / (kFeasibleScan + 1)
+              : 1e-4 * smallest * std::pow(1e8 * largest / smallest, t);
   }
   const double low_bound = 0;
   const double high_bound = angle ? top : kInf;

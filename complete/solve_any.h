@@ -96,9 +96,10 @@ struct NoDesign {
 
 /// For a prescription that gives no design (solve_any empty, parameters fixing a design): the
 /// first failure and the feasible ranges. The ranges come from a scan of each value over its
-/// domain (kFeasibleScan points, geometric for a length from 1e-4 to 1e4 times its value, even
-/// for an angle), each change refined by bisection; a feasible range narrower than a scan step
-/// may be missed, and one reaching the scan's end is reported as reaching the domain's bound.
+/// domain (kFeasibleScan points, geometric for a length from 1e-4 times the smallest prescribed
+/// length to 1e4 times the largest, even for an angle), each change refined by bisection; a
+/// feasible range narrower than a scan step may be missed, and one reaching the scan's end is
+/// reported as reaching the domain's bound.
 inline constexpr int kFeasibleScan = 241;
 NoDesign explain(const Prescription& p);
 

@@ -454,7 +454,14 @@ Param closing_param(const Known& k) {
   return kDM;
 }
 
-double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (value_of(d, p) - k[p]) / k[p]; }
+// The size a prescribed value is compared at. Lm is the difference of the paraboloid's distance
+// 2·F/(1 + cos THO) along the SR axis and 2·C, so it is compared to the size of that distance: a
+// feed just in front of the MR has an Lm far below its rounding.
+double size_of(const Known& k, const DoubleDesign& d, Param p) {
+  return p == kDISTM ? std::fabs(k[p]) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(k[p]);
+}
+
+double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (value_of(d, p) - k[p]) / size_of(k, d, p); }
 
 // A root of P is exact to its last bit, but P itself is a product of sums: where two of its roots
 // lie close (a root with its mirror of the other sign of T, when T is small), its value near them
@@ -490,15 +497,10 @@ std::optional<DoubleDesign> polished(const Known& k, const Inputs& in, double x,
 
 // The design must give back what was prescribed: this drops the roots of the other sign of T and
 // those where a cleared denominator vanished. A true root agrees to rounding (about 1e-14); the
-// tolerance only has to lie well below what a wrong root gives. Lm is the difference of the
-// paraboloid's distance 2·F/(1 + cos THO) along the SR axis and 2·C, so it is compared to the
-// size of that distance: a feed just in front of the MR has an Lm far below its rounding.
+// tolerance only has to lie well below what a wrong root gives.
 bool gives_back(const Known& k, const DoubleDesign& d) {
   for (const ParamInfo& info : kParams) {
-    if (!k.has(info.param)) continue;
-    const double want = k[info.param];
-    const double size = info.param == kDISTM ? std::fabs(want) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(want);
-    if (!(std::fabs(value_of(d, info.param) - want) <= 1e-7 * size)) return false;
+    if (k.has(info.param) && !(std::fabs(mismatch(k, d, info.param)) <= 1e-7)) return false;
   }
   return true;
 }

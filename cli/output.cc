@@ -410,45 +410,6 @@ std::vector<std::string> warning_texts(const Design& d, bool non_finite) {
   return texts;
 }
 
-namespace {
-
-// Whether a condition of a physical design compares a quantity that is not finite (kFinite is
-// that very condition).
-bool involves_non_finite(Physical c, const DesignGeometry& g) {
-  using enum Physical;
-  const auto bad = [&g](std::initializer_list<float DesignGeometry::*> fields) {
-    return std::ranges::any_of(fields, [&g](float DesignGeometry::*f) { return !std::isfinite(g.*f); });
-  };
-  switch (c) {
-    case kFinite:
-      return true;
-    case kFPositive:
-      return bad({&DesignGeometry::F});
-    case kDmPositive:
-      return bad({&DesignGeometry::DM});
-    case kDsPositive:
-      return bad({&DesignGeometry::DS});
-    case kTePositive:
-      return bad({&DesignGeometry::THE});
-    case kTeBelowThs:
-      return bad({&DesignGeometry::THE, &DesignGeometry::THS});
-    case kThsBelowTo:
-    case kSumBelow180:
-      return bad({&DesignGeometry::THS, &DesignGeometry::THO});
-    case kEccAboveOne:
-      return bad({&DesignGeometry::ECC});
-    case kCPositive:
-      return bad({&DesignGeometry::C});
-    case kAPositive:
-      return bad({&DesignGeometry::A});
-    case kLmPositive:
-      return bad({&DesignGeometry::DISTM});
-  }
-  return false;
-}
-
-}  // namespace
-
 Status design_status(const Design& d) {
   if (!all_finite(d.g)) return Status::kNotFinite;
   if (!physical(to_double(d.g))) return Status::kUnsound;
@@ -471,14 +432,8 @@ std::string_view status_text(Status s) {
 
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
   std::vector<std::string> texts = warning_texts(d);
-  const DoubleDesign wide_design = to_double(d.g);
-  const std::vector<Physical> failures = physical_failures(wide_design);
-  const std::vector<std::string> reasons = unsound_reasons(wide_design, unit);
-  for (std::size_t i = 0; i < failures.size() && i < reasons.size(); ++i) {
-    // A quantity that is not finite is named by warning_texts already, and a condition on it
-    // says nothing more.
-    if (!involves_non_finite(failures[i], d.g)) texts.push_back(reasons[i]);
-  }
+  // The quantities that are not finite are named by warning_texts already.
+  for (std::string& reason : unsound_reasons(d.g, unit, false)) texts.push_back(std::move(reason));
   return texts;
 }
 

@@ -1,6 +1,7 @@
 #include "cli/soundness.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
 
 #include "lexical/number_text.h"
@@ -36,15 +37,54 @@ std::string not_positive(std::string_view name, double v, std::string_view unit,
   return length(name, v, unit) + " is not positive: " + std::string(why);
 }
 
+// Whether a condition compares a quantity that is not finite: said once by kFinite, it would only
+// repeat "nan" here.
+bool compares_non_finite(Physical c, const DoubleDesign& d) {
+  using enum Physical;
+  const auto bad = [](std::initializer_list<double> values) {
+    for (const double v : values) {
+      if (!std::isfinite(v)) return true;
+    }
+    return false;
+  };
+  switch (c) {
+    case kFinite:
+      return false;
+    case kFPositive:
+      return bad({d.F});
+    case kDmPositive:
+      return bad({d.DM});
+    case kDsPositive:
+      return bad({d.DS});
+    case kTePositive:
+      return bad({d.THE});
+    case kTeBelowThs:
+      return bad({d.THE, d.THS});
+    case kThsBelowTo:
+    case kSumBelow180:
+      return bad({d.THS, d.THO});
+    case kEccAboveOne:
+      return bad({d.ECC});
+    case kCPositive:
+      return bad({d.C});
+    case kAPositive:
+      return bad({d.A});
+    case kLmPositive:
+      return bad({d.DISTM});
+  }
+  return false;
+}
+
 }  // namespace
 
-std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view unit) {
+std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view unit, bool finite_line) {
   using enum Physical;
   std::vector<std::string> lines;
   const double te = d.THE / kDegree;
   const double ths = d.THS / kDegree;
   const double to = d.THO / kDegree;
   for (const Physical c : physical_failures(d)) {
+    if (compares_non_finite(c, d) || (c == kFinite && !finite_line)) continue;
     switch (c) {
       case kFinite:
         lines.emplace_back("a quantity of the design is not a finite number: the relations have no solution here");
@@ -90,8 +130,8 @@ std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view
   return lines;
 }
 
-std::vector<std::string> unsound_reasons(const DesignGeometry& g, std::string_view unit) {
-  return unsound_reasons(to_double(g), unit);
+std::vector<std::string> unsound_reasons(const DesignGeometry& g, std::string_view unit, bool finite_line) {
+  return unsound_reasons(to_double(g), unit, finite_line);
 }
 
 }  // namespace ombrelta::cli

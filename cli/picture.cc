@@ -617,7 +617,13 @@ std::string design_picture(const Request& r, const Design& d) {
     const std::string content = "aperture plane";
     const double width = svg::text_width(content, 11);
     const auto placed = labels.place_beside(aperture_line, width, 11);
-    if (placed) svg::text(doc, {placed->x, placed->baseline}, content, {11, kMuted});
+    // Left of the line, the text ends where its room does: at the gap from the line, however
+    // much narrower than the estimate of its width a renderer sets it.
+    if (placed && placed->x > placed->near.first) {
+      svg::text(doc, {placed->x, placed->baseline}, content, {11, kMuted});
+    } else if (placed) {
+      svg::text(doc, {placed->x + width, placed->baseline}, content, {11, kMuted, "end"});
+    }
   }
   if (axis_end) put({axis_end, "paraboloid axis", kMuted, 11, 2});
 

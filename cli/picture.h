@@ -3,14 +3,21 @@
 //
 // The cross-section shows the main reflector between its edges and its paraboloid on to the
 // vertex, the subreflector between its edges, both axes, F1 and F2, the feed's central and edge
-// rays out past the aperture plane, the aperture span DM, the beam clearance where it is
-// smallest (red when negative), a legend of the design and a scale bar. A design that cannot be
-// traced gives what can be drawn and a note of what is missing and why; a design that fails a
-// check says so.
+// rays out past the aperture plane (and past everything else drawn), the aperture span DM beyond
+// their ends, the dimensions F (vertex to F1, under the drawing), Ds (beside the subreflector's
+// chord, away from the feed) and Lm (beside the subreflector axis, from F2 to the main
+// reflector), the angles To and THS at F1 and Te at F2, the beam clearance where it is smallest
+// (red when negative), a legend of the design and a scale bar. Labels go where they overlap no
+// other text and cross as little as can be (cli/labels.h). A design that cannot be traced gives
+// what can be drawn and a note of what is missing and why; a design that fails a check says so,
+// from its root cause (cli/check.h).
 //
 // Marks that a reader or a test can find by id: F1, F2, paraboloid-vertex, mr-lower-edge,
-// mr-upper-edge, sr-lower-edge, sr-upper-edge (circles at the points), aperture (the span DM
-// on the aperture plane), scale-bar (a line) and scale-label (its length, a number and the unit).
+// mr-upper-edge, sr-lower-edge, sr-upper-edge (circles at the points), frame (the drawing's
+// box), to-vertex (the dashed paraboloid), aperture (the dotted aperture plane between the edge
+// rays), dimension-DM, dimension-F, dimension-Ds, dimension-Lm (the dimension lines, end to end),
+// arc-To, arc-THS, arc-Te (polylines from the first leg of the angle to the second), scale-bar (a
+// line) and scale-label (its length, a number and the unit).
 #pragma once
 
 #include <string>

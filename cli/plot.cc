@@ -305,8 +305,10 @@ std::string SweepPlot::svg() const {
     const bool rounding_zero = lo <= hi && q.dimension == Dimension::kLength && size_ > 0 && largest > 0 &&
                                largest <= kTraceLength * size_;
     if (rounding_zero) {
-      notes.push_back("every value within ±" + significant(largest, 2) + " of zero, rounding beside a size of " +
-                      significant(size_, 3) + ": drawn as 0");
+      const std::string length_unit = unit.empty() ? std::string() : " " + std::string(unit);
+      notes.push_back("every value within \u00B1" + significant(largest, 2) + length_unit +
+                      " of zero, rounding beside designs of size " + significant(size_, 3) + length_unit +
+                      ": drawn as 0");
       lo = hi = 0;
     }
     if (!notes.empty()) {

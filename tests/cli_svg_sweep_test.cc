@@ -250,9 +250,9 @@ TEST(SweepPlot, ALengthThatIsZeroButForRoundingIsDrawnAsZero) {
   };
   EXPECT_EQ(heights("series-CLR").size(), 1u);
   EXPECT_GT(heights("series-A").size(), 10u);
-  EXPECT_NE(p.svg.find("of zero, rounding beside a size of "), std::string::npos);
+  EXPECT_NE(p.svg.find("of zero, rounding beside designs of size "), std::string::npos);
   std::size_t notes = 0;
-  for (std::size_t at = 0; (at = p.svg.find("of zero, rounding beside", at)) != std::string::npos; ++at) ++notes;
+  for (std::size_t at = 0; (at = p.svg.find("of zero, rounding beside designs", at)) != std::string::npos; ++at) ++notes;
   EXPECT_EQ(notes, 1u);
 }
 

@@ -236,16 +236,20 @@ TEST(DesignPicture, DimensionsAndAnglesMeasureTheDesign) {
     ASSERT_EQ(p.status, 0) << p.err;
     const DesignGeometry g = testing::solve_typed(e).g;
     const Reading at = reading(p.svg);
-    // Two decimals a coordinate: a length within a hundredth of a pixel at each end.
-    EXPECT_NEAR(line_length(p.svg, "dimension-F"), g.F * at.scale, 0.02);
-    EXPECT_NEAR(line_length(p.svg, "dimension-Ds"), g.DS * at.scale, 0.02 + 2e-5 * g.DS * at.scale);
-    EXPECT_NEAR(line_length(p.svg, "dimension-Lm"), g.DISTM * at.scale, 0.02 + 2e-5 * g.DISTM * at.scale);
+    const double F = g.F;
+    const double DS = g.DS;
+    const double DISTM = g.DISTM;
+    // Two decimals a coordinate: a length within a hundredth of a pixel at each end; the scale
+    // read from the bar, to a few parts in a hundred thousand.
+    EXPECT_NEAR(line_length(p.svg, "dimension-F"), F * at.scale, 0.02 + 2e-5 * F * at.scale);
+    EXPECT_NEAR(line_length(p.svg, "dimension-Ds"), DS * at.scale, 0.02 + 2e-5 * DS * at.scale);
+    EXPECT_NEAR(line_length(p.svg, "dimension-Lm"), DISTM * at.scale, 0.02 + 2e-5 * DISTM * at.scale);
 
     const std::pair f1{at.f1x, at.f1y};
     const std::pair f2{testing::svg_number(p.svg, "F2", "cx"), testing::svg_number(p.svg, "F2", "cy")};
-    const double THO = g.THO * 180 / std::acos(-1.0);
-    const double THS = g.THS * 180 / std::acos(-1.0);
-    const double THE = g.THE * 180 / std::acos(-1.0);
+    const double THO = static_cast<double>(g.THO) * 180 / std::acos(-1.0);
+    const double THS = static_cast<double>(g.THS) * 180 / std::acos(-1.0);
+    const double THE = static_cast<double>(g.THE) * 180 / std::acos(-1.0);
     // A point of an arc some 14 px or more from its centre is placed to a hundredth of a pixel:
     // its direction to within 0.05°.
     const auto to = polyline_points(p.svg, "arc-To");
@@ -307,10 +311,9 @@ TEST(DesignPicture, TheSpanDmCrossesNoLineAndTheApertureLabelNamesItsLine) {
     const std::string element = p.svg.substr(p.svg.rfind("<text ", label), label - p.svg.rfind("<text ", label));
     const double x = std::stod(element.substr(element.find(" x=\"") + 4));
     const double y = std::stod(element.substr(element.find(" y=\"") + 4));
-    const double width = cli::svg::text_width("aperture plane", 11);
-    const bool right = x >= line_x + 4 && x <= line_x + 10;
-    const bool left = x + width <= line_x - 4 && x + width >= line_x - 10;
-    EXPECT_TRUE(right || left) << x << " " << line_x;
+    // Right of the line it starts a few pixels from it; left of it, it ends there.
+    const bool ends = element.find("text-anchor=\"end\"") != std::string::npos;
+    EXPECT_TRUE(ends ? x <= line_x - 4 && x >= line_x - 10 : x >= line_x + 4 && x <= line_x + 10) << x << " " << line_x;
     EXPECT_GT(y, top);
     EXPECT_LT(y, bottom);
 

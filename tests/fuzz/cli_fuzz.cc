@@ -19,7 +19,6 @@
 // What must hold, whatever the bytes: the status is one of the four documented ones (0 to 3); a
 // usage error (2) writes nothing to standard output and says what is wrong on standard error; the
 // run leaves no descriptor open. Nothing crashes, nothing else is thrown, nothing loops for ever.
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -168,12 +167,13 @@ std::string drain(int fd) {
   return bytes;
 }
 
+// The descriptors open among the first kDescriptors.
+constexpr int kDescriptors = 1024;
 int open_descriptors() {
-  DIR* dir = ::opendir("/proc/self/fd");
-  if (dir == nullptr) return -1;
   int count = 0;
-  while (::readdir(dir) != nullptr) ++count;
-  (void)::closedir(dir);
+  for (int fd = 0; fd < kDescriptors; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1) ++count;
+  }
   return count;
 }
 

@@ -358,9 +358,7 @@ std::string design_picture(const Request& r, const Design& d) {
   svg::text(doc, {kMargin, kTitleBaseline},
             "Open Cassegrain antenna, option " + std::to_string(r.option) + ": cross-section in the plane of symmetry, to scale",
             {kTitleSize, kInk, "start", true});
-  doc.element("rect", {{"id", "frame"}, {"x", svg::num(frame.x0)}, {"y", svg::num(frame.y0)},
-                       {"width", svg::num(kDrawWidth)}, {"height", svg::num(frame_height)}, {"fill", "#fbfbfd"},
-                       {"stroke", "#d5d8de"}, {"stroke-width", "1"}});
+  svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
 
   Labels labels(Box{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4});
   const auto px_line = [&](const std::vector<Vec2>& pts) {

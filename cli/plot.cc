@@ -241,7 +241,7 @@ std::string SweepPlot::svg() const {
   const double panels_top = std::max(kHeaderHeight + 20 * (title_lines - 1), header_bottom + 14);
   const double bottom = panels_top + static_cast<double>(panels) * (kPanelTitle + kPanelHeight + kPanelGap);
   const double height = bottom + 50;
-  doc.element("rect", {{"x", "0"}, {"y", "0"}, {"width", svg::num(kWidth)}, {"height", svg::num(height)}, {"fill", "#ffffff"}});
+  svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
 
   // The header: what ran, and how to read the marks.
   double line_y = 30;
@@ -316,9 +316,7 @@ std::string SweepPlot::svg() const {
       for (const std::string& n : notes) text += (text.empty() ? "" : "; ") + n;
       label(doc, right, top + 14, text, 12, kMuted, "end");
     }
-    doc.element("rect", {{"x", svg::num(kPlotLeft)}, {"y", svg::num(plot_top)}, {"width", svg::num(plot_width)},
-                         {"height", svg::num(kPanelHeight)}, {"fill", "#fbfbfd"}, {"stroke", "#c9ccd3"},
-                         {"stroke-width", "1"}});
+    svg::rect(doc, kPlotLeft, plot_top, plot_width, kPanelHeight, "#fbfbfd", "#c9ccd3", 1);
     for (const double x : xt.at) segment(doc, {px_x(x), plot_top}, {px_x(x), plot_bottom}, kGrid, 1);
     if (!(lo <= hi)) {
       label(doc, kPlotLeft + plot_width / 2, plot_top + kPanelHeight / 2 + 4, "no finite value in any row", 12,
@@ -346,8 +344,7 @@ std::string SweepPlot::svg() const {
       std::vector<Px> run;
       const auto flush = [&] {
         if (run.size() == 1) {
-          doc.element("circle", {{"cx", svg::num(run[0].first)}, {"cy", svg::num(run[0].second)}, {"r", "2.2"},
-                                 {"fill", colour}});
+          svg::circle(doc, run[0], 2.2, colour);
         } else if (run.size() > 1) {
           svg::polyline(doc, run, {style.colour, 1.6, style.dash});
         }
@@ -376,8 +373,7 @@ std::string SweepPlot::svg() const {
       flush();
       doc.close();
       for (const Px& at : rings) {
-        doc.element("circle", {{"cx", svg::num(at.first)}, {"cy", svg::num(at.second)}, {"r", "3.6"}, {"fill", "none"},
-                               {"stroke", std::string(kInk)}, {"stroke-width", "1"}});
+        svg::circle(doc, at, 3.6, "none", kInk, 1);
       }
     }
   }

@@ -248,8 +248,8 @@ void circle(Document& doc, Px centre, double radius, std::string_view fill, std:
 }
 
 void rect(Document& doc, double x, double y, double width, double height, std::string_view fill,
-          std::string_view stroke, double stroke_width) {
-  doc.element("rect", {{"x", num(x)}, {"y", num(y)}, {"width", num(width)}, {"height", num(height)},
+          std::string_view stroke, double stroke_width, std::string_view id) {
+  doc.element("rect", {{"id", std::string(id)}, {"x", num(x)}, {"y", num(y)}, {"width", num(width)}, {"height", num(height)},
                        {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
                        {"stroke-width", stroke.empty() ? std::string() : num(stroke_width)}});
 }

@@ -117,6 +117,6 @@ void circle(Document& doc, Px centre, double radius, std::string_view fill, std:
 
 /// A rectangle from (x, y), `width` by `height`; `stroke` may be empty for none.
 void rect(Document& doc, double x, double y, double width, double height, std::string_view fill,
-          std::string_view stroke = {}, double stroke_width = 1);
+          std::string_view stroke = {}, double stroke_width = 1, std::string_view id = {});
 
 }  // namespace ombrelta::cli::svg

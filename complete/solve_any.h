@@ -65,8 +65,10 @@ std::string why_not_fixed(std::span<const Param> params);
 /// Every physical design with the four prescribed values and the margin h, ascending in THS
 /// (then THO), each a forward_design of its F, THO, THS, THE and h, so that all of its
 /// quantities belong together. Empty when there is none, or when the parameters fix no design.
-/// Accuracy: x is refined to its last bit; the six parameters come back within about 1e-12
-/// relative on designs whose roots are not nearly double.
+/// Accuracy: x is refined to its last bit; a design made by the forward model comes back with its
+/// six parameters within 1e-11 relative (at most 2e-12 seen for F 0.5 to 100, THO 20° to 70°,
+/// THS 10° to 50°, THE 5° to THS − 3°; 3e-11 for THO 1° to 161°, THS 0.5° to 88.5°), except
+/// where two roots nearly merge: a double root is fixed only to about the square root of rounding.
 std::vector<DoubleDesign> solve_any(const Prescription& p);
 
 /// A range of one prescribed value. An end that is a domain bound (0 or infinity for a length, 0

@@ -33,7 +33,9 @@ DoubleDesign forward_design(double F, double THO, double THS, double THE, double
   // clear of it, below it on the axis's side, the upper edge has
   //   r·sin(THO + THS) = y_low − h,   so   DS = 2·sin THS·(2·F·tan((THO − THS)/2) − h) / sin(THO + THS).
   // With h = 0 this is G2 (2·F·tan(x/2) = sin x·2·F / (cos x + 1)). Nothing else depends on h:
-  // the hyperbola's shape is fixed by the angles THS and THE alone (G3), its size by DS (G4).
+  // the hyperbola's shape is fixed by the angles THS and THE alone (G3), its size by DS (G4), and
+  // G5 (the feed 2·C from F1 on the SR axis) and G6 (the chord seen from the MR point on that
+  // axis) are the same relations of the new DS. G1 does not involve the subreflector at all.
   const double y_low = 2 * F * std::tan((THO - THS) / 2);
   d.DS = 2 * sin_ths * (y_low - h) / std::sin(THO + THS);
 

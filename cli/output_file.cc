@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "cli/request.h"
@@ -95,10 +96,29 @@ OutputFile::OutputFile(std::string name, CloseFile close) : name_(std::move(name
   struct stat existing {};
   const bool exists = ::stat(name_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) throw WriteError{EISDIR, quoted_name(name_)};
+  if (exists && !S_ISREG(existing.st_mode)) {
+    // A device or a pipe (/dev/null, /dev/stdout, a FIFO): written straight, as there is no file
+    // to put in its place.
+    const int fd = ::open(name_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) throw WriteError{errno, quoted_name(name_)};
+    fd_ = above_standard(fd);
+    if (fd_ < 0) throw WriteError{errno, quoted_name(name_)};
+    return;
+  }
+  // A symbolic link keeps pointing where it did: the file it names is the one replaced.
+  std::string target = name_;
+  struct stat link {};
+  if (::lstat(name_.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (char* resolved = ::realpath(name_.c_str(), nullptr)) {
+      target = resolved;
+      std::free(resolved);
+    }
+  }
   // ".NAME.PID.N.tmp" beside the file: hidden, and never the name of another run's file.
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary_ = folder_of(name_) + "." + base_of(name_) + "." + std::to_string(::getpid()) + "." +
+    target_ = target;
+    temporary_ = folder_of(target) + "." + base_of(target) + "." + std::to_string(::getpid()) + "." +
                  std::to_string(counter++) + ".tmp";
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
@@ -118,8 +138,8 @@ OutputFile::OutputFile(std::string name, CloseFile close) : name_(std::move(name
 }
 
 OutputFile::~OutputFile() {
-  if (temporary_.empty()) return;  // committed
   if (fd_ >= 0) (void)::close(fd_);
+  if (temporary_.empty()) return;  // committed, or written straight
   (void)::unlink(temporary_.c_str());
   unregister_temporary(slot_);
 }
@@ -130,7 +150,8 @@ void OutputFile::commit(std::string_view bytes) {
   const int fd = fd_;
   fd_ = -1;
   if (close_(fd) != 0 && errno != EINTR) throw WriteError{errno, where};
-  if (::rename(temporary_.c_str(), name_.c_str()) != 0) throw WriteError{errno, where};
+  if (temporary_.empty()) return;  // written straight
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw WriteError{errno, where};
   unregister_temporary(slot_);
   temporary_.clear();
 }

@@ -42,7 +42,9 @@ class OutputFile {
  public:
   /// Creates the temporary file beside `name`; throws WriteError when it cannot be made, or
   /// when `name` is a directory, so that a name that cannot be written stops the run before
-  /// anything is computed. A file that is replaced keeps its permissions.
+  /// anything is computed. A file that is replaced keeps its permissions; a symbolic link is
+  /// followed (the file it names is replaced, the link stays); a device or a pipe (/dev/null,
+  /// a FIFO) is opened and written straight.
   explicit OutputFile(std::string name, CloseFile close = {});
   /// Removes the temporary file, unless the content was committed.
   ~OutputFile();
@@ -59,7 +61,8 @@ class OutputFile {
 
  private:
   std::string name_;
-  std::string temporary_;
+  std::string target_;     // the file replaced: the name, or the file a symbolic link names
+  std::string temporary_;  // empty once committed, or for a device or a pipe written straight
   CloseFile close_;
   int fd_ = -1;
   int slot_ = -1;  // where the temporary name is registered for the signal handlers

@@ -3,9 +3,13 @@
 //   ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE]
 //                   [--points FILE] [--sweep NAME=START:STOP:STEP]... NAME=VALUE...
 //
-// Exactly four primary parameters, each given a value or swept, pick the option. Values are read
-// as the dialogue reads a typed value (one rounding to float; angles in degrees), so a design here
-// is the dialogue's design for the same typed numbers.
+// Exactly four primary parameters, each given a value or swept, pick the option; a sweep takes
+// the place of a value given for the same parameter. Values are read as the dialogue reads a
+// typed value (lexical/decimal.h: one rounding to float; angles in degrees), so a design here is
+// the dialogue's design for the same typed numbers. A value no design may prescribe (a length not
+// above 0, Te outside 0° to 90° or To outside 0° to 180°, ends excluded), given or swept, and a
+// sweep a run cannot make (cli/sweep_series.h: a step that does not move the value, more than
+// kMaxRows rows, values beyond the float range) are usage errors that say so.
 #pragma once
 
 #include <cstdint>

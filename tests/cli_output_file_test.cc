@@ -49,6 +49,20 @@ TEST(DesignOutputFile, AFileIsWrittenWholeAndNothingElseIsLeft) {
   EXPECT_TRUE(testing::read_file(dir.file("p.csv")).starts_with("surface,point,"));
 }
 
+// A symbolic link keeps pointing where it did, and the file it names gets the picture; a device
+// is written straight (no file can take its place).
+TEST(DesignOutputFile, ALinkIsFollowedAndADeviceWrittenStraight) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.path() / "real");
+  write_file(dir.file("real/pic.svg"), "old");
+  std::filesystem::create_symlink("real/pic.svg", dir.path() / "link.svg");
+  const testing::Run run = testing::run_design(with(kOption1, {"--svg", dir.file("link.svg"), "--points", "/dev/null"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / "link.svg"));
+  EXPECT_TRUE(testing::read_file(dir.file("real/pic.svg")).ends_with("</svg>\n"));
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"link.svg", "real"}));
+}
+
 // Standard output that cannot be written: the run ends with status 3, and the files it would
 // have written are as they were, an existing one not emptied.
 TEST(DesignOutputFile, ARunThatFailsLeavesTheFilesAsTheyWere) {

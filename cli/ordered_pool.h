@@ -48,6 +48,9 @@ class OrderedPool {
         pool_.push_back(start([this] { work(); }));
       } catch (const std::system_error&) {
         break;  // run on the threads there are
+      } catch (...) {
+        halt();  // no memory for the next: the threads started are joined before the pool goes
+        throw;
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <exception>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -171,8 +172,10 @@ int run_command(const std::vector<std::string>& arguments, int out_fd, int err_f
     return run(command.request, out_fd, err_fd, source, seams);
   } catch (const WriteError& e) {
     if (!reader_left(e)) write_quietly(err_fd, write_error_line(e));
+  } catch (const std::bad_alloc&) {
+    write_quietly(err_fd, std::string(kMessagePrefix) + "out of memory\n");
   } catch (const std::exception& e) {
-    // Memory that ran out, or any other failure of the system: the files are removed already.
+    // Any other failure of the system: the files are removed already.
     write_quietly(err_fd, std::string(kMessagePrefix) + e.what() + "\n");
   }
   return kStatusSystem;

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <new>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -78,6 +80,27 @@ TEST(DesignOutputFile, ARunThatFailsLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(err.content(), "ombrelta-design: cannot write standard output: No space left on device\n");
   EXPECT_EQ(names_in(dir), std::vector<std::string>{"old.svg"});
   EXPECT_EQ(testing::read_file(dir.file("old.svg")), "old");
+}
+
+// Memory that runs out (here when a thread is to be started) ends the run with status 3 and
+// leaves no file.
+TEST(DesignOutputFile, MemoryThatRunsOutLeavesNoFile) {
+  ScratchDir dir;
+  cli::RunSeams seams;
+  int started = 0;
+  seams.start_thread = [&started](std::function<void()> work) {
+    if (started == 2) throw std::bad_alloc();
+    ++started;
+    return std::thread(std::move(work));
+  };
+  testing::CaptureFile out;
+  testing::CaptureFile err;
+  const std::vector<std::string> args = {"--jobs", "4", "--svg", dir.file("s.svg"), "F=1", "Ds=0.1",
+                                         "--sweep", "To=30:60:0.01", "--sweep", "Te=10:20:1"};
+  EXPECT_EQ(cli::run_command(args, out.fd(), err.fd(), {}, seams), 3);
+  EXPECT_EQ(err.content(), "ombrelta-design: out of memory\n");
+  EXPECT_EQ(out.content(), "");  // the threads come before the first byte
+  EXPECT_TRUE(names_in(dir).empty());
 }
 
 // A close that fails (a full disk seen only then, on a network file system) fails the run.

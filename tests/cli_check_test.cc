@@ -208,12 +208,15 @@ TEST(DesignCheck, StrictTestsAreStrict) {
     EXPECT_EQ(cli::meets(c.value, c.test, c.limit), c.want) << c.value << " " << cli::test_symbol(c.test) << " " << c.limit;
   }
   // Option 4 with the feed on the main reflector surface: DISTM = 0 exactly, and nothing else
-  // wrong with the design.
-  const Checked c = checked({"Dm=1", "To=45", "Ds=0.2", "Lm=0"});
-  EXPECT_EQ(c.status, 1);
-  EXPECT_EQ(c.object["quantities"]["DISTM"], 0);
-  EXPECT_EQ(c.failed, std::set<std::string>{"physical"});
-  EXPECT_EQ(message(c, "physical"), "Lm 0 m is not positive: the feed must stand in front of the main reflector");
+  // wrong with the design. (The command line refuses a length that is not positive; the engine
+  // takes it.)
+  using enum Param;
+  const DesignGeometry g = testing::solve_typed(4, {{kDM, 1}, {kTHO, 45}, {kDS, 0.2f}, {kDISTM, 0}}).g;
+  ASSERT_EQ(g.DISTM, 0);
+  cli::CheckReport report;
+  cli::check_design(g, 4, "m", report);
+  EXPECT_EQ(outcome(report).failed, std::set<std::string>{"physical"});
+  EXPECT_EQ(report.cause, "Lm 0 m is not positive: the feed must stand in front of the main reflector");
 }
 
 // A reported quantity that does not belong to the design: the worked design of option 1 with one

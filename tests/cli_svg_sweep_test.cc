@@ -70,19 +70,18 @@ bool physical_row(const std::vector<std::string>& header, const std::vector<std:
          value("THS") < value("THO") && value("THO") + value("THS") < 180;
 }
 
-// Option 1 over feed angles through zero: THE = 0 makes A, C, DISTM and CLR not a number (0/0)
-// in the middle row, the negative feed angles before it are no antenna, and at 5° the feed would
-// stand behind the main reflector (DISTM −0.113): only the last row, at 10°, is drawn.
-const std::vector<std::string> kThroughZero = {"F=1", "To=45", "Ds=0.2", "--sweep", "Te=-10:10:5"};
+// Option 1 over feed angles on both sides of THS, 35.24°: at 5° the feed would stand behind the
+// main reflector (DISTM −0.113), at 40° the feed angle is above THS; the rows between are drawn.
+const std::vector<std::string> kAcrossTheDomain = {"F=1", "To=45", "Ds=0.2", "--sweep", "Te=5:40:5"};
 
-TEST(SweepPlot, OneSeriesPerSolvedQuantityWithGapsWhereRowsAreNotFiniteOrNotPhysical) {
+TEST(SweepPlot, OneSeriesPerSolvedQuantityWithGapsWhereRowsAreNotPhysical) {
   ScratchDir dir;
-  const Plotted p = plot(kThroughZero, dir);
+  const Plotted p = plot(kAcrossTheDomain, dir);
   ASSERT_EQ(p.status, 0) << p.err;
   const auto rows = csv_rows(p.csv);
-  ASSERT_EQ(rows.size(), 6u);  // the header and five rows
+  ASSERT_EQ(rows.size(), 9u);  // the header and eight rows
   const auto series = testing::svg_series(p.svg);
-  EXPECT_NE(p.svg.find(">4 rows are not physical"), std::string::npos);
+  EXPECT_NE(p.svg.find(">2 rows are not physical"), std::string::npos);
 
   std::set<std::string> ids;
   for (const auto& [id, s] : series) ids.insert(id);
@@ -126,7 +125,7 @@ TEST(SweepPlot, OneSeriesPerSolvedQuantityWithGapsWhereRowsAreNotFiniteOrNotPhys
   }
   for (const auto& [id, s] : series) {
     ASSERT_EQ(s.runs.size(), 1u) << id;
-    EXPECT_EQ(s.runs[0].size(), 1u) << id;
+    EXPECT_EQ(s.runs[0].size(), 6u) << id;  // 10° to 35°
   }
 }
 
@@ -375,7 +374,7 @@ TEST(SweepPlot, IsWellFormedAndARendererDrawsItWithoutOverlappingTexts) {
   ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
   const std::vector<std::vector<std::string>> runs = {
       {"F=1", "Ds=0.1", "Te=15", "--sweep", "To=30:60:1", "--unit", "m"},
-      kThroughZero,
+      kAcrossTheDomain,
       {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:3:0.05", "--sweep", "Te=8:20:0.5"},
   };
   for (const auto& args : runs) {

@@ -467,6 +467,7 @@ std::string design_picture(const Request& r, const Design& d) {
     const Px beam = at(Vec2{t.sr_upper.x, t.mr_lower.y});
     const std::string_view colour = into_beam ? kBad : kGood;
     svg::line(doc, edge, beam, {colour, 2.2});
+    labels.keep_off({edge, beam});
     for (const Px& end : {edge, beam}) {
       svg::line(doc, Px{end.first - 4, end.second}, Px{end.first + 4, end.second}, {colour, 1.4});
     }
@@ -577,9 +578,14 @@ std::string design_picture(const Request& r, const Design& d) {
     // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
     const double feed_radius = std::clamp(0.45 * distance(*f2, at(t.sr_upper)), 14.0, 0.45 * to_f2 + 14);
     const std::vector<Px> te_arc = arc(*f2, std::min(feed_radius, 50.0), towards(*f2, f1), the);
-    for (const auto& [pts, id, content] :
-         {std::tuple{&to_arc, "arc-To", angle_text("To", g.THO)}, std::tuple{&ths_arc, "arc-THS", angle_text("THS", g.THS)},
-          std::tuple{&te_arc, "arc-Te", angle_text("Te", g.THE)}}) {
+    // An angle is drawn only where it is one an antenna can have, between 0° and 180°: the
+    // half angle of a design whose search went astray may be −332°.
+    const auto drawable = [](double a) { return a > 0 && a < std::numbers::pi; };
+    for (const auto& [pts, id, content, angle] :
+         {std::tuple{&to_arc, "arc-To", angle_text("To", g.THO), tho},
+          std::tuple{&ths_arc, "arc-THS", angle_text("THS", g.THS), ths},
+          std::tuple{&te_arc, "arc-Te", angle_text("Te", g.THE), the}}) {
+      if (!drawable(angle)) continue;
       svg::polyline(doc, *pts, svg::Stroke{kDimensionColour, 1}, id);
       labels.keep_off(*pts);
       wanted.push_back({(*pts)[pts->size() / 2], content, kDimensionColour, kDimensionSize});

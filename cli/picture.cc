@@ -155,7 +155,8 @@ void dimension(svg::Document& doc, Labels& labels, Px a, Px b, std::optional<Px>
 // page) by `angle` radians, as points.
 std::vector<Px> arc(Px centre, double radius, Px from, double angle) {
   std::vector<Px> pts;
-  const int n = std::max(6, static_cast<int>(std::fabs(angle) * radius / 3));
+  const double steps = std::fabs(angle) * radius / 3;  // a point every 3 px
+  const int n = std::isfinite(steps) ? static_cast<int>(std::clamp(steps, 6.0, 2000.0)) : 6;
   for (int k = 0; k <= n; ++k) pts.push_back(plus(centre, radius, turned(from, angle * k / n)));
   return pts;
 }

@@ -557,25 +557,34 @@ std::string design_picture(const Request& r, const Design& d) {
   }
   // The angles: the offset To and the half angle THS at F1, the feed's half angle Te at F2. F1
   // sees the main reflector edges along the lines through the subreflector edges; a faint line
-  // from F1 to the upper one gives THS its second leg.
+  // from F1 to the upper one gives THS its second leg. To is drawn as its vertical angle, on the
+  // far side of F1 from the antenna, between the paraboloid axis going on past F1 and the
+  // subreflector axis drawn on past it, where nothing else is.
   if (traced && f2) {
     const Px sr_axis = towards(f1, *f2);
     const double to_f2 = distance(f1, *f2);
-    const double to_sr = distance(f1, at(t.sr_vertex));
     const std::vector<Px> guide = {f1, at(t.sr_upper)};
     svg::polyline(doc, guide, kGuideStroke);
     labels.keep_off(guide);
-    // THS within the subreflector's bowl, which spans the same directions; To, wider, out where
-    // it has room.
-    const double radius = std::clamp(0.7 * to_sr, 14.0, 44.0);
-    const double to_radius = std::clamp(0.6 * to_f2, radius + 12, 170.0);
+    // THS inside the subreflector's bowl, nearer F1 than any of it: a feed ray meets the
+    // subreflector coming from F2, on the far side, and leaves it away from F1, so no ray passes
+    // there.
+    const double bowl = std::min({distance(f1, at(t.sr_lower)), distance(f1, at(t.sr_upper)), distance(f1, at(t.sr_vertex))});
+    const double radius = std::max(12.0, 0.8 * bowl);
+    const double to_radius = 34;
+    const Px beyond = plus(f1, -1, sr_axis);  // the subreflector axis on past F1
+    const std::vector<Px> leg = {f1, plus(f1, to_radius + 8, towards(f1, beyond))};
+    svg::polyline(doc, leg, kGuideStroke);
+    labels.keep_off(leg);
     const double tho = dbl(g.THO);
     const double ths = dbl(g.THS);
     const double the = dbl(g.THE);
-    // To from the paraboloid axis, towards its vertex, to the subreflector axis.
-    const std::vector<Px> to_arc = arc(f1, to_radius, Px{-1, 0}, -tho);
+    // To from the paraboloid axis on past F1 (away from the vertex) to the subreflector axis on
+    // past F1 (away from F2): clockwise on the page, as from the axis towards the vertex to the
+    // subreflector axis is.
+    const std::vector<Px> to_arc = arc(f1, to_radius, Px{1, 0}, -tho);
     // THS from the subreflector axis on to the direction of the upper edge.
-    const std::vector<Px> ths_arc = arc(f1, radius + 9, sr_axis, -ths);
+    const std::vector<Px> ths_arc = arc(f1, radius, sr_axis, -ths);
     // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
     const double feed_radius = std::clamp(0.45 * distance(*f2, at(t.sr_upper)), 14.0, 0.45 * to_f2 + 14);
     const std::vector<Px> te_arc = arc(*f2, std::min(feed_radius, 50.0), towards(*f2, f1), the);

@@ -225,9 +225,10 @@ double angle_between(std::pair<double, double> centre, std::pair<double, double>
 
 // F from the vertex to F1, DS the subreflector's chord, DISTM from F2 to the main reflector along
 // the subreflector axis: each dimension's line is as long, at the picture's scale, as the
-// quantity it names; the arcs of To and THS turn about F1 from the paraboloid axis to the
-// subreflector axis and on to the upper edge's direction, and that of Te about F2 from the
-// subreflector axis by the feed's half angle.
+// quantity it names; the arc of To turns about F1 between the paraboloid axis and the
+// subreflector axis (as the vertical angle, beyond F1), that of THS from the subreflector axis on
+// to the upper edge's direction, and that of Te about F2 from the subreflector axis by the feed's
+// half angle.
 TEST(DesignPicture, DimensionsAndAnglesMeasureTheDesign) {
   for (const testing::WorkedExample& e : kExamples) {
     SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
@@ -252,10 +253,14 @@ TEST(DesignPicture, DimensionsAndAnglesMeasureTheDesign) {
     const double THE = static_cast<double>(g.THE) * 180 / std::acos(-1.0);
     // A point of an arc some 14 px or more from its centre is placed to a hundredth of a pixel:
     // its direction to within 0.05°.
+    // To as its vertical angle, on the far side of F1: from opposite the vertex to opposite F2.
+    const std::pair vertex{testing::svg_number(p.svg, "paraboloid-vertex", "cx"),
+                           testing::svg_number(p.svg, "paraboloid-vertex", "cy")};
     const auto to = polyline_points(p.svg, "arc-To");
     ASSERT_GE(to.size(), 2u);
-    EXPECT_NEAR(seen_at(f1, to.front()), 0, 0.05);
-    EXPECT_NEAR(seen_at(f1, to.back()), THO, 0.05);
+    EXPECT_NEAR(angle_between(f1, vertex, to.front()), 180, 0.05);
+    EXPECT_NEAR(angle_between(f1, f2, to.back()), 180, 0.05);
+    EXPECT_NEAR(angle_between(f1, to.front(), to.back()), THO, 0.05);
     const auto ths = polyline_points(p.svg, "arc-THS");
     ASSERT_GE(ths.size(), 2u);
     EXPECT_NEAR(seen_at(f1, ths.front()), THO, 0.05);

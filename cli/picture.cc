@@ -14,6 +14,7 @@
 #include "cli/labels.h"
 #include "cli/output.h"
 #include "cli/parameters.h"
+#include "cli/quantities.h"
 #include "cli/svg.h"
 #include "cli/vec.h"
 #include "geometry/options.h"
@@ -161,15 +162,6 @@ std::vector<Px> arc(Px centre, double radius, Px from, double angle) {
   return pts;
 }
 
-// The legend's short names of the 13 quantities, indexed like kQuantities.
-constexpr std::string_view kShortNames[] = {
-    "main reflector diameter", "focal length",      "offset angle",           "subreflector diameter",
-    "hyperboloid a",           "half interfocal c", "MR half angle at F1",    "feed half angle",
-    "eccentricity",            "MR to feed point",  "SR edge angle at MR",    "beam clearance",
-    "centre of MR offset",
-};
-static_assert(std::size(kShortNames) == kQuantities.size());
-
 // The symbol a quantity goes by: the option menu's for the six primary parameters.
 std::string_view symbol(const QuantityInfo& q) {
   const auto* p = std::find_if(kParams.begin(), kParams.end(), [&](const ParamInfo& info) { return info.field == q.field; });
@@ -255,14 +247,14 @@ std::string design_picture(const Request& r, const Design& d) {
     const ParamInfo& info = param_info(p);
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (kQuantities[i].field != info.field) continue;
-      rows.push_back({std::string(info.symbol), std::string(kShortNames[i]),
+      rows.push_back({std::string(info.symbol), std::string(kQuantityWords[i].short_name),
                       value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
     }
   }
   rows.push_back({"", "solved", "", true});
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     if (prescribed(r.option, kQuantities[i].field)) continue;
-    rows.push_back({std::string(symbol(kQuantities[i])), std::string(kShortNames[i]),
+    rows.push_back({std::string(symbol(kQuantities[i])), std::string(kQuantityWords[i].short_name),
                     value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
   }
   rows.push_back({"", unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(unit), ""});

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 #include "cli/parameters.h"
 #include "cli/points.h"
@@ -433,7 +434,8 @@ std::string_view status_text(Status s) {
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
   std::vector<std::string> texts = warning_texts(d);
   // The quantities that are not finite are named by warning_texts already.
-  for (std::string& reason : unsound_reasons(d.g, unit, false)) texts.push_back(std::move(reason));
+  std::vector<std::string> reasons = unsound_reasons(d.g, unit, false);
+  texts.insert(texts.end(), std::make_move_iterator(reasons.begin()), std::make_move_iterator(reasons.end()));
   return texts;
 }
 

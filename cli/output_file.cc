@@ -1,11 +1,11 @@
 #include "cli/output_file.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 
-#include "cli/quantities.h"
 #include "lexical/decimal.h"
 
 namespace ombrelta::cli {
@@ -18,21 +17,6 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
-
-const std::array<ParamText, kParamCount> kParamTexts = [] {
-  std::array<ParamText, kParamCount> texts{};
-  for (const ParamInfo& p : kParams) {
-    const QuantityWords& words = parameter_words(p.param);
-    texts[static_cast<std::size_t>(p.param)] = {words.parameter, words.meaning};
-  }
-  return texts;
-}();
-
-const std::array<ParamText, kQuantities.size()> kQuantityTexts = [] {
-  std::array<ParamText, kQuantities.size()> texts{};
-  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = {kQuantityWords[i].label, kQuantityWords[i].meaning};
-  return texts;
-}();
 
 std::optional<Param> find_param(std::string_view name) {
   const auto* p = std::find_if(kParams.begin(), kParams.end(), [name](const ParamInfo& info) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/quantities.h"
 #include "geometry/design.h"
 #include "geometry/options.h"
 
@@ -30,12 +31,27 @@ struct ParamText {
   std::string_view meaning;  // what it measures
 };
 
+constexpr std::array<ParamText, kParamCount> param_texts() {
+  std::array<ParamText, kParamCount> texts{};
+  for (const ParamInfo& p : kParams) {
+    const QuantityWords& words = parameter_words(p.param);
+    texts[static_cast<std::size_t>(p.param)] = {words.parameter, words.meaning};
+  }
+  return texts;
+}
+
+constexpr std::array<ParamText, kQuantities.size()> quantity_texts() {
+  std::array<ParamText, kQuantities.size()> texts{};
+  for (std::size_t i = 0; i < texts.size(); ++i) texts[i] = {kQuantityWords[i].label, kQuantityWords[i].meaning};
+  return texts;
+}
+
 /// Views of the one table of words (cli/quantities.h, kQuantityWords), for callers that index
 /// by Param: a parameter's label and meaning.
-extern const std::array<ParamText, kParamCount> kParamTexts;
+inline constexpr std::array<ParamText, kParamCount> kParamTexts = param_texts();
 
 /// The same view indexed like kQuantities: the report's label and the meaning of each quantity.
-extern const std::array<ParamText, kQuantities.size()> kQuantityTexts;
+inline constexpr std::array<ParamText, kQuantities.size()> kQuantityTexts = quantity_texts();
 
 /// The four prescribed parameters of an option, by menu symbol: "F To Ds Te".
 std::string option_symbols(int option);

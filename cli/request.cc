@@ -172,9 +172,8 @@ SweepAxis sweep(std::string_view argument) {
   }
   if (series.count > 0) {
     // The series runs from its first value to its last: both must lie where a design may.
-    for (const double v : {static_cast<double>(start), series.last}) {
-      if (const auto why = outside_domain(p, v)) throw refused(*why);
-    }
+    if (const auto why = outside_domain(p, start)) throw refused(*why);
+    if (const auto why = outside_domain(p, series.last)) throw refused(*why);
   }
   return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count)};
 }

@@ -150,6 +150,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     if (!reader_left(e)) write_quietly(err_fd, write_error_line(e));
     return kStatusSystem;
   }
+  // `failed` grows in `emit`, which cppcheck does not follow.
+  // cppcheck-suppress knownConditionTrueFalse
   return r.check && failed > 0 ? kStatusCheckFailed : kStatusSuccess;
 }
 

@@ -1,5 +1,6 @@
 #include "cli/soundness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -42,10 +43,7 @@ std::string not_positive(std::string_view name, double v, std::string_view unit,
 bool compares_non_finite(Physical c, const DoubleDesign& d) {
   using enum Physical;
   const auto bad = [](std::initializer_list<double> values) {
-    for (const double v : values) {
-      if (!std::isfinite(v)) return true;
-    }
-    return false;
+    return std::ranges::any_of(values, [](double v) { return !std::isfinite(v); });
   };
   switch (c) {
     case kFinite:

@@ -244,7 +244,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   std::vector<std::string> sweeps;
   std::vector<std::string> values;
   auto* json_flag = app.add_flag("--json", json, "one JSON object per design, one per line");
-  auto* csv_flag = app.add_flag("--csv", csv, "a header row, then one row per design");
+  auto* csv_flag = app.add_flag("--csv", csv,
+                                "a header row, then one row per design; the column names never change, the "
+                                "unit of lengths is in the length_unit column");
   json_flag->excludes(csv_flag);
   app.add_flag("--check", r.check,
                "trace rays through each design and report whether it is physically sound; "

@@ -1,0 +1,379 @@
+#include "cli/view3d.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "cli/svg.h"
+#include "lexical/number_text.h"
+#include "mesh/mesh.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+// The page: the title, the drawing on the left, the legend on the right, the scale bar and the
+// axes under the drawing.
+constexpr double kWidth = 900;
+constexpr double kMargin = 20;
+constexpr double kDrawLeft = kMargin;
+constexpr double kDrawTop = 52;
+constexpr double kDrawWidth = 620;
+constexpr double kDrawMaxHeight = 520;
+constexpr double kDrawInset = 24;
+constexpr double kLegendLeft = kDrawLeft + kDrawWidth + 22;
+constexpr double kBelowRoom = 96;  // under the drawing: the scale bar and the axes
+
+constexpr std::string_view kMainFront = "#4f7fc4";  // the main reflector's concave face, lit fully
+constexpr std::string_view kMainBack = "#2b3f63";
+constexpr std::string_view kSubFront = "#d9843a";   // the subreflector's convex face, lit fully
+constexpr std::string_view kSubBack = "#7a4a22";
+constexpr std::string_view kMainRim = "#13325f";
+constexpr std::string_view kSubRim = "#6b3410";
+constexpr std::string_view kRayColour = "#c4161c";
+constexpr std::string_view kBeamColour = "#7a7a7a";
+
+Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 mul(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
+double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+Vec3 unit_of(Vec3 v) { return mul(1 / std::sqrt(dot(v, v)), v); }
+
+double rad(double degrees) { return degrees * std::numbers::pi / 180; }
+
+// The scale bar's length: the largest 1, 2 or 5 times a power of ten not above `v`.
+double round_length(double v) {
+  const double p = std::pow(10.0, std::floor(std::log10(v)));
+  for (const double m : {5.0, 2.0}) {
+    if (m * p <= v) return m * p;
+  }
+  return p;
+}
+
+// "#rrggbb" of a colour scaled by `shade` (0 to 1) towards black.
+std::string shaded(std::string_view hex, double shade) {
+  std::string out = "#";
+  const char* digits = "0123456789abcdef";
+  for (int c = 0; c < 3; ++c) {
+    const int v = std::stoi(std::string(hex.substr(1 + 2 * static_cast<std::size_t>(c), 2)), nullptr, 16);
+    const int s = std::clamp(static_cast<int>(std::lround(v * shade)), 0, 255);
+    out += digits[s / 16];
+    out += digits[s % 16];
+  }
+  return out;
+}
+
+// The axes of the picture, from the documented angles.
+View3d axes() {
+  const double a = rad(kViewAzimuthDegrees);
+  const double e = rad(kViewElevationDegrees);
+  View3d v;
+  v.eye = {-std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};
+  v.right = unit_of(cross({0, 1, 0}, v.eye));
+  v.up = cross(v.eye, v.right);
+  return v;
+}
+
+// The points the drawing holds besides the meshes: the beam's end, past the aperture plane.
+struct Scene {
+  Frame3d frame;
+  Mesh main;
+  Mesh sub;
+  double beam_end = 0;  // z of the outgoing beam's end
+};
+
+Scene scene(const DoubleDesign& d) {
+  Scene s;
+  s.frame = frame_3d(d);
+  s.main = mesh_reflector(d, Reflector::kMain, kViewRings);
+  s.sub = mesh_reflector(d, Reflector::kSub, kViewRings);
+  s.beam_end = s.frame.aperture_centre.z + 0.3 * d.DM;
+  return s;
+}
+
+// Every point the drawing must hold: both meshes, the foci, and the beam's section at its end.
+std::vector<Vec3> extent(const Scene& s, const DoubleDesign& d) {
+  std::vector<Vec3> pts = s.main.vertices;
+  pts.insert(pts.end(), s.sub.vertices.begin(), s.sub.vertices.end());
+  pts.push_back(s.frame.F1);
+  pts.push_back(s.frame.F2);
+  for (int k = 0; k < 72; ++k) {
+    const double t = 2 * std::numbers::pi * k / 72;
+    pts.push_back({0.5 * d.DM * std::cos(t), 0.5 * d.DM * std::sin(t), s.beam_end});
+  }
+  return pts;
+}
+
+View3d layout(const Scene& s, const DoubleDesign& d, double* drawn_height) {
+  View3d v = axes();
+  double xmin = std::numeric_limits<double>::infinity();
+  double xmax = -xmin;
+  double ymin = xmin;
+  double ymax = -xmin;
+  for (const Vec3& p : extent(s, d)) {
+    xmin = std::min(xmin, dot(p, v.right));
+    xmax = std::max(xmax, dot(p, v.right));
+    ymin = std::min(ymin, dot(p, v.up));
+    ymax = std::max(ymax, dot(p, v.up));
+  }
+  const double room = kDrawWidth - 2 * kDrawInset;
+  v.scale = std::min(room / (xmax - xmin), (kDrawMaxHeight - 2 * kDrawInset) / (ymax - ymin));
+  const double height = v.scale * (ymax - ymin) + 2 * kDrawInset;
+  v.x0 = kDrawLeft + kDrawWidth / 2 - v.scale * (xmin + xmax) / 2;
+  v.y0 = kDrawTop + height / 2 + v.scale * (ymin + ymax) / 2;
+  *drawn_height = height;
+  return v;
+}
+
+// Index of ring i's vertex k (mesh/mesh.h).
+std::uint32_t ring_vertex(int i, int k) { return static_cast<std::uint32_t>(i == 0 ? 0 : 1 + 3 * i * (i - 1) + k); }
+
+void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool main) {
+  // The light over the eye's shoulder: up and to the left of it.
+  const Vec3 light = unit_of(add(add(v.eye, mul(0.6, v.up)), mul(-0.4, v.right)));
+  struct Facet {
+    double depth;
+    std::vector<Px> pts;
+    std::string fill;
+  };
+  std::vector<Facet> facets;
+  facets.reserve(m.triangles.size());
+  for (const auto& t : m.triangles) {
+    const Vec3 a = m.vertices[t[0]];
+    const Vec3 b = m.vertices[t[1]];
+    const Vec3 c = m.vertices[t[2]];
+    const Vec3 n = unit_of(cross(sub(b, a), sub(c, a)));  // towards the feed side
+    const bool front = dot(n, v.eye) > 0;
+    const double lit = std::abs(dot(n, light));
+    const std::string_view base = main ? (front ? kMainFront : kMainBack) : (front ? kSubFront : kSubBack);
+    const Vec3 centre = mul(1.0 / 3, add(add(a, b), c));
+    facets.push_back({v.depth(centre), {v.at(a), v.at(b), v.at(c)}, shaded(base, 0.62 + 0.38 * lit)});
+  }
+  std::sort(facets.begin(), facets.end(), [](const Facet& x, const Facet& y) { return x.depth < y.depth; });
+  doc.open("g", {{"id", main ? "main-reflector" : "subreflector"}});
+  for (const Facet& f : facets) {
+    // Each facet stroked in its own colour, so that no seam of the page shows between facets.
+    doc.element("polygon", {{"points", svg::points(f.pts)},
+                            {"fill", f.fill},
+                            {"stroke", f.fill},
+                            {"stroke-width", "0.7"},
+                            {"stroke-linejoin", "round"}});
+  }
+  // The iso-lines: every third ring inside the rim, and six radial lines.
+  const svg::Stroke iso{"#ffffff", 0.7, {}, 0.45};
+  for (int i = 3; i < m.rings; i += 3) {
+    std::vector<Px> ring;
+    for (int k = 0; k <= 6 * i; ++k) ring.push_back(v.at(m.vertices[ring_vertex(i, k % (6 * i))]));
+    svg::polyline(doc, ring, iso);
+  }
+  for (int j = 0; j < 6; ++j) {
+    std::vector<Px> radial;
+    for (int i = 0; i <= m.rings; ++i) radial.push_back(v.at(m.vertices[ring_vertex(i, j * i)]));
+    svg::polyline(doc, radial, iso);
+  }
+  std::vector<Px> rim;
+  for (const std::uint32_t k : m.rim) rim.push_back(v.at(m.vertices[k]));
+  rim.push_back(rim.front());
+  svg::polyline(doc, rim, {main ? kMainRim : kSubRim, 1.8}, main ? "main-rim" : "sub-rim");
+  doc.close();
+}
+
+void arrowhead(svg::Document& doc, Px tip, Px from, std::string_view colour, double size = 9) {
+  const double dx = tip.first - from.first;
+  const double dy = tip.second - from.second;
+  const double len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  const double ux = dx / len;
+  const double uy = dy / len;
+  const Px left{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
+  const Px right{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
+  svg::polygon(doc, {tip, left, right}, colour);
+}
+
+// The convex hull of points on the page, counter-clockwise on the page (Andrew's monotone chain).
+std::vector<Px> convex_hull(std::vector<Px> p) {
+  std::sort(p.begin(), p.end());
+  if (p.size() < 3) return p;
+  const auto turn = [](Px o, Px a, Px b) {
+    return (a.first - o.first) * (b.second - o.second) - (a.second - o.second) * (b.first - o.first);
+  };
+  std::vector<Px> h(2 * p.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && turn(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && turn(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+}  // namespace
+
+Px View3d::at(Vec3 p) const { return {x0 + scale * dot(p, right), y0 - scale * dot(p, up)}; }
+
+double View3d::depth(Vec3 p) const { return dot(p, eye); }
+
+std::optional<View3d> view_3d_layout(const DoubleDesign& d) {
+  if (mesh_design_fault(d) != MeshFault::kNone) return std::nullopt;
+  double height = 0;
+  return layout(scene(d), d, &height);
+}
+
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title) {
+  if (mesh_design_fault(d) != MeshFault::kNone) return {};
+  const Scene s = scene(d);
+  double drawn_height = 0;
+  const View3d v = layout(s, d, &drawn_height);
+  const double draw_bottom = kDrawTop + drawn_height;
+  const double legend_bottom = kDrawTop + 330;
+  const double height = std::max(draw_bottom + kBelowRoom, legend_bottom) + kMargin;
+  const Frame3d& f = s.frame;
+
+  svg::Document doc(title);
+  svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
+  doc.comment("Orthographic view of the frame: z along the outgoing beam, y towards the offset, x = y cross z, "
+              "origin on the main reflector's rim axis in the paraboloid's vertex plane. Eye direction (" +
+              shortest(v.eye.x) + ", " + shortest(v.eye.y) + ", " + shortest(v.eye.z) + "), page x along (" +
+              shortest(v.right.x) + ", " + shortest(v.right.y) + ", " + shortest(v.right.z) + "), page up along (" +
+              shortest(v.up.x) + ", " + shortest(v.up.y) + ", " + shortest(v.up.z) + "); " + svg::num(v.scale) +
+              " px per length unit.");
+  svg::text(doc, {kMargin, 30}, title, {17, svg::kInk, "start", true});
+  svg::rect(doc, kDrawLeft, kDrawTop, kDrawWidth, drawn_height, "#fbfbfd", "#d5d8de", 1, "frame");
+
+  // The beam: the aperture disc's rim and the beam's section at its end, and the rays of the main
+  // reflector's upper and lower edges out along z, behind the reflectors.
+  const double r = 0.5 * d.DM;
+  const auto circle_at = [&](double z) {
+    std::vector<Px> c;
+    for (int k = 0; k <= 96; ++k) {
+      const double t = 2 * std::numbers::pi * k / 96;
+      c.push_back(v.at({r * std::cos(t), r * std::sin(t), z}));
+    }
+    return c;
+  };
+  const svg::Stroke beam{kBeamColour, 1, "5,4"};
+  const Vec3 upper = s.main.vertices[s.main.rim.front()];
+  const Vec3 lower = s.main.vertices[s.main.rim[s.main.rim.size() / 2]];
+  const auto draw_reflectors = [&] {
+    // The farther reflector first.
+    const bool main_farther = v.depth(s.main.vertices[0]) < v.depth(s.sub.vertices[0]);
+    draw_reflector(doc, v, main_farther ? s.main : s.sub, main_farther);
+    draw_reflector(doc, v, main_farther ? s.sub : s.main, !main_farther);
+  };
+  // The tube the beam fills, seen from the eye: the outline of the rim and of the beam's section
+  // at its end together, lightly filled behind the reflectors.
+  std::vector<Px> tube = circle_at(s.beam_end);
+  for (const std::uint32_t k : s.main.rim) tube.push_back(v.at(s.main.vertices[k]));
+  doc.element("polygon", {{"points", svg::points(convex_hull(tube))}, {"fill", "#8c8c8c"}, {"fill-opacity", "0.12"},
+                          {"id", "beam"}});
+  draw_reflectors();
+  svg::polyline(doc, circle_at(s.beam_end), beam, "beam-section");
+  for (const Vec3& edge : {upper, lower}) {
+    svg::line(doc, v.at(edge), v.at({edge.x, edge.y, s.beam_end}), beam);
+  }
+
+  // The central ray: along the feed axis from F2 to the subreflector, back along it past F2 to
+  // the main reflector, and out along the beam.
+  const Vec3 s0 = s.sub.vertices[0];
+  const Vec3 m0 = s.main.vertices[0];
+  const Vec3 out{m0.x, m0.y, s.beam_end};
+  svg::polyline(doc, {v.at(f.F2), v.at(s0), v.at(m0), v.at(out)}, {kRayColour, 1.5}, "central-ray");
+  arrowhead(doc, v.at(out), v.at(m0), kRayColour);
+  arrowhead(doc, v.at(add(f.F2, mul(0.55, sub(s0, f.F2)))), v.at(f.F2), kRayColour, 7);
+
+  // The foci.
+  const Px p1 = v.at(f.F1);
+  const Px p2 = v.at(f.F2);
+  svg::circle(doc, p1, 3.2, "#ffffff", svg::kInk, 1.3, "F1");
+  svg::circle(doc, p2, 4.2, kRayColour, svg::kInk, 1.2, "F2");
+  svg::text(doc, {p1.first + 8, p1.second + 4}, "F1", {13, svg::kInk});
+  svg::text(doc, {p2.first - 8, p2.second + 17}, "F2 (feed)", {13, svg::kInk, "end"});
+
+  // The reflectors' names, beside their rims' outermost points on the page.
+  const auto extreme = [&](const Mesh& m, bool top) {
+    Px best = v.at(m.vertices[m.rim.front()]);
+    for (const std::uint32_t k : m.rim) {
+      const Px p = v.at(m.vertices[k]);
+      if (top ? p.second < best.second : p.second > best.second) best = p;
+    }
+    return best;
+  };
+  const Px main_label = extreme(s.main, true);
+  svg::text(doc, {main_label.first, main_label.second - 9}, "main reflector", {13, kMainRim, "middle"});
+  const Px sub_label = extreme(s.sub, false);
+  svg::text(doc, {sub_label.first - 12, sub_label.second + 12}, "subreflector", {13, kSubRim, "end"});
+  const Px beam_label = v.at(out);
+  svg::text(doc, {beam_label.first + 10, beam_label.second + 4}, "beam", {13, svg::kMuted});
+
+  // The scale bar, for lengths parallel to the page.
+  const double bar = round_length(0.25 * d.DM);
+  const double bar_y = draw_bottom + 22;
+  const Px bar_a{kDrawLeft + 6, bar_y};
+  const Px bar_b{kDrawLeft + 6 + bar * v.scale, bar_y};
+  svg::line(doc, bar_a, bar_b, {svg::kInk, 2.2}, "scale-bar");
+  for (const Px& end : {bar_a, bar_b}) svg::line(doc, {end.first, bar_y - 5}, {end.first, bar_y + 5}, {svg::kInk, 1.4});
+  const std::string bar_text = significant(bar, 6);
+  svg::text(doc, {(bar_a.first + bar_b.first) / 2, bar_y + 19}, unit.empty() ? bar_text : bar_text + " " + std::string(unit),
+            {12, svg::kInk, "middle"}, "scale-label");
+  svg::text(doc, {kDrawLeft + 6, bar_y + 40}, "to scale in the plane of the page; lengths across it drawn shorter",
+            {11.5, svg::kMuted});
+
+  // The frame's axes, each drawn as long as its projection.
+  const Px origin{kDrawLeft + kDrawWidth - 110, bar_y + 30};
+  const std::array<std::pair<Vec3, std::string_view>, 3> frame_axes = {
+      {{{1, 0, 0}, "x"}, {{0, 1, 0}, "y (offset)"}, {{0, 0, 1}, "z (beam)"}}};
+  for (const auto& [axis, name] : frame_axes) {
+    const Px tip{origin.first + 44 * dot(axis, v.right), origin.second - 44 * dot(axis, v.up)};
+    svg::line(doc, origin, tip, {svg::kMuted, 1.2});
+    arrowhead(doc, tip, origin, svg::kMuted, 6);
+    const double along = std::hypot(tip.first - origin.first, tip.second - origin.second);
+    const double lx = tip.first + 6 * (tip.first - origin.first) / along;
+    const double ly = tip.second + 6 * (tip.second - origin.second) / along + 4;
+    svg::text(doc, {lx, ly}, name, {11, svg::kMuted, tip.first < origin.first ? "end" : "start"});
+  }
+
+  // The legend.
+  double y = kDrawTop + 14;
+  const auto swatch = [&](const std::string& colour, std::string_view label) {
+    svg::rect(doc, kLegendLeft, y - 10, 16, 12, colour);
+    svg::text(doc, {kLegendLeft + 24, y}, label, {12.5, svg::kInk});
+    y += 20;
+  };
+  const auto stroke_row = [&](const svg::Stroke& st, std::string_view label) {
+    svg::line(doc, {kLegendLeft, y - 4}, {kLegendLeft + 16, y - 4}, st);
+    svg::text(doc, {kLegendLeft + 24, y}, label, {12.5, svg::kInk});
+    y += 20;
+  };
+  swatch(shaded(kMainFront, 0.8), "main reflector, face to the feed");
+  swatch(shaded(kMainBack, 0.8), "main reflector, back");
+  swatch(shaded(kSubFront, 0.8), "subreflector, face to the feed");
+  swatch(shaded(kSubBack, 0.8), "subreflector, back");
+  stroke_row({kRayColour, 1.5}, "central ray");
+  swatch("#e8e8e9", "the tube the beam fills");
+  stroke_row(beam, "beam: edge rays, section");
+  svg::circle(doc, {kLegendLeft + 8, y - 4}, 4.2, kRayColour, svg::kInk, 1.2);
+  svg::text(doc, {kLegendLeft + 24, y}, "F2, the feed point", {12.5, svg::kInk});
+  y += 20;
+  svg::circle(doc, {kLegendLeft + 8, y - 4}, 3.2, "#ffffff", svg::kInk, 1.3);
+  svg::text(doc, {kLegendLeft + 24, y}, "F1, the paraboloid's focus", {12.5, svg::kInk});
+  y += 30;
+  for (const std::string& line :
+       svg::wrap("Orthographic view from the side of -x, turned " + significant(kViewAzimuthDegrees, 6) +
+                     "\xC2\xB0 towards the beam and raised " + significant(kViewElevationDegrees, 6) +
+                     "\xC2\xB0 towards the offset.",
+                 kWidth - kMargin - kLegendLeft, 11.5)) {
+    svg::text(doc, {kLegendLeft, y}, line, {11.5, svg::kMuted});
+    y += 16;
+  }
+  return doc.finish(kWidth, height);
+}
+
+}  // namespace ombrelta::cli

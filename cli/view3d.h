@@ -1,0 +1,68 @@
+// The 3-D view of a design: both reflectors, the feed point, F1, the central ray and the outgoing
+// beam, drawn to scale as a standalone SVG document.
+//
+// Projection. Orthographic (parallel), so that the picture is to scale: every length parallel
+// to the picture plane is drawn at the one scale of the scale bar, and every other one shorter.
+// The eye looks at the antenna from the direction, in the frame of mesh/frame.h (z the outgoing
+// beam, y towards the offset, x = y × z),
+//   eye = (−cos E·cos A, sin E, cos E·sin A),   A = 50° (azimuth), E = 12° (elevation):
+// from the −x side of the plane of symmetry, turned A towards the beam (slightly in front, so
+// that the concave face of the main reflector shows) and raised E towards the offset (above).
+// The picture's axes are
+//   right = (0, 1, 0) × eye / |…| = (sin A, 0, cos A)      (the beam runs to the right)
+//   up    = eye × right          = (sin E·cos A, cos E, −sin E·sin A)   (the offset upwards)
+// and a point p of the frame is drawn at (x0 + s·p·right, y0 − s·p·up) pixels, s pixels per
+// length unit. The subreflector then shows in front of (to the right of) and below the main
+// reflector's beam, the dashed tube the beam fills.
+//
+// Surfaces. Each reflector is drawn as shaded facets of the mesh parametrisation of mesh/mesh.h
+// at a fixed ring count (kViewRings: what the eye needs, not the CAD tolerance), far to near by
+// the depth p·eye of their centres (painter's order), then its iso-lines over them (every third
+// ring and the six radial lines at the azimuths 0°, 60°, …, thin) and its rim (dark). The two
+// reflectors stand apart (the subreflector outside the beam), so each is drawn whole, the farther
+// one first. A facet's shade follows the cosine between its normal and a light over the eye's
+// shoulder; the side facing the feed (the concave face of the main reflector, the convex one of
+// the subreflector) is lighter than the back.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/vec.h"
+#include "geometry/forward.h"
+#include "mesh/frame.h"
+
+namespace ombrelta::cli {
+
+/// The viewing angles (degrees) and the ring count of the drawn meshes.
+inline constexpr double kViewAzimuthDegrees = 50;
+inline constexpr double kViewElevationDegrees = 12;
+inline constexpr int kViewRings = 12;
+
+/// Where the view puts the frame's points on the page.
+struct View3d {
+  Vec3 eye;     // unit vector from the antenna towards the eye
+  Vec3 right;   // unit vector of the picture's x (pixels to the right)
+  Vec3 up;      // unit vector of the picture's upward direction (pixels decrease)
+  double scale = 1;  // pixels per length unit
+  double x0 = 0;     // the page position of the frame's origin
+  double y0 = 0;
+
+  /// The page position of a point of the frame, in pixels, y downwards.
+  Px at(Vec3 p) const;
+  /// The depth of a point, larger nearer the eye.
+  double depth(Vec3 p) const;
+};
+
+/// The view of design `d` as view_3d_svg lays it out; nothing for a design that cannot be meshed
+/// (mesh_design_fault).
+std::optional<View3d> view_3d_layout(const DoubleDesign& d);
+
+/// The whole SVG document of the 3-D view of design `d`, lengths named `unit` (empty: none) in
+/// the scale bar, `title` its first line; empty for a design that cannot be meshed. The marks
+/// carry ids: "F1", "F2" (circles), "main-rim", "sub-rim" (polylines), "central-ray", "scale-bar"
+/// (a line of s·L pixels) and "scale-label" (L and the unit).
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title);
+
+}  // namespace ombrelta::cli

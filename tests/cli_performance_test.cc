@@ -1,0 +1,409 @@
+// The antenna figures on the command line: the options read and refused, the frequency turned
+// into a wavelength, the JSON object and CSV fields with their nulls, the warnings on both sides
+// of each threshold, the --check line, and the horn's drawing data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "antenna/figures.h"
+#include "cli/performance.h"
+#include "geometry/forward.h"
+#include "geometry/raytrace.h"
+#include "lexical/number_text.h"
+
+namespace ombrelta {
+namespace {
+
+using cli::PerformanceOption;
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+// The worked design: F 1, To 45°, THS 35.2368°, Te 15° has DM 1.5144, DS 0.2000, C 0.2574,
+// XCEN 0.9280, ECC 2.4162; F2 lies in the beam and the Mizuguchi tilt 89.95° turns the feed's
+// cone off the subreflector.
+DoubleDesign worked() { return forward_design(1, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg); }
+
+// A design whose F2 stands below the beam: the clearance margin 0.2 keeps the subreflector, and
+// with it F2 = 2·C·(−cos To, sin To), well below the main reflector's lower edge.
+DoubleDesign feed_below_beam() { return forward_design(1, 35 * kDeg, 20 * kDeg, 10 * kDeg, 0.2); }
+
+antenna::AntennaInputs inputs(std::optional<double> horn, std::optional<double> wavelength,
+                              std::optional<double> q, std::optional<double> taper_dB) {
+  antenna::AntennaInputs in;
+  in.horn_diameter = horn;
+  in.wavelength = wavelength;
+  in.feed_q = q;
+  in.feed_taper_dB = taper_dB;
+  return in;
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& t : texts) {
+    if (t.find(part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// ---- Options ----------------------------------------------------------------------------------
+
+struct ValueCase {
+  PerformanceOption option;
+  const char* text;
+  double value;       // when read
+  const char* error;  // empty when read
+};
+
+constexpr ValueCase kValueCases[] = {
+    {PerformanceOption::kFrequency, "12", 12, ""},
+    {PerformanceOption::kFrequency, "1.2e1", 12, ""},
+    {PerformanceOption::kFrequency, "0", 0, "--frequency 0: a frequency is above 0 GHz"},
+    {PerformanceOption::kFrequency, "-12", 0, "--frequency -12: a frequency is above 0 GHz"},
+    {PerformanceOption::kFrequency, "12GHz", 0, "--frequency 12GHz: not a number"},
+    {PerformanceOption::kFrequency, "nan", 0, "--frequency nan: not a number"},
+    {PerformanceOption::kFrequency, "1e999", 0, "--frequency 1e999: beyond the largest number"},
+    {PerformanceOption::kWavelength, "0.025", 0.025, ""},
+    {PerformanceOption::kWavelength, "-0.025", 0, "--wavelength -0.025: a wavelength is above 0"},
+    {PerformanceOption::kHorn, "0.05", 0.05, ""},
+    {PerformanceOption::kHorn, "0", 0, "--horn 0: a horn's diameter is above 0"},
+    {PerformanceOption::kFeedTaper, "-10", -10, ""},
+    {PerformanceOption::kFeedTaper, "0", 0, "--feed-taper 0: an edge taper is below 0 dB (e.g. -10)"},
+    {PerformanceOption::kFeedTaper, "10", 0, "--feed-taper 10: an edge taper is below 0 dB (e.g. -10)"},
+    {PerformanceOption::kFeedTaper, "", 0, "--feed-taper : not a number"},
+    {PerformanceOption::kFeedQ, "2.5", 2.5, ""},
+    {PerformanceOption::kFeedQ, "0", 0, "--feed-q 0: the exponent of a cos^q feed pattern is above 0"},
+};
+
+TEST(PerformanceOptions, ValuesAreReadOrRefusedByName) {
+  for (const ValueCase& c : kValueCases) {
+    SCOPED_TRACE(std::string(cli::performance_option_info(c.option).flag) + " " + c.text);
+    const cli::OptionValue v = cli::parse_performance_value(c.option, c.text);
+    EXPECT_EQ(v.error, c.error);
+    if (v.ok()) {
+      EXPECT_EQ(v.value, c.value);
+    }
+    // Set into the options: the field of that option, and no other, holds the value.
+    cli::PerformanceOptions o;
+    EXPECT_EQ(cli::set_performance_option(o, c.option, c.text), c.error);
+    EXPECT_EQ(o.any(), v.ok());
+    if (v.ok()) {
+      EXPECT_EQ(o.*cli::performance_option_info(c.option).field, c.value);
+    }
+  }
+}
+
+struct TogetherCase {
+  cli::PerformanceOptions options;
+  const char* unit;
+  std::string error;  // empty when accepted
+};
+
+TEST(PerformanceOptions, OptionsTogetherAndTheUnit) {
+  const std::string units = "(km, m, dm, cm, mm, um, mil, in, ft, yd)";
+  const TogetherCase cases[] = {
+      {{.frequency_GHz = 12}, "mm", ""},
+      {{.frequency_GHz = 12}, "", "--frequency needs --unit naming the design's length unit " + units},
+      {{.frequency_GHz = 12}, "furlong", ""},  // replaced below: the error names the unit
+      {{.frequency_GHz = 12}, "MM", ""},       // likewise: names are case sensitive
+      {{.wavelength = 0.025}, "", ""},         // a wavelength is in the design's unit, whatever it is
+      {{.frequency_GHz = 12, .wavelength = 0.025}, "m",
+       "--frequency and --wavelength both give the wavelength: give one of them"},
+      {{.feed_taper_dB = -10, .feed_q = 2}, "", "--feed-taper and --feed-q both give the feed pattern: give one of them"},
+      {{.horn_diameter = 0.05, .feed_taper_dB = -10}, "", ""},
+  };
+  for (const TogetherCase& c : cases) {
+    SCOPED_TRACE(c.unit);
+    std::string want = c.error;
+    if (std::string(c.unit) == "furlong" || std::string(c.unit) == "MM") {
+      want = "--frequency needs the design's length unit, and \"" + std::string(c.unit) +
+             "\" is not a length unit it knows " + units;
+    }
+    EXPECT_EQ(cli::validate_performance_options(c.options, c.unit), want);
+  }
+}
+
+TEST(PerformanceOptions, FrequencyBecomesTheWavelengthInTheDesignsUnit) {
+  // λ = c/f = 299792458 m/s / 12e9 Hz = 0.024982704833 m: 24.982704833 mm, and at 25.4 mm to the
+  // inch 0.98357105642 in; 10 GHz in cm is 2.99792458 cm.
+  struct Case {
+    double GHz;
+    const char* unit;
+    double want;
+  };
+  const Case cases[] = {{12, "mm", 24.982704833}, {12, "m", 0.024982704833}, {12, "in", 0.98357105642},
+                        {10, "cm", 2.99792458}, {10, "mil", 1180.285267717}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const antenna::AntennaInputs in =
+        cli::inputs_for({.frequency_GHz = c.GHz, .horn_diameter = 0.05, .feed_taper_dB = -10}, c.unit);
+    ASSERT_TRUE(in.wavelength);
+    EXPECT_NEAR(*in.wavelength, c.want, 1e-10 * c.want);
+    EXPECT_EQ(in.horn_diameter, 0.05);
+    EXPECT_EQ(in.feed_taper_dB, -10);
+    EXPECT_FALSE(in.feed_q);
+  }
+  // A wavelength given is passed on as it is; a frequency in a unit it does not know gives none.
+  EXPECT_EQ(cli::inputs_for({.wavelength = 0.025}, "").wavelength, 0.025);
+  EXPECT_FALSE(cli::inputs_for({.frequency_GHz = 12}, "furlong").wavelength);
+}
+
+// ---- JSON and CSV -------------------------------------------------------------------------------
+
+// The keys scripts rely on, in their order.
+const std::vector<std::string> kKeys = {
+    "alpha_deg",          "beta_deg",           "mizuguchi_beta_deg",     "mizuguchi_met",
+    "feed_in_beam",       "horn_blocked_fraction", "wavelength",          "Dm_wavelengths",
+    "Ds_wavelengths",     "Lm_wavelengths",     "feed_q",                 "spillover_efficiency",
+    "illumination_efficiency", "blockage_efficiency", "aperture_efficiency", "gain_dBi",
+    "edge_illumination_min_dB", "edge_illumination_max_dB", "cross_polar_peak_dB", "cross_polar_integrated_dB"};
+
+// Those that need an input beyond the geometry.
+const std::vector<std::string> kNeedInput = {
+    "horn_blocked_fraction", "wavelength", "Dm_wavelengths", "Ds_wavelengths", "Lm_wavelengths",
+    "feed_q", "spillover_efficiency", "illumination_efficiency", "blockage_efficiency", "aperture_efficiency",
+    "gain_dBi", "edge_illumination_min_dB", "edge_illumination_max_dB", "cross_polar_integrated_dB"};
+
+nlohmann::json json_of(const antenna::Performance& p) {
+  std::string out = "[";  // appended to what is already there
+  cli::append_performance_json(out, p);
+  out += "]";
+  return nlohmann::json::parse(out).at(0);
+}
+
+TEST(PerformanceOutput, JsonWithoutInputsHasTheGeometrysFiguresAndNulls) {
+  const nlohmann::json o = json_of(antenna::antenna_performance(worked(), {}));
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : o.items()) keys.push_back(key);
+  std::vector<std::string> want = kKeys;
+  std::ranges::sort(want);  // nlohmann's object keeps its keys sorted
+  EXPECT_EQ(keys, want);
+  for (const std::string& k : kNeedInput) EXPECT_TRUE(o[k].is_null()) << k;
+  // The worked design, by hand: α = To = 45°, β = 0; tan(β₀/2) = (3.4162/1.4162)·tan 22.5° =
+  // 0.99918, β₀ = 89.95°; F2 in the beam. Its peak cross-polarisation over the cone Te is
+  // tan(2·asin(tan(β₀/2)·tan(7.5°))) = tan(2·asin(0.13154)) = tan(15.117°) = 0.2702, −11.37 dB.
+  EXPECT_NEAR(o["alpha_deg"].get<double>(), 45, 1e-12);
+  EXPECT_EQ(o["beta_deg"], 0);
+  EXPECT_NEAR(o["mizuguchi_beta_deg"].get<double>(), 89.95, 0.01);
+  EXPECT_EQ(o["mizuguchi_met"], false);
+  EXPECT_EQ(o["feed_in_beam"], true);
+  EXPECT_NEAR(o["cross_polar_peak_dB"].get<double>(), -11.37, 0.01);
+}
+
+TEST(PerformanceOutput, JsonWithEveryInputReadsBackEveryFigureExactly) {
+  const antenna::Performance p = antenna::antenna_performance(
+      worked(), inputs(0.05, 0.01, {}, -10));
+  const nlohmann::json o = json_of(p);
+  for (const std::string& k : kKeys) {
+    EXPECT_TRUE(o[k].is_number() || o[k].is_boolean()) << k;
+  }
+  // The shortest decimals read back to the very doubles.
+  EXPECT_EQ(o["wavelength"].get<double>(), 0.01);
+  EXPECT_EQ(o["spillover_efficiency"].get<double>(), *p.spillover_efficiency);
+  EXPECT_EQ(o["gain_dBi"].get<double>(), *p.gain_dBi);
+  EXPECT_EQ(o["horn_blocked_fraction"].get<double>(), *p.horn_blocked_fraction);
+  EXPECT_EQ(o["cross_polar_integrated_dB"].get<double>(), *p.cross_polar_integrated_dB);
+  // Ds = 0.2000 is 20 wavelengths of 0.01, Dm = 1.5144 is 151.44.
+  EXPECT_NEAR(o["Ds_wavelengths"].get<double>(), 20.0, 1e-3);
+  EXPECT_NEAR(o["Dm_wavelengths"].get<double>(), 151.44, 1e-2);
+}
+
+TEST(PerformanceOutput, NotFiniteFiguresAreNullAndEmpty) {
+  antenna::Performance p = antenna::antenna_performance(worked(), inputs({}, 0.01, 2, {}));
+  p.cross_polar_peak_dB = -std::numeric_limits<double>::infinity();  // exactly none
+  p.gain_dBi = std::numeric_limits<double>::quiet_NaN();
+  const nlohmann::json o = json_of(p);
+  EXPECT_TRUE(o["cross_polar_peak_dB"].is_null());
+  EXPECT_TRUE(o["gain_dBi"].is_null());
+  EXPECT_TRUE(o["spillover_efficiency"].is_number());
+}
+
+std::vector<std::string> split(const std::string& s) {
+  std::vector<std::string> fields(1);
+  for (const char c : s) {
+    if (c == ',') {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  return fields;
+}
+
+TEST(PerformanceOutput, CsvHasAColumnPerKeyAndEmptyFieldsForNulls) {
+  std::string header;
+  cli::append_performance_csv_header(header);
+  EXPECT_EQ(split(header), kKeys);
+
+  antenna::Performance p = antenna::antenna_performance(worked(), {});
+  p.cross_polar_peak_dB = std::numeric_limits<double>::quiet_NaN();  // as for a design not traced
+  std::string row;
+  cli::append_performance_csv(row, p);
+  const std::vector<std::string> fields = split(row);
+  ASSERT_EQ(fields.size(), kKeys.size());
+  const nlohmann::json o = json_of(p);
+  for (std::size_t i = 0; i < kKeys.size(); ++i) {
+    SCOPED_TRACE(kKeys[i]);
+    const nlohmann::json& v = o[kKeys[i]];
+    if (v.is_null()) {
+      EXPECT_EQ(fields[i], "");
+    } else if (v.is_boolean()) {
+      EXPECT_EQ(fields[i], v.get<bool>() ? "true" : "false");
+    } else {
+      EXPECT_EQ(fields[i], shortest(v.get<double>()));
+    }
+  }
+  EXPECT_EQ(fields[4], "true");  // feed_in_beam
+}
+
+TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
+  const std::vector<std::string> bare = cli::performance_table_lines(antenna::antenna_performance(worked(), {}), "m");
+  // The geometry's figures only: three angles, two conditions, the cross-polar peak.
+  ASSERT_EQ(bare.size(), 6u);
+  // Labels padded to 32 after two blanks, two blanks more, the value and its unit.
+  EXPECT_EQ(bare[0], "  SR axis tilt alpha" + std::string(14 + 2, ' ') + "45 deg");
+  EXPECT_EQ(bare[3], "  Mizuguchi condition met" + std::string(9 + 2, ' ') + "no");
+  EXPECT_EQ(bare[4], "  Feed point F2 inside the beam" + std::string(3 + 2, ' ') + "yes");
+
+  const std::vector<std::string> full = cli::performance_table_lines(
+      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)),
+      "m");
+  EXPECT_EQ(full.size(), kKeys.size());  // every figure has its line
+  EXPECT_TRUE(contains(full, "  Wavelength" + std::string(22 + 2, ' ') + "0.01 m"));
+  EXPECT_TRUE(contains(full, " dBi"));
+}
+
+// ---- Warnings and the check ---------------------------------------------------------------------
+
+TEST(PerformanceWarnings, WavelengthThresholdsOnBothSides) {
+  // The worked design: Ds 0.2000, Dm 1.5144. Ds/λ against 10 and Dm/λ against 20.
+  struct Case {
+    double wavelength;
+    bool ds_small;
+    bool dm_small;
+  };
+  const Case cases[] = {
+      {0.0201, true, false},   // Ds 9.95 λ, Dm 75.3 λ
+      {0.0199, false, false},  // Ds 10.05 λ
+      {0.0760, true, true},    // Dm 19.93 λ (Ds 2.63 λ)
+      {0.0755, true, false},   // Dm 20.06 λ
+  };
+  const DoubleDesign d = worked();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wavelength);
+    const std::vector<std::string> w =
+        cli::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m");
+    EXPECT_EQ(contains(w, "the subreflector is "), c.ds_small);
+    EXPECT_EQ(contains(w, "under the 10 that geometrical optics needs"), c.ds_small);
+    EXPECT_EQ(contains(w, "the main reflector is "), c.dm_small);
+    EXPECT_EQ(contains(w, "under 20: its gain"), c.dm_small);
+  }
+  const std::vector<std::string> w =
+      cli::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m");
+  EXPECT_TRUE(contains(w, "the subreflector is 9.95 wavelengths across (Ds 0.2 m, wavelength 0.0201 m)"));
+}
+
+TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
+  const DoubleDesign in = worked();
+  const std::vector<std::string> w = cli::performance_warnings(antenna::antenna_performance(in, {}), in, "m");
+  // F2.y = 2·C·sin 45° = 0.3640; the beam's lower edge XCEN − DM/2 = 0.1708: 0.1932 inside.
+  EXPECT_TRUE(contains(w, "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge"));
+  EXPECT_FALSE(contains(w, "the horn's shadow"));
+  EXPECT_TRUE(contains(cli::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m"),
+                       "the horn's shadow covers "));
+
+  const DoubleDesign below = feed_below_beam();
+  const antenna::Performance p = antenna::antenna_performance(below, inputs(0.05, {}, {}, {}));
+  const std::vector<std::string> clear = cli::performance_warnings(p, below, "m");
+  EXPECT_FALSE(contains(clear, "the feed point F2"));
+  EXPECT_FALSE(contains(clear, "the horn's shadow"));  // a small horn well below the beam
+}
+
+TEST(PerformanceWarnings, MizuguchiTiltThatTurnsTheConeOffTheSubreflector) {
+  const DoubleDesign d = worked();
+  const antenna::Performance p = antenna::antenna_performance(d, {});
+  EXPECT_TRUE(contains(cli::performance_warnings(p, d, ""),
+                       "needs the feed tilted by 89.95°, which turns its cone (Te 15°) off the subreflector: the "
+                       "design cannot be compensated by tilting the feed alone"));
+  EXPECT_NE(cli::mizuguchi_readout(p, d).find("cannot be compensated by tilting the feed alone"), std::string::npos);
+  // To 30°, THS 25°, Te 20°: ECC 8.773, tan(β₀/2) = (9.773/7.773)·tan 15° = 0.33690, β₀ = 37.24°,
+  // under 2·Te = 40°: the tilted cone still meets the subreflector, its axis past the rim.
+  const DoubleDesign e = forward_design(1, 30 * kDeg, 25 * kDeg, 20 * kDeg);
+  const antenna::Performance q = antenna::antenna_performance(e, {});
+  EXPECT_NEAR(q.mizuguchi_beta / kDeg, 37.24, 0.01);
+  EXPECT_FALSE(contains(cli::performance_warnings(q, e, ""), "Mizuguchi"));
+  EXPECT_NE(cli::mizuguchi_readout(q, e).find("points past the subreflector rim"), std::string::npos);
+}
+
+TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
+  const cli::CheckResult fail = cli::feed_point_check(antenna::antenna_performance(worked(), {}), "m");
+  EXPECT_EQ(fail.name, "feed_point");
+  EXPECT_FALSE(fail.pass);
+  EXPECT_TRUE(fail.measured);
+  EXPECT_NEAR(fail.value, -0.1932, 1e-4);
+  EXPECT_EQ(fail.measure, "m");
+  EXPECT_EQ(fail.message,
+            "the feed point F2 lies 0.1932 m inside the main reflector's beam: a horn there blocks part of the aperture");
+  // Below the beam: F2.y = 2·0.11126·sin 35° = 0.12763 against the lower edge 0.26331.
+  const cli::CheckResult pass = cli::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), "m");
+  EXPECT_TRUE(pass.pass);
+  EXPECT_NEAR(pass.value, 0.26331 - 0.12763, 1e-4);
+  EXPECT_EQ(pass.message, "");
+}
+
+// ---- The horn in the drawing ----------------------------------------------------------------------
+
+TEST(HornDrawing, SegmentAtF2AcrossTheFeedAxisAndThePartInTheBeam) {
+  // The worked design, by hand: F2 = 2·0.2574·(−cos 45°, sin 45°) = (−0.3640, 0.3640); the beam
+  // from y = 0.9280 − 0.7572 = 0.1708 to 0.9280 + 0.7572 = 1.6852. A horn of 0.8 runs 0.4 either
+  // way along (sin 45°, cos 45°): from (−0.6468, 0.0812) to (−0.0812, 0.6468). It enters the
+  // beam at y = 0.1708, 0.1932/cos 45° = 0.2732 from F2: at (−0.5572, 0.1708).
+  const DoubleDesign d = worked();
+  const cli::HornDrawing h = cli::horn_drawing(d, 0.8);
+  constexpr double kHand = 2e-4;
+  EXPECT_NEAR(h.centre.x, -0.3640, kHand);
+  EXPECT_NEAR(h.centre.y, 0.3640, kHand);
+  EXPECT_NEAR(h.lower_end.x, -0.6468, kHand);
+  EXPECT_NEAR(h.lower_end.y, 0.0812, kHand);
+  EXPECT_NEAR(h.upper_end.x, -0.0812, kHand);
+  EXPECT_NEAR(h.upper_end.y, 0.6468, kHand);
+  EXPECT_NEAR(h.beam_lower, 0.1708, kHand);
+  EXPECT_NEAR(h.beam_upper, 1.6852, kHand);
+  ASSERT_TRUE(h.blocks);
+  EXPECT_NEAR(h.blocked_from.x, -0.5572, kHand);
+  EXPECT_NEAR(h.blocked_from.y, 0.1708, kHand);
+  EXPECT_EQ(h.blocked_to.x, h.upper_end.x);
+  EXPECT_EQ(h.blocked_to.y, h.upper_end.y);
+
+  // F2 is where the ray tracer, from the conics' definitions, puts it; the segment is D long and
+  // at right angles to the line from F2 to F1.
+  const TracedGeometry t = trace_design(to_float(d));
+  EXPECT_NEAR(h.centre.x, t.F2.x, 1e-6);
+  EXPECT_NEAR(h.centre.y, t.F2.y, 1e-6);
+  const double ux = h.upper_end.x - h.lower_end.x;
+  const double uy = h.upper_end.y - h.lower_end.y;
+  EXPECT_NEAR(std::hypot(ux, uy), 0.8, 1e-12);
+  EXPECT_NEAR(ux * (0 - h.centre.x) + uy * (0 - h.centre.y), 0, 1e-12);
+}
+
+TEST(HornDrawing, HornBelowTheBeamClearsItUntilItReachesTheLowerEdge) {
+  // F2.y = 0.12763 and the lower edge 0.26331: a horn reaches D/2·cos 35° = 0.4096·D above F2, and
+  // so into the beam once D > 0.13568/0.4096 = 0.3313.
+  const DoubleDesign d = feed_below_beam();
+  EXPECT_FALSE(cli::horn_drawing(d, 0.1).blocks);
+  EXPECT_FALSE(cli::horn_drawing(d, 0.33).blocks);
+  const cli::HornDrawing h = cli::horn_drawing(d, 0.34);
+  ASSERT_TRUE(h.blocks);
+  EXPECT_NEAR(h.blocked_from.y, h.beam_lower, 1e-15);
+  EXPECT_NEAR(h.blocked_from.y, 0.26331, 1e-4);
+  EXPECT_EQ(h.blocked_to.y, h.upper_end.y);
+  EXPECT_NEAR(h.upper_end.y, 0.12763 + 0.17 * std::cos(35 * kDeg), 1e-4);
+}
+
+}  // namespace
+}  // namespace ombrelta

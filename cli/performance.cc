@@ -302,7 +302,7 @@ std::vector<std::string> performance_warnings(const antenna::Performance& p, con
                 ") off the subreflector: the design cannot be compensated by tilting the feed alone");
   }
   if (!p.traced) {
-    w.push_back("not every ray of the feed's cone reaches the aperture: the traced figures (efficiencies, edge "
+    w.emplace_back("not every ray of the feed's cone reaches the aperture: the traced figures (efficiencies, edge "
                 "illumination, cross-polarisation) have no value");
   }
   return w;

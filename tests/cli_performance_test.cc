@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -45,10 +46,7 @@ antenna::AntennaInputs inputs(std::optional<double> horn, std::optional<double> 
 }
 
 bool contains(const std::vector<std::string>& texts, const std::string& part) {
-  for (const std::string& t : texts) {
-    if (t.find(part) != std::string::npos) return true;
-  }
-  return false;
+  return std::ranges::any_of(texts, [&](const std::string& t) { return t.find(part) != std::string::npos; });
 }
 
 // ---- Options ----------------------------------------------------------------------------------
@@ -156,7 +154,7 @@ TEST(PerformanceOptions, FrequencyBecomesTheWavelengthInTheDesignsUnit) {
 // ---- JSON and CSV -------------------------------------------------------------------------------
 
 // The keys scripts rely on, in their order.
-const std::vector<std::string> kKeys = {
+constexpr std::array<const char*, 20> kKeys = {
     "alpha_deg",          "beta_deg",           "mizuguchi_beta_deg",     "mizuguchi_met",
     "feed_in_beam",       "horn_blocked_fraction", "wavelength",          "Dm_wavelengths",
     "Ds_wavelengths",     "Lm_wavelengths",     "feed_q",                 "spillover_efficiency",
@@ -164,7 +162,7 @@ const std::vector<std::string> kKeys = {
     "edge_illumination_min_dB", "edge_illumination_max_dB", "cross_polar_peak_dB", "cross_polar_integrated_dB"};
 
 // Those that need an input beyond the geometry.
-const std::vector<std::string> kNeedInput = {
+constexpr std::array<const char*, 14> kNeedInput = {
     "horn_blocked_fraction", "wavelength", "Dm_wavelengths", "Ds_wavelengths", "Lm_wavelengths",
     "feed_q", "spillover_efficiency", "illumination_efficiency", "blockage_efficiency", "aperture_efficiency",
     "gain_dBi", "edge_illumination_min_dB", "edge_illumination_max_dB", "cross_polar_integrated_dB"};
@@ -180,10 +178,10 @@ TEST(PerformanceOutput, JsonWithoutInputsHasTheGeometrysFiguresAndNulls) {
   const nlohmann::json o = json_of(antenna::antenna_performance(worked(), {}));
   std::vector<std::string> keys;
   for (const auto& [key, value] : o.items()) keys.push_back(key);
-  std::vector<std::string> want = kKeys;
+  std::vector<std::string> want(kKeys.begin(), kKeys.end());
   std::ranges::sort(want);  // nlohmann's object keeps its keys sorted
   EXPECT_EQ(keys, want);
-  for (const std::string& k : kNeedInput) EXPECT_TRUE(o[k].is_null()) << k;
+  for (const char* k : kNeedInput) EXPECT_TRUE(o[k].is_null()) << k;
   // The worked design, by hand: α = To = 45°, β = 0; tan(β₀/2) = (3.4162/1.4162)·tan 22.5° =
   // 0.99918, β₀ = 89.95°; F2 in the beam. Its peak cross-polarisation over the cone Te is
   // tan(2·asin(tan(β₀/2)·tan(7.5°))) = tan(2·asin(0.13154)) = tan(15.117°) = 0.2702, −11.37 dB.
@@ -199,7 +197,7 @@ TEST(PerformanceOutput, JsonWithEveryInputReadsBackEveryFigureExactly) {
   const antenna::Performance p = antenna::antenna_performance(
       worked(), inputs(0.05, 0.01, {}, -10));
   const nlohmann::json o = json_of(p);
-  for (const std::string& k : kKeys) {
+  for (const char* k : kKeys) {
     EXPECT_TRUE(o[k].is_number() || o[k].is_boolean()) << k;
   }
   // The shortest decimals read back to the very doubles.
@@ -238,7 +236,7 @@ std::vector<std::string> split(const std::string& s) {
 TEST(PerformanceOutput, CsvHasAColumnPerKeyAndEmptyFieldsForNulls) {
   std::string header;
   cli::append_performance_csv_header(header);
-  EXPECT_EQ(split(header), kKeys);
+  EXPECT_EQ(split(header), std::vector<std::string>(kKeys.begin(), kKeys.end()));
 
   antenna::Performance p = antenna::antenna_performance(worked(), {});
   p.cross_polar_peak_dB = std::numeric_limits<double>::quiet_NaN();  // as for a design not traced

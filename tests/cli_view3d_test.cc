@@ -1,0 +1,164 @@
+// The 3-D view (cli/view3d.h): a well-formed document that a renderer draws without a warning,
+// its axes the documented viewing angles worked out by hand, and the marks where an orthographic
+// projection along them puts the foci and the subreflector's rim, to the scale of its scale bar.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "cli/view3d.h"
+#include "tests/cli_picture_support.h"
+#include "tests/mesh_test_support.h"
+
+namespace ombrelta {
+namespace {
+
+using cli::Px;
+
+// The worked design: F 1, THO 45°, THS 35.2368°, THE 15°.
+DoubleDesign worked() { return mesh_test::design(mesh_test::kCases[0]); }
+
+// The element carrying `id="…"`, from its "<" to its ">".
+std::string element(const std::string& svg, const std::string& id) {
+  const std::size_t at = svg.find("id=\"" + id + "\"");
+  if (at == std::string::npos) return {};
+  const std::size_t start = svg.rfind('<', at);
+  return svg.substr(start, svg.find('>', at) - start + 1);
+}
+
+double attribute(const std::string& e, const std::string& name) {
+  const std::size_t at = e.find(" " + name + "=\"");
+  EXPECT_NE(at, std::string::npos) << name << " in " << e;
+  return at == std::string::npos ? NAN : std::stod(e.substr(at + name.size() + 3));
+}
+
+std::vector<Px> polyline_points(const std::string& e) {
+  const std::size_t at = e.find(" points=\"") + 9;
+  std::istringstream in(e.substr(at, e.find('"', at) - at));
+  std::vector<Px> pts;
+  double x = 0;
+  double y = 0;
+  char comma = 0;
+  while (in >> x >> comma >> y) pts.push_back({x, y});
+  return pts;
+}
+
+Px centre_of(const std::string& svg, const std::string& id) {
+  const std::string e = element(svg, id);
+  return {attribute(e, "cx"), attribute(e, "cy")};
+}
+
+TEST(View3d, IsWellFormedAndRendersWithoutWarnings) {
+  ASSERT_TRUE(testing::have_tool("xmllint")) << testing::missing_tool("xmllint", "libxml2-utils");
+  ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
+  testing::ScratchDir dir;
+  const std::string svg = cli::view_3d_svg(worked(), "<m> & \"m\"", "3-D view & <title>");
+  ASSERT_FALSE(svg.empty());
+  testing::write_file(dir.file("view.svg"), svg);
+  const testing::Run lint = testing::run_tool("xmllint", {"--noout", dir.file("view.svg")});
+  EXPECT_EQ(lint.status, 0) << lint.err;
+  EXPECT_EQ(lint.err, "");
+  const auto [width, height] = testing::svg_size(svg);
+  const testing::Image image = testing::render(svg, dir, "view");
+  EXPECT_EQ(image.width, static_cast<int>(std::lround(width)));
+  EXPECT_EQ(image.height, static_cast<int>(std::lround(height)));
+  // Ink at F2 (a filled dot) and on the ring of F1 (an open one, 3.2 px across).
+  const struct {
+    const char* id;
+    double dx;
+  } marks[] = {{"F2", 0}, {"F1", 3}};
+  for (const auto& m : marks) {
+    const Px p = centre_of(svg, m.id);
+    EXPECT_TRUE(image.ink(static_cast<int>(std::lround(p.first + m.dx)), static_cast<int>(std::lround(p.second)))) << m.id;
+  }
+}
+
+TEST(View3d, NothingForADesignThatCannotBeMeshed) {
+  EXPECT_EQ(cli::view_3d_svg(DoubleDesign{}, "m", "t"), "");
+  EXPECT_FALSE(cli::view_3d_layout(DoubleDesign{}).has_value());
+}
+
+// The axes from A = 50°, E = 12°, by hand: eye (−cos E·cos A, sin E, cos E·sin A), right
+// (sin A, 0, cos A), up (sin E·cos A, cos E, −sin E·sin A), to seven digits.
+TEST(View3d, AxesAreTheDocumentedViewingDirection) {
+  const auto v = cli::view_3d_layout(worked());
+  ASSERT_TRUE(v.has_value());
+  const struct {
+    const char* name;
+    Vec3 got, want;
+  } cases[] = {
+      {"eye", v->eye, {-0.6287412, 0.2079117, 0.7493045}},
+      {"right", v->right, {0.7660444, 0, 0.6427876}},
+      {"up", v->up, {0.1336431, 0.9781476, -0.1592696}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(c.got.x, c.want.x, 1e-7) << c.name;
+    EXPECT_NEAR(c.got.y, c.want.y, 1e-7) << c.name;
+    EXPECT_NEAR(c.got.z, c.want.z, 1e-7) << c.name;
+  }
+}
+
+// F1 lies 2·C from F2 along the feed axis (0, −sin THO, cos THO); seen along the eye, the page
+// carries F2→F1 to s·2·C·(cos THO·cos A) to the right and s·2·C·(sin THO·cos E + cos THO·sin E·sin A)
+// downwards. Their ratio fixes the direction without the scale, and the distance then gives the
+// scale s, which the scale bar of L = 0.2 (the largest 1, 2, 5 × 10^k within DM/4 = 0.379) must
+// show as s·L pixels.
+TEST(View3d, FociAndScaleBarWhereTheProjectionPutsThem) {
+  const DoubleDesign d = worked();
+  const std::string svg = cli::view_3d_svg(d, "m", "view");
+  const Px f1 = centre_of(svg, "F1");
+  const Px f2 = centre_of(svg, "F2");
+  const double tho = std::numbers::pi / 4;
+  const double a = 50 * std::numbers::pi / 180;
+  const double e = 12 * std::numbers::pi / 180;
+  const double right = 2 * d.C * std::cos(tho) * std::cos(a);
+  const double down = 2 * d.C * (std::sin(tho) * std::cos(e) + std::cos(tho) * std::sin(e) * std::sin(a));
+  const double dx = f1.first - f2.first;
+  const double dy = f1.second - f2.second;
+  ASSERT_GT(dx, 0);
+  EXPECT_NEAR(dy / dx, down / right, 2e-3 * down / right);
+  const double scale = std::hypot(dx, dy) / std::hypot(right, down);
+
+  const std::string bar = element(svg, "scale-bar");
+  EXPECT_NEAR(attribute(bar, "x2") - attribute(bar, "x1"), 0.2 * scale, 0.03);
+  EXPECT_DOUBLE_EQ(attribute(bar, "y1"), attribute(bar, "y2"));
+  EXPECT_NE(svg.find(element(svg, "scale-label") + "0.2 m</text>"), std::string::npos);
+  const auto v = cli::view_3d_layout(d);
+  ASSERT_TRUE(v.has_value());
+  EXPECT_NEAR(v->scale, scale, 1e-3 * scale);
+}
+
+// The subreflector's rim in the plane of symmetry: the two rays from F2 at THE on either side of
+// the feed axis, (C² − A²)/(C·cos THE − A) long (the hyperbola's polar form about its far focus).
+// Its polyline starts at one of them (azimuth 0) and passes the other half way round.
+TEST(View3d, SubreflectorRimWhereTheProjectionPutsIt) {
+  const DoubleDesign d = worked();
+  const std::string svg = cli::view_3d_svg(d, "", "view");
+  const auto v = cli::view_3d_layout(d);
+  ASSERT_TRUE(v.has_value());
+  const std::vector<Px> rim = polyline_points(element(svg, "sub-rim"));
+  ASSERT_EQ(rim.size(), 6u * cli::kViewRings + 1);  // closed
+  const Frame3d frame = frame_3d(d);
+  const double rho = (d.C * d.C - d.A * d.A) / (d.C * std::cos(d.THE) - d.A);
+  std::vector<Px> want;
+  for (const double side : {1.0, -1.0}) {
+    // The feed axis (0, −sin THO, cos THO) turned by ±THE in the plane x = 0.
+    const double t = d.THO + side * d.THE;
+    const Vec3 p{0, frame.F2.y - rho * std::sin(t), frame.F2.z + rho * std::cos(t)};
+    want.push_back(v->at(p));
+  }
+  const Px first = rim.front();
+  const Px half = rim[rim.size() / 2];
+  const bool upper_first = std::hypot(first.first - want[0].first, first.second - want[0].second) < 0.05;
+  const Px other = upper_first ? want[1] : want[0];
+  const Px same = upper_first ? want[0] : want[1];
+  EXPECT_NEAR(first.first, same.first, 0.02);
+  EXPECT_NEAR(first.second, same.second, 0.02);
+  EXPECT_NEAR(half.first, other.first, 0.02);
+  EXPECT_NEAR(half.second, other.second, 0.02);
+}
+
+}  // namespace
+}  // namespace ombrelta

@@ -226,7 +226,7 @@ CheckResult feed_point_check(const antenna::Performance& p, std::string_view uni
 /// (its lower edge) and y = XCEN + DM/2 (its upper edge), swept along +x from the main reflector.
 struct HornDrawing {
   Vec2 centre;             // F2 = 2·C·(−cos THO, sin THO)
-  Vec2 lower_end;          // the segment's end of the smaller y (the nearer x for THO = 90°)
+  Vec2 lower_end;          // the segment's end of the smaller y (of the smaller x for THO = 90°)
   Vec2 upper_end;          // the other end
   double beam_lower = 0;   // XCEN − DM/2
   double beam_upper = 0;   // XCEN + DM/2

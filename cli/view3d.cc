@@ -154,18 +154,14 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
     facets.push_back({v.depth(centre), {v.at(a), v.at(b), v.at(c)}, shaded(base, 0.62 + 0.38 * lit)});
   }
   std::sort(facets.begin(), facets.end(), [](const Facet& x, const Facet& y) { return x.depth < y.depth; });
-  doc.open("g", {{"id", main ? "main-reflector" : "subreflector"}});
+  doc.open("g", {{"id", main ? "main-reflector" : "subreflector"}, {"stroke-width", "0.7"}, {"stroke-linejoin", "round"}});
   for (const Facet& f : facets) {
     // Each facet stroked in its own colour, so that no seam of the page shows between facets.
-    doc.element("polygon", {{"points", svg::points(f.pts)},
-                            {"fill", f.fill},
-                            {"stroke", f.fill},
-                            {"stroke-width", "0.7"},
-                            {"stroke-linejoin", "round"}});
+    doc.element("polygon", {{"points", svg::points(f.pts)}, {"fill", f.fill}, {"stroke", f.fill}});
   }
-  // The iso-lines: every third ring inside the rim, and six radial lines.
+  // The iso-lines: every second ring inside the rim, and six radial lines.
   const svg::Stroke iso{"#ffffff", 0.7, {}, 0.45};
-  for (int i = 3; i < m.rings; i += 3) {
+  for (int i = 2; i < m.rings; i += 2) {
     std::vector<Px> ring;
     for (int k = 0; k <= 6 * i; ++k) ring.push_back(v.at(m.vertices[ring_vertex(i, k % (6 * i))]));
     svg::polyline(doc, ring, iso);

@@ -17,7 +17,7 @@
 //
 // Surfaces. Each reflector is drawn as shaded facets of the mesh parametrisation of mesh/mesh.h
 // at a fixed ring count (kViewRings: what the eye needs, not the CAD tolerance), far to near by
-// the depth p·eye of their centres (painter's order), then its iso-lines over them (every third
+// the depth p·eye of their centres (painter's order), then its iso-lines over them (every second
 // ring and the six radial lines at the azimuths 0°, 60°, …, thin) and its rim (dark). The two
 // reflectors stand apart (the subreflector outside the beam), so each is drawn whole, the farther
 // one first. A facet's shade follows the cosine between its normal and a light over the eye's
@@ -38,7 +38,7 @@ namespace ombrelta::cli {
 /// The viewing angles (degrees) and the ring count of the drawn meshes.
 inline constexpr double kViewAzimuthDegrees = 50;
 inline constexpr double kViewElevationDegrees = 12;
-inline constexpr int kViewRings = 12;
+inline constexpr int kViewRings = 10;
 
 /// Where the view puts the frame's points on the page.
 struct View3d {

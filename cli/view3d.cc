@@ -290,8 +290,21 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   const Px p2 = v.at(f.F2);
   svg::circle(doc, p1, 3.2, "#ffffff", svg::kInk, 1.3, "F1");
   svg::circle(doc, p2, 4.2, kRayColour, svg::kInk, 1.2, "F2");
+  // The labels on a pale plate, legible over a reflector.
+  const auto plate = [&](double left, double baseline, std::string_view content) {
+    doc.element("rect", {{"x", svg::num(left - 2)},
+                         {"y", svg::num(baseline - 12)},
+                         {"width", svg::num(svg::text_width(content, 13) + 4)},
+                         {"height", "16"},
+                         {"rx", "3"},
+                         {"fill", "#ffffff"},
+                         {"fill-opacity", "0.8"}});
+  };
+  plate(p1.first + 8, p1.second + 4, "F1");
   svg::text(doc, {p1.first + 8, p1.second + 4}, "F1", {13, svg::kInk});
-  svg::text(doc, {p2.first - 8, p2.second + 17}, "F2 (feed)", {13, svg::kInk, "end"});
+  const std::string_view f2_label = "F2 (feed)";
+  plate(p2.first - 8 - svg::text_width(f2_label, 13), p2.second + 17, f2_label);
+  svg::text(doc, {p2.first - 8, p2.second + 17}, f2_label, {13, svg::kInk, "end"});
 
   // The reflectors' names, beside their rims' outermost points on the page.
   const auto extreme = [&](const Mesh& m, bool top) {

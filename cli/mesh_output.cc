@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -58,7 +59,7 @@ struct MeshFiles::File {
   bool committed = false;
   OutputFile out;
 
-  File(std::string n, const CloseFile& close) : name(n), target(n), out(n, close) {
+  File(std::string n, const CloseFile& close) : name(std::move(n)), target(name), out(name, close) {
     // OutputFile has refused a directory and made its temporary file: the name can be written.
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0) {
@@ -141,7 +142,7 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
   return {};
 }
 
-MeshFiles::MeshFiles(const MeshPaths& p, CloseFile close) : paths_(p) {
+MeshFiles::MeshFiles(const MeshPaths& p, const CloseFile& close) : paths_(p) {
   // A constructor that throws destroys the files made so far: their temporary files go.
   for (const std::string& name : mesh_file_names(p)) files_.push_back(std::make_unique<File>(name, close));
 }
@@ -182,8 +183,8 @@ void MeshFiles::write(const AntennaMesh& a) {
 }
 
 MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
-                           std::string_view unit, CloseFile close) {
-  MeshFiles files(p, std::move(close));
+                           std::string_view unit, const CloseFile& close) {
+  MeshFiles files(p, close);
   return files.write(d, tolerance, unit);
 }
 

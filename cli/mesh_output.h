@@ -61,10 +61,12 @@ class MeshFiles {
   /// Opens every file of `p` (the temporary files); throws WriteError naming the first that
   /// cannot be made, with nothing left behind. `close` closes a descriptor (empty: ::close), as
   /// RunSeams::close_file.
-  explicit MeshFiles(const MeshPaths& p, CloseFile close = {});
+  explicit MeshFiles(const MeshPaths& p, const CloseFile& close = {});
   ~MeshFiles();
   MeshFiles(const MeshFiles&) = delete;
   MeshFiles& operator=(const MeshFiles&) = delete;
+  MeshFiles(MeshFiles&&) = delete;
+  MeshFiles& operator=(MeshFiles&&) = delete;
 
   /// Meshes design `d` for `tolerance` (a length; not set: default_mesh_tolerance(d)), lengths
   /// named `unit` (empty: none named), and writes every file. A design that cannot be meshed
@@ -84,7 +86,7 @@ class MeshFiles {
 
 /// MeshFiles(p, close).write(d, tolerance, unit): the whole set, or nothing.
 MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
-                           std::string_view unit, CloseFile close = {});
+                           std::string_view unit, const CloseFile& close = {});
 
 /// The JSON object `geometry.frame_3d` of design `d` (mesh/frame.h), on one line:
 ///   {"origin":"…","unit":"mm","F1":[x,y,z],"F2":[…],"axis":[0,0,1],"feed_axis":[…],

@@ -199,9 +199,9 @@ std::vector<Px> convex_hull(std::vector<Px> p) {
   };
   std::vector<Px> h(2 * p.size());
   std::size_t k = 0;
-  for (std::size_t i = 0; i < p.size(); ++i) {
-    while (k >= 2 && turn(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-    h[k++] = p[i];
+  for (const Px& q : p) {
+    while (k >= 2 && turn(h[k - 2], h[k - 1], q) <= 0) --k;
+    h[k++] = q;
   }
   for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
     while (k >= t && turn(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;

@@ -52,9 +52,9 @@ TEST(MeshOutput, WritesEveryFileOfTheSet) {
   EXPECT_EQ(testing::read_file(dir.file("dish-subreflector.stl")), cli::mesh_stl(a, Reflector::kSub));
   EXPECT_EQ(testing::read_file(dir.file("dish.obj")), cli::mesh_obj(a));
   EXPECT_EQ(testing::read_file(dir.file("rims.csv")), cli::mesh_rims_csv(a));
-  // A binary STL of 6·N² facets: 84 + 50·6·N² bytes.
+  // A binary STL of 6·N² facets of 50 bytes: 84 + 300·N² bytes.
   const auto n = static_cast<std::uintmax_t>(a.main_reflector.rings);
-  EXPECT_EQ(std::filesystem::file_size(dir.file("dish-main_reflector.stl")), 84 + 50 * 6 * n * n);
+  EXPECT_EQ(std::filesystem::file_size(dir.file("dish-main_reflector.stl")), 84 + std::uintmax_t{300} * n * n);
 }
 
 TEST(MeshOutput, TheDefaultToleranceIsTheMeshersDefault) {

@@ -41,7 +41,7 @@ std::vector<Px> polyline_points(const std::string& e) {
   double x = 0;
   double y = 0;
   char comma = 0;
-  while (in >> x >> comma >> y) pts.push_back({x, y});
+  while (in >> x >> comma >> y) pts.emplace_back(x, y);
   return pts;
 }
 

@@ -138,12 +138,12 @@ std::string_view test_symbol(Test t) {
   return {};
 }
 
-void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report) {
-  check_design(g, trace_design(g), option, unit, report);
+void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report, double margin) {
+  check_design(g, trace_design(g), option, unit, report, margin);
 }
 
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report) {
+                  CheckReport& report, double margin) {
   const std::string length_unit(unit);
   const auto length = [&](double v, int digits = 4) {
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
@@ -255,7 +255,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
                   ": the aperture is not in phase";
          });
   result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", d.aperture, Test::kAtMost,
-         trace_aperture_tolerance(option), "of DM", [&] {
+         option == 0 ? kTraceLength : trace_aperture_tolerance(option), "of DM", [&] {
            return "the traced aperture edges span " + against(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
          });
   result(CheckId::kChord, "chord", "the traced subreflector chord is DS", d.chord, Test::kAtMost, kTraceLength,
@@ -292,8 +292,11 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
   result(CheckId::kSubreflector, "subreflector", "the subreflector lies between F1 and the main reflector",
          traced ? t.sr_margin : kNaN, Test::kAbove, 0, unit,
          [&] { return "the subreflector reaches " + length(-t.sr_margin) + " beyond the main reflector"; });
-  const double clearance_limit = -trace_clearance_tolerance(option) * F;
-  result(CheckId::kClearance, "clearance", "the subreflector stays out of the beam, the clearance not negative",
+  // A design made for a clearance margin h must keep it: the traced clearance not below h.
+  const double clearance_limit = margin - (option == 0 ? kTraceLength : trace_clearance_tolerance(option)) * F;
+  result(CheckId::kClearance, "clearance",
+         margin == 0 ? "the subreflector stays out of the beam, the clearance not negative"
+                     : "the subreflector stays out of the beam, the clearance not below the margin",
          traced ? t.clearance : kNaN, Test::kAtLeast, clearance_limit, unit,
          [&] { return "the subreflector reaches into the main beam by " + length(-t.clearance); });
 

@@ -91,13 +91,17 @@ int telling_digits(double a, double b, int digits);
 /// Why the tracer could not trace a design, in words; empty for TraceFault::kNone.
 std::string trace_fault_text(TraceFault fault);
 
-/// Checks a design of `option` (1 to 5); lengths are named with `unit` (may be empty). The report
-/// is filled in place, so that one report can serve many designs.
-void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report);
+/// Checks a design of `option` (1 to 5: its solver's search tolerances; 0: a design made with no
+/// search, the complete solver's, every tolerance kTraceLength); lengths are named with `unit`
+/// (may be empty). `margin`: the clearance margin h the design was made for, which the traced
+/// clearance must keep (the gap CLR is compared with the traced clearance in any case). The
+/// report is filled in place, so that one report can serve many designs.
+void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report,
+                  double margin = 0);
 
 /// The same with the design's trace (trace_design of the same design) already made.
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report);
+                  CheckReport& report, double margin = 0);
 
 /// The report for a reader, one line each, without line ends: for a failed design the root cause
 /// first ("The design is not sound: …"), then the checks made, PASS or FAIL with their values

@@ -14,6 +14,7 @@
 #include "geometry/degrees.h"
 #include "geometry/forward.h"
 #include "geometry/rtflsp.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
@@ -87,7 +88,9 @@ std::string csv_field(std::string_view s) {
 }
 
 std::string run_title(const Request& r) {
-  std::string s = "Option " + std::to_string(r.option) + ": " + option_symbols(r.option) + " prescribed";
+  std::string s = r.option != 0 ? "Option " + std::to_string(r.option) + ": " + given_symbols(r) + " prescribed"
+                                 : given_symbols(r) + " prescribed";
+  if (r.margin != 0) s += ", clearance margin " + shortest(r.margin);
   for (std::size_t k = 0; k < r.sweeps.size(); ++k) {
     const SweepAxis& a = r.sweeps[k];
     s += k == 0 ? ", " : " and ";
@@ -106,9 +109,23 @@ std::string swept_values(const Request& r, const Design& d) {
   for (const SweepAxis& a : r.sweeps) {
     const ParamInfo& p = param_info(a.param);
     if (!s.empty()) s += ", ";
-    s += std::string(p.symbol) + " " + float_text(p.angle ? degrees(d.g.*p.field) : d.g.*p.field);
+    s += std::string(p.symbol) + " " +
+         (d.complete() ? shortest(d.typed[static_cast<std::size_t>(a.param)])
+                       : float_text(p.angle ? degrees(d.g.*p.field) : d.g.*p.field));
   }
   return s;
+}
+
+// "row 7 (To 36)" for a row of the dialogue's solver; "point 7 (To 36)" for the complete
+// solver's, whose row numbers are known only when the rows are written.
+std::string where(const Request& r, const Design& d) {
+  return (d.complete() ? "point " + std::to_string(d.point) : "row " + std::to_string(d.row)) + " (" +
+         swept_values(r, d) + "): ";
+}
+
+// The heading of a solution among several: "Solution 2 of 2".
+std::string solution_heading(const Design& d) {
+  return "Solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
 }
 
 std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
@@ -126,21 +143,7 @@ std::string failed_names(const CheckReport& check) {
     if (c.pass) continue;
     if (!s.empty()) s += ' ';
     s += c.name;
-  }
-  return s;
-}
-
-// The messages of the failed checks, a reason that several share given once.
-std::string failure_messages(const CheckReport& check) {
-  std::string s;
-  for (std::size_t i = 0; i < check.results.size(); ++i) {
-    const CheckResult& c = check.results[i];
-    if (c.pass) continue;
-    const bool said = std::any_of(check.results.begin(), check.results.begin() + static_cast<std::ptrdiff_t>(i),
-                                  [&](const CheckResult& earlier) { return !earlier.pass && earlier.message == c.message; });
-    if (said) continue;
-    if (!s.empty()) s += "; ";
-    s += c.message;
+    if (!c.measured) s += " (not measured)";
   }
   return s;
 }
@@ -149,80 +152,90 @@ std::string failure_messages(const CheckReport& check) {
 
 class TextWriter : public Writer {
  public:
-  explicit TextWriter(const Request& r) : r_(r), sweep_(!r.sweeps.empty()) {}
+  explicit TextWriter(const Request& r)
+      : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
+        value_(complete_ ? kExactValue : kValue) {}
 
   void begin(std::string& out) const override {
     out += run_title(r_) + "\n\n";
-    if (!sweep_) {
-      out += "  ";
-      append_padded(out, "Quantity", kLabel, false);
-      append_padded(out, "Name", kName, false);
-      append_padded(out, "Value", kValue, true);
-      out += "  ";
-      append_padded(out, "Unit", unit_width(), false);
-      out += "\n";
-      return;
-    }
+    if (!sweep_) return;
     append_padded(out, "row", row_width(), true);
     for (const QuantityInfo& q : kQuantities) {
       out += ' ';
-      append_padded(out, q.name, kValue, true);
+      append_padded(out, q.name, value_, true);
     }
     if (r_.check) out += "  check";
+    if (complete_) out += "  point  solution";
     out += "  note\n";
+  }
+
+  void row_head(std::int64_t row, std::string& out) const override {
+    if (sweep_) append_padded(out, std::to_string(row), row_width(), true);
   }
 
   void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
     const std::vector<std::string> warnings = design_warnings(d, r_.unit);
     if (!warnings.empty()) {
       err += kMessagePrefix;
-      if (sweep_) err += "row " + std::to_string(d.row) + " (" + swept_values(r_, d) + "): ";
-      err += "warning: " + joined(warnings, "; ") + "\n";
+      if (sweep_) err += where(r_, d);
+      err += (d.solutions == 0 ? "" : "warning: ") + joined(warnings, "; ") + "\n";
     }
     if (sweep_) {
-      append_padded(out, std::to_string(d.row), row_width(), true);
-      for (const QuantityInfo& q : kQuantities) {
+      for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         out += ' ';
-        append_padded(out, float_text(shown(q, d.g)), kValue, true);
+        std::string text = quantity_text(r_, d, i);
+        if (text.empty()) text = d.complete() ? "-" : float_text(shown(kQuantities[i], d.g));
+        append_padded(out, text, value_, true);
       }
       if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
+      if (r_.check && check == nullptr) out += "  -    ";
+      if (complete_) {
+        out += "  ";
+        append_padded(out, std::to_string(d.point), 5, true);
+        out += "  ";
+        append_padded(out, d.solutions == 0 ? "-" : std::to_string(d.solution) + "/" + std::to_string(d.solutions), 8,
+                      true);
+      }
       std::string note;
       if (d.warnings.any()) note = "warning";
       const Status status = design_status(d);
-      if (status == Status::kNotFinite || status == Status::kUnsound) {
+      if (status == Status::kNotFinite || status == Status::kUnsound || status == Status::kNoDesign) {
         if (!note.empty()) note += ", ";
         note += status_text(status);
       }
       out += note.empty() ? "\n" : "  " + note + "\n";
       if (check != nullptr && !check->pass()) {
-        err += std::string(kMessagePrefix) + "row " + std::to_string(d.row) + " (" + swept_values(r_, d) +
-               "): check failed: " + failure_messages(*check) + "\n";
+        err += std::string(kMessagePrefix) + where(r_, d) + "check failed: " + check_summary(*check) + "\n";
       }
       return;
     }
+    if (d.solutions == 0) {
+      for (const std::string& line : no_design_lines(r_, d)) out += line + "\n";
+      return;
+    }
+    if (d.solutions > 1) out += std::string(d.solution > 1 ? "\n" : "") + solution_heading(d) + "\n\n";
+    out += "  ";
+    append_padded(out, "Quantity", kLabel, false);
+    append_padded(out, "Name", kName, false);
+    append_padded(out, "Value", value_, true);
+    out += "  ";
+    append_padded(out, "Unit", unit_width(), false);
+    out += "\n";
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       const QuantityInfo& q = kQuantities[i];
       out += "  ";
       append_padded(out, kQuantityWords[i].label, kLabel, false);
       append_padded(out, q.name, kName, false);
-      append_padded(out, float_text(shown(q, d.g)), kValue, true);
+      std::string text = quantity_text(r_, d, i);
+      if (text.empty()) text = float_text(shown(q, d.g));
+      append_padded(out, text, value_, true);
       out += "  ";
       append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
-      out += prescribed(r_.option, q.field) ? "  prescribed\n" : "  solved\n";
+      out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
     }
     if (check == nullptr) return;
     out += "\nChecks, each against the limit float precision leaves a sound design:\n";
-    std::string_view said;  // a reason shared by several failed checks is given once
-    for (const CheckResult& c : check->results) {
-      out += c.pass ? "  PASS  " : "  FAIL  ";
-      out += std::string(c.what) + ": " + check_line(c) + "\n";
-      if (c.pass || c.message == said) continue;
-      out += "        " + c.message + "\n";
-      said = c.message;
-    }
-    out += check->pass() ? std::string("The design passes every check.\n")
-                         : "The design fails " + std::to_string(check->failed) + " of " +
-                               std::to_string(check->results.size()) + " checks.\n";
+    for (const std::string& l : check_lines(*check)) out += l + "\n";
   }
 
   void end(std::int64_t rows, std::int64_t failed, std::string& out) const override {
@@ -234,22 +247,25 @@ class TextWriter : public Writer {
   static constexpr std::size_t kLabel = 32;
   static constexpr std::size_t kName = 7;
   static constexpr std::size_t kValue = 14;
+  static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
   std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }
 
   const Request& r_;
   bool sweep_;
+  bool complete_;
+  std::size_t value_;  // the width of a value's column
 };
 
 // ---- JSON: one object per design, one per line -------------------------------------------------
 
 class JsonWriter : public Writer {
  public:
-  explicit JsonWriter(const Request& r) : unit_(r.unit) {
+  explicit JsonWriter(const Request& r) : r_(r), unit_(r.unit) {
     // What every object of the run shares, written once.
     std::string given = "[";
-    for (const Param p : option_spec(r.option).prescribed) {
+    for (const Param p : r.params) {
       if (given.size() > 1) given += ',';
       given += json_string(param_info(p).name);
     }
@@ -258,23 +274,42 @@ class JsonWriter : public Writer {
       if (swept.size() > 1) swept += ',';
       swept += json_string(param_info(a.param).name);
     }
-    shared_ = R"(,"option":)" + std::to_string(r.option) + R"(,"prescribed":)" + given + R"(],"swept":)" +
-              swept + R"(],"unit":)" + (r.unit.empty() ? std::string("null") : json_string(r.unit)) +
-              R"(,"angles":"deg","quantities":{)";
+    shared_ = R"(,"solver":)" + std::string(r.solver == Solver::kComplete ? R"("complete")" : R"("dialogue")") +
+              R"(,"option":)" + (r.option != 0 ? std::to_string(r.option) : std::string("null")) +
+              R"(,"prescribed":)" + given + R"(],"swept":)" + swept + R"(],"unit":)" +
+              (r.unit.empty() ? std::string("null") : json_string(r.unit)) + R"(,"angles":"deg")";
+    if (r.solver == Solver::kComplete) {
+      shared_ += R"(,"margin":)";
+      append_json_number(shared_, r.margin);
+    }
+  }
+
+  void row_head(std::int64_t row, std::string& out) const override {
+    out += R"({"row":)";
+    out += std::to_string(row);
   }
 
   void begin(std::string& /*out*/) const override {}
 
   void row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
-    out += R"({"row":)";
-    out += std::to_string(d.row);
     out += shared_;
+    if (d.complete()) {
+      out += R"(,"point":)" + std::to_string(d.point);
+      if (d.solutions > 0) out += R"(,"solution":)" + std::to_string(d.solution);
+      out += R"(,"solutions":)" + std::to_string(d.solutions);
+    }
+    out += R"(,"quantities":{)";
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       const QuantityInfo& q = kQuantities[i];
       if (i > 0) out += ',';
       append_json_string(out, q.name);
       out += ':';
-      append_json_number(out, shown(q, d.g));
+      if (!d.complete()) {
+        append_json_number(out, shown(q, d.g));
+        continue;
+      }
+      const std::string text = quantity_text(r_, d, i);
+      out += text.empty() ? "null" : text;
     }
     out += R"(},"status":")";
     out += status_text(design_status(d));
@@ -284,7 +319,13 @@ class JsonWriter : public Writer {
       if (i > 0) out += ',';
       append_json_string(out, warnings[i]);
     }
-    out += R"(],"geometry":)";
+    out += ']';
+    if (d.solutions == 0) {
+      append_feasible(out, d);
+      out += "}\n";
+      return;
+    }
+    out += R"(,"geometry":)";
     append_geometry_json(out, d.g, trace_design(d.g));
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";
@@ -308,13 +349,19 @@ class JsonWriter : public Writer {
         append_json_string(out, c.measure);
         out += R"(,"pass":)";
         out += c.pass ? "true" : "false";
+        if (!c.measured) out += R"(,"measured":false)";
         if (!c.pass) {
           out += R"(,"message":)";
           append_json_string(out, c.message);
         }
         out += '}';
       }
-      out += "]}";
+      out += ']';
+      if (!check->cause.empty()) {
+        out += R"(,"cause":)";
+        append_json_string(out, check->cause);
+      }
+      out += '}';
     }
     out += "}\n";
   }
@@ -322,6 +369,34 @@ class JsonWriter : public Writer {
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
 
  private:
+  // "why" and "feasible": {"DS": [[0.31, 0.52]], ...}, an end at a domain bound null.
+  void append_feasible(std::string& out, const Design& d) const {
+    out += R"(,"why":)";
+    append_json_string(out, d.none->why);
+    out += R"(,"feasible":{)";
+    bool first = true;
+    for (const FeasibleRange& range : d.none->feasible) {
+      if (!first) out += ',';
+      first = false;
+      const ParamInfo& info = param_info(range.param);
+      append_json_string(out, info.name);
+      out += ":[";
+      for (std::size_t k = 0; k < range.intervals.size(); ++k) {
+        const Interval& in = range.intervals[k];
+        const double scale = info.angle ? 1 / kRadiansPerDegree : 1;
+        if (k > 0) out += ',';
+        out += '[';
+        if (in.lo_bound) out += "null"; else append_json_number(out, in.lo * scale);
+        out += ',';
+        if (in.hi_bound) out += "null"; else append_json_number(out, in.hi * scale);
+        out += ']';
+      }
+      out += ']';
+    }
+    out += '}';
+  }
+
+  const Request& r_;
   std::string unit_;
   std::string shared_;
 };
@@ -331,7 +406,10 @@ class JsonWriter : public Writer {
 class CsvWriter : public Writer {
  public:
   explicit CsvWriter(const Request& r)
-      : r_(r), option_("," + std::to_string(r.option) + ","), unit_("," + csv_field(r.unit)) {}
+      : r_(r),
+        option_("," + (r.option != 0 ? std::to_string(r.option) : std::string()) + ","),
+        unit_("," + csv_field(r.unit)),
+        solver_(r.solver == Solver::kComplete ? ",complete," : ",dialogue,") {}
 
   void begin(std::string& out) const override {
     out += "row,option";
@@ -339,27 +417,35 @@ class CsvWriter : public Writer {
       out += ',';
       out += q.name;
     }
-    out += ",status,warnings,length_unit";
+    out += ",status,warnings,length_unit,solver,point,solution,solutions";
     if (r_.check) out += ",check,failed";
     out += "\n";
   }
 
+  void row_head(std::int64_t row, std::string& out) const override { out += std::to_string(row); }
+
   void row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
-    out += std::to_string(d.row);
     out += option_;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (i > 0) out += ',';
-      const float v = shown(kQuantities[i], d.g);
-      if (std::isfinite(v)) append_float(out, v);  // else an empty field: the warnings say why
+      out += quantity_text(r_, d, i);  // empty when not a number: the warnings say why
     }
     out += ',';
     out += status_text(design_status(d));
     out += ',';
     out += csv_field(joined(design_warnings(d, r_.unit), "; "));
     out += unit_;
+    out += solver_;
+    out += std::to_string(d.point);
+    out += ',';
+    if (d.solutions > 0) out += std::to_string(d.solution);
+    out += ',';
+    out += std::to_string(d.solutions);
     if (check != nullptr) {
       out += check->pass() ? ",PASS," : ",FAIL,";
       out += failed_names(*check);
+    } else if (r_.check) {
+      out += ",,";
     }
     out += '\n';
   }
@@ -370,6 +456,7 @@ class CsvWriter : public Writer {
   const Request& r_;
   std::string option_;
   std::string unit_;  // ",m": the length unit's field, the same in every row
+  std::string solver_;
 };
 
 }  // namespace
@@ -412,6 +499,8 @@ std::vector<std::string> warning_texts(const Design& d, bool non_finite) {
 }
 
 Status design_status(const Design& d) {
+  if (d.solutions == 0) return Status::kNoDesign;
+  if (d.complete()) return physical(d.exact) ? Status::kOk : Status::kUnsound;
   if (!all_finite(d.g)) return Status::kNotFinite;
   if (!physical(to_double(d.g))) return Status::kUnsound;
   return d.warnings.any() ? Status::kWarning : Status::kOk;
@@ -425,6 +514,8 @@ std::string_view status_text(Status s) {
       return "warning";
     case Status::kUnsound:
       return "unsound";
+    case Status::kNoDesign:
+      return "no design";
     case Status::kNotFinite:
       break;
   }
@@ -432,11 +523,88 @@ std::string_view status_text(Status s) {
 }
 
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
+  if (d.complete()) {
+    if (d.solutions == 0) return {"no design: " + d.none->why};
+    return unsound_reasons(d.exact, unit, false);
+  }
   std::vector<std::string> texts = warning_texts(d);
   // The quantities that are not finite are named by warning_texts already.
   std::vector<std::string> reasons = unsound_reasons(d.g, unit, false);
   texts.insert(texts.end(), std::make_move_iterator(reasons.begin()), std::make_move_iterator(reasons.end()));
   return texts;
+}
+
+bool prescribed(const Request& r, float DesignGeometry::*field) {
+  return std::any_of(r.params.begin(), r.params.end(), [field](Param p) { return param_info(p).field == field; });
+}
+
+std::string given_symbols(const Request& r) {
+  std::string s;
+  for (const Param p : r.params) {
+    if (!s.empty()) s += ' ';
+    s += param_info(p).symbol;
+  }
+  return s;
+}
+
+std::string title_set(const Request& r) {
+  return r.option != 0 ? "option " + std::to_string(r.option) : given_symbols(r) + " prescribed";
+}
+
+std::string quantity_text(const Request& r, const Design& d, std::size_t i) {
+  const QuantityInfo& q = kQuantities[i];
+  if (!d.complete()) {
+    const float v = shown(q, d.g);
+    return std::isfinite(v) ? float_text(v) : std::string();
+  }
+  for (const Param p : r.params) {
+    if (param_info(p).field == q.field) return shortest(d.typed[static_cast<std::size_t>(p)]);
+  }
+  if (d.solutions == 0) return {};
+  const double v = exact_quantity(d.exact, i);
+  if (!std::isfinite(v)) return {};
+  return shortest(q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v);
+}
+
+namespace {
+
+// "0.31..0.52", "above 0.31", "below 0.52": an interval of a prescribed value as typed.
+std::string interval_text(const Interval& in, bool angle) {
+  const double scale = angle ? 1 / kRadiansPerDegree : 1;
+  const std::string lo = significant(in.lo * scale, 6);
+  const std::string hi = significant(in.hi * scale, 6);
+  if (in.lo_bound && in.hi_bound) return "anywhere in its domain";
+  if (in.lo_bound) return "below " + hi;
+  if (in.hi_bound) return "above " + lo;
+  return "in " + lo + ".." + hi;
+}
+
+}  // namespace
+
+std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
+  std::vector<std::string> lines{"no design: " + d.none->why};
+  for (const FeasibleRange& range : d.none->feasible) {
+    const ParamInfo& info = param_info(range.param);
+    std::string held;
+    for (const Param p : r.params) {
+      if (p == range.param) continue;
+      if (!held.empty()) held += ", ";
+      held += std::string(param_info(p).symbol) + "=" + shortest(d.typed[static_cast<std::size_t>(p)]);
+    }
+    if (r.margin != 0) held += ", CLR=" + shortest(r.margin);
+    std::string line = "no design: ";
+    if (range.intervals.empty()) {
+      line += "no value of " + std::string(info.symbol) + " gives a design";
+    } else {
+      line += std::string(info.symbol) + " must lie ";
+      for (std::size_t k = 0; k < range.intervals.size(); ++k) {
+        if (k > 0) line += " or ";
+        line += interval_text(range.intervals[k], info.angle);
+      }
+    }
+    lines.push_back(line + " (" + held + " held)");
+  }
+  return lines;
 }
 
 std::unique_ptr<Writer> make_writer(const Request& r) {

@@ -26,7 +26,10 @@ class Writer {
 
   /// Before the first design.
   virtual void begin(std::string& out) const = 0;
-  /// One design and, with --check, its checks. Called from several threads at once.
+  /// The head of a design's row, which carries its row number; written in row order, before the
+  /// text of row().
+  virtual void row_head(std::int64_t row, std::string& out) const = 0;
+  /// One design and, with --check, its checks, without the head. Called from several threads at once.
   virtual void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const = 0;
   /// After the last design; `failed` of `rows` designs failed a check.
   virtual void end(std::int64_t rows, std::int64_t failed, std::string& out) const = 0;
@@ -65,9 +68,29 @@ std::vector<std::string> warning_texts(const Design& d, bool non_finite = true);
 /// What every output says of a design, the first that applies: "not finite" (a quantity is not a
 /// number or infinite), "unsound" (a condition of a physical design fails, geometry/forward.h),
 /// "warning" (the root finder complained), else "ok". Only a physical design is ever ok.
-enum class Status { kOk, kWarning, kUnsound, kNotFinite };
+/// A point of the complete solver that gives no design is "no design".
+enum class Status { kOk, kWarning, kUnsound, kNotFinite, kNoDesign };
 Status design_status(const Design& d);
 std::string_view status_text(Status s);
+
+/// The text of quantity i (of kQuantities) of a design as written: the complete solver's the
+/// shortest decimal of its double (a prescribed value as typed, a solved angle in degrees), the
+/// dialogue's the shortest decimal of its float; empty when it is not a number or infinite.
+std::string quantity_text(const Request& r, const Design& d, std::size_t i);
+
+/// Why a point gives no design and where one exists, one line each: "no design: Te < THS fails",
+/// then per prescribed value "Ds must lie in 0.31..0.52 (Dm=1, F=3, Te=10 held)".
+std::vector<std::string> no_design_lines(const Request& r, const Design& d);
+
+/// Whether the request prescribes the quantity (a field of kQuantities).
+bool prescribed(const Request& r, float DesignGeometry::*field);
+
+/// The four prescribed parameters by menu symbol: "F To Ds Te".
+std::string given_symbols(const Request& r);
+
+/// What a title calls the run's set: "option 1", or "Dm F Ds Lm prescribed" for a set that is
+/// no option.
+std::string title_set(const Request& r);
 
 /// The warnings every output gives with a design: warning_texts, then each failed condition of a
 /// physical design in an engineer's words (cli/soundness.h), lengths carrying `unit`.

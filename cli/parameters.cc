@@ -38,6 +38,12 @@ std::optional<float> read_number(std::string_view text, std::string& why) {
   return value;
 }
 
+std::optional<TypedNumber> read_typed(std::string_view text, std::string& why) {
+  const std::optional<float> value = read_number(text, why);
+  if (!value) return std::nullopt;
+  return TypedNumber{*value, decimal_double(*parse_decimal(text))};
+}
+
 std::string option_symbols(int option) {
   std::string s;
   for (const Param p : option_spec(option).prescribed) {

@@ -26,6 +26,14 @@ std::optional<Param> find_param(std::string_view name);
 /// largest float.
 std::optional<float> read_number(std::string_view text, std::string& why);
 
+/// The same number rounded once to float (the dialogue's value) and once to double (the complete
+/// solver's), by the one reader; refused as read_number refuses it.
+struct TypedNumber {
+  float value;
+  double exact;
+};
+std::optional<TypedNumber> read_typed(std::string_view text, std::string& why);
+
 struct ParamText {
   std::string_view label;    // as a report names it
   std::string_view meaning;  // what it measures

@@ -180,7 +180,8 @@ std::string design_picture(const Request& r, const Design& d) {
   const TracedGeometry t = trace_design(g);
   const Sections sections = trace_sections(g, t);
   CheckReport check;
-  check_design(g, t, r.option, r.unit, check);
+  check_design(g, t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, check,
+               r.solver == Solver::kComplete ? r.margin : 0);
   const bool traced = t.fault == TraceFault::kNone;
   const std::string_view unit = r.unit;
 
@@ -241,9 +242,12 @@ std::string design_picture(const Request& r, const Design& d) {
     int key = -1;  // a line style of the key, or none
   };
   std::vector<Row> rows;
-  rows.push_back({"", "Option " + std::to_string(r.option) + " (" + option_symbols(r.option) + " prescribed)", "", true});
+  std::string heading = r.option != 0 ? "Option " + std::to_string(r.option) + " (" + given_symbols(r) + " prescribed)"
+                                      : given_symbols(r) + " prescribed";
+  if (d.solutions > 1) heading += ", solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
+  rows.push_back({"", heading, "", true});
   rows.push_back({"", "prescribed", "", true});
-  for (const Param p : option_spec(r.option).prescribed) {
+  for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (kQuantities[i].field != info.field) continue;
@@ -253,7 +257,7 @@ std::string design_picture(const Request& r, const Design& d) {
   }
   rows.push_back({"", "solved", "", true});
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
-    if (prescribed(r.option, kQuantities[i].field)) continue;
+    if (prescribed(r, kQuantities[i].field)) continue;
     rows.push_back({std::string(symbol(kQuantities[i])), std::string(kQuantityWords[i].short_name),
                     value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
   }
@@ -343,13 +347,13 @@ std::string design_picture(const Request& r, const Design& d) {
   const double height = notes_top + static_cast<double>(note_lines.size()) * 17 + kMargin;
 
   // 6. The drawing.
-  svg::Document doc("Open Cassegrain antenna, option " + std::to_string(r.option) + ": cross-section in the plane of symmetry");
+  svg::Document doc("Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry");
   svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
   doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
               svg::num(scale) + " px per length unit, y upwards.");
   svg::text(doc, {kMargin, kTitleBaseline},
-            "Open Cassegrain antenna, option " + std::to_string(r.option) + ": cross-section in the plane of symmetry, to scale",
+            "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale",
             {kTitleSize, kInk, "start", true});
   svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
 

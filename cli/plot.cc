@@ -146,7 +146,7 @@ std::string with_unit(std::string_view name, Dimension dimension, std::string_vi
 
 SweepPlot::SweepPlot(const Request& r) : r_(r) {
   for (std::size_t q = 0; q < kQuantities.size(); ++q) {
-    if (!prescribed(r.option, kQuantities[q].field)) quantities_.push_back(q);
+    if (!prescribed(r, kQuantities[q].field)) quantities_.push_back(q);
   }
   along_ = r.sweeps.empty() ? 0 : r.sweeps[0].rows;
   across_ = r.sweeps.size() > 1 ? r.sweeps[1].rows : 1;
@@ -178,16 +178,18 @@ bool SweepPlot::wants(std::int64_t row) const {
 
 void SweepPlot::add(const Design& d) {
   if (curves_.empty()) return;
-  const std::int64_t j = r_.sweeps.size() > 1 ? axis_index(r_, d.row, 1) : 1;
+  // The complete solver's several solutions at a point: the first branch is drawn.
+  if (d.solution > 1) return;
+  const std::int64_t j = r_.sweeps.size() > 1 ? axis_index(r_, d.point, 1) : 1;
   const auto c = curve_of(j);
   if (c < 0) return;
   Curve& curve = curves_[static_cast<std::size_t>(c)];
-  const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.row, 0)));
+  const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.point, 0)));
   const ParamInfo& swept = param_info(r_.sweeps[0].param);
   const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
   if (d.warnings.any()) curve.warned[s] = true;
   // A design that is no antenna has values, but no place on a curve of antennas.
-  const bool drawn = physical(to_double(d.g));
+  const bool drawn = d.solutions > 0 && (d.complete() ? physical(d.exact) : physical(to_double(d.g)));
   if (drawn) {
     size_ = std::max({size_, std::fabs(dbl(d.g.DM)), std::fabs(dbl(d.g.F))});
   } else {
@@ -220,7 +222,7 @@ std::string SweepPlot::svg() const {
   const SweepAxis& xs = r_.sweeps[0];
   const ParamInfo& x_param = param_info(xs.param);
 
-  svg::Document doc("Sweep of option " + std::to_string(r_.option) + ": the solved quantities against " +
+  svg::Document doc("Sweep of " + title_set(r_) + ": the solved quantities against " +
                     std::string(x_param.symbol));
   const std::size_t panels = quantities_.size();
   const double title_lines = static_cast<double>(svg::wrap(run_title(r_), kWidth - 40, 14.5).size());

@@ -3,12 +3,14 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <optional>
 
 #include "cli/parameters.h"
 #include "cli/quantities.h"
 #include "cli/sweep_series.h"
+#include "complete/solve_any.h"
 #include "geometry/arith.h"
 #include "lexical/number_text.h"
 
@@ -94,9 +96,9 @@ Param named(std::string_view name, std::string_view argument) {
                       "\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)"};
 }
 
-float number(std::string_view text, std::string_view argument) {
+TypedNumber number(std::string_view text, std::string_view argument) {
   std::string why;
-  if (const auto v = read_number(text, why)) return *v;
+  if (const auto v = read_typed(text, why)) return *v;
   throw ArgumentError{"\"" + std::string(text) + "\" in \"" + std::string(argument) + "\" " + why};
 }
 
@@ -129,26 +131,38 @@ std::optional<std::string> outside_domain(Param p, double value) {
 Prescription prescription(std::string_view argument) {
   const auto parts = split_name(argument);
   if (!parts) throw ArgumentError{"\"" + std::string(argument) + "\" is not NAME=VALUE"};
-  const Prescription given{named(parts->first, argument), number(parts->second, argument)};
+  const Param param = named(parts->first, argument);
+  const TypedNumber typed = number(parts->second, argument);
+  const Prescription given{param, typed.value, typed.exact};
   if (const auto why = outside_domain(given.param, given.value)) {
     throw ArgumentError{"\"" + std::string(argument) + "\": " + *why, false};
   }
   return given;
 }
 
+// CLR=H names the clearance margin, in any case.
+bool is_margin(std::string_view name) {
+  return name.size() == 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
+         std::toupper(static_cast<unsigned char>(name[1])) == 'L' && std::toupper(static_cast<unsigned char>(name[2])) == 'R';
+}
+
 SweepAxis sweep(std::string_view argument) {
   const auto parts = split_name(argument);
   const std::string shown = "--sweep " + std::string(argument);
   if (!parts) throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
+  if (is_margin(parts->first)) throw ArgumentError{"\"" + shown + "\": the clearance margin CLR is not swept", false};
   const Param p = named(parts->first, shown);
   std::string_view rest = parts->second;
   float values[3] = {};
+  double exact[3] = {};
   for (int k = 0; k < 3; ++k) {
     const auto colon = rest.find(':');
     if ((k < 2) != (colon != std::string_view::npos)) {
       throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
     }
-    values[k] = number(rest.substr(0, colon), shown);
+    const TypedNumber typed = number(rest.substr(0, colon), shown);
+    values[k] = typed.value;
+    exact[k] = typed.exact;
     rest = k < 2 ? rest.substr(colon + 1) : std::string_view{};
   }
   const auto [start, stop, step] = values;
@@ -175,7 +189,7 @@ SweepAxis sweep(std::string_view argument) {
     if (const auto why = outside_domain(p, start)) throw refused(*why);
     if (const auto why = outside_domain(p, series.last)) throw refused(*why);
   }
-  return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count)};
+  return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count), exact[0], exact[2]};
 }
 
 std::string symbols(const std::vector<Param>& given) {
@@ -214,7 +228,19 @@ void pick_option(Request& r) {
                         ": a design takes exactly four"};
   }
   r.option = option_prescribing(given);
-  if (r.option == 0) throw ArgumentError{"no option prescribes " + symbols(given)};
+  if (r.solver == Solver::kDialogue) {
+    if (r.option == 0) {
+      throw ArgumentError{"--solver dialogue solves the five options alone, and none prescribes " + symbols(given)};
+    }
+  } else if (const std::string why = why_not_fixed(given); !why.empty()) {
+    throw ArgumentError{why, false};
+  }
+  if (r.option != 0) {
+    r.params = option_spec(r.option).prescribed;
+  } else {
+    std::sort(given.begin(), given.end());
+    std::copy(given.begin(), given.end(), r.params.begin());
+  }
   // Counted in 64 bits: two sweeps of up to kMaxRows rows each multiply to at most 10^18.
   if (r.sweeps.size() == 2) {
     const std::int64_t rows = std::int64_t{r.sweeps[0].rows} * r.sweeps[1].rows;
@@ -243,6 +269,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   bool csv = false;
   std::vector<std::string> sweeps;
   std::vector<std::string> values;
+  std::string solver = "complete";
   auto* json_flag = app.add_flag("--json", json, "one JSON object per design, one per line");
   auto* csv_flag = app.add_flag("--csv", csv,
                                 "a header row, then one row per design; the column names never change, the "
@@ -263,6 +290,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                  "write points along the main reflector's and the subreflector's sections, edge to edge, "
                  "as a CSV file (one design)")
       ->type_name("FILE");
+  app.add_option("--solver", solver,
+                 "complete (the default): every design, in double; dialogue: the option's float solver, "
+                 "the dialogue's values bit for bit (the five options alone)")
+      ->type_name("NAME");
   app.add_option("--sweep", sweeps, "vary a prescribed parameter; twice for a grid, the first outermost")
       ->type_name("NAME=START:STOP:STEP")
       ->allow_extra_args(false);
@@ -296,7 +327,26 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
     if (r.svg.empty() && app.count("--svg") > 0) throw ArgumentError{"--svg needs a file name", false};
     if (r.points.empty() && app.count("--points") > 0) throw ArgumentError{"--points needs a file name", false};
-    for (const std::string& v : values) r.fixed.push_back(prescription(v));
+    if (solver == "dialogue") {
+      r.solver = Solver::kDialogue;
+    } else if (solver != "complete") {
+      throw ArgumentError{"--solver " + solver + ": the solvers are complete (the default) and dialogue", false};
+    }
+    bool margin_given = false;
+    for (const std::string& v : values) {
+      const auto parts = split_name(v);
+      if (parts && is_margin(parts->first)) {
+        if (margin_given) throw ArgumentError{"CLR is given twice", false};
+        if (r.solver == Solver::kDialogue) {
+          throw ArgumentError{"\"" + v + "\": --solver dialogue takes no clearance margin (its designs have CLR 0)",
+                              false};
+        }
+        r.margin = number(parts->second, v).exact;
+        margin_given = true;
+        continue;
+      }
+      r.fixed.push_back(prescription(v));
+    }
     for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s));
     pick_option(r);
   } catch (const ArgumentError& e) {

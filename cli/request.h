@@ -1,17 +1,23 @@
 // The command line of ombrelta-design: what a run is asked to compute and how to write it.
 //
 //   ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE]
-//                   [--points FILE] [--sweep NAME=START:STOP:STEP]... NAME=VALUE...
+//                   [--points FILE] [--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]...
+//                   NAME=VALUE... [CLR=H]
 //
-// Exactly four primary parameters, each given a value or swept, pick the option; a sweep takes
-// the place of a value given for the same parameter. Values are read as the dialogue reads a
-// typed value (lexical/decimal.h: one rounding to float; angles in degrees), so a design here is
-// the dialogue's design for the same typed numbers. A value no design may prescribe (a length not
+// Exactly four primary parameters, each given a value or swept, that fix a design (any four of
+// the six but Dm F To Ds, complete/solve_any.h); a sweep takes the place of a value given for the
+// same parameter. The complete solver (the default) reads each value as a double (lexical/
+// decimal.h, angles in degrees times π/180 in double) and finds every physical design; CLR=H
+// prescribes its clearance margin, any finite length (default 0). With --solver dialogue the
+// set must be one of the five options, and the values are read as the dialogue reads a typed
+// value (one rounding to float), so a design there is the dialogue's design for the same typed
+// numbers. A set that fixes no design is a usage error with its reason. A value no design may prescribe (a length not
 // above 0, Te outside 0° to 90° or To outside 0° to 180°, ends excluded), given or swept, and a
 // sweep a run cannot make (cli/sweep_series.h: a step that does not move the value, more than
 // kMaxRows rows, values beyond the float range) are usage errors that say so.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,10 +29,12 @@ namespace ombrelta::cli {
 
 enum class Format { kText, kJson, kCsv };
 
-/// A parameter given one value, as typed (an angle in degrees).
+/// A parameter given one value, as typed (an angle in degrees): rounded once to float (the
+/// dialogue's value) and once to double (the complete solver's).
 struct Prescription {
   Param param;
   float value;
+  double exact = 0;
 };
 
 /// A swept parameter: start, stop and step as typed (degrees for an angle), and the row count
@@ -37,7 +45,13 @@ struct SweepAxis {
   float stop;
   float step;
   std::int32_t rows;
+  double exact_start = 0;  // start and step as doubles, for the complete solver
+  double exact_step = 0;
 };
+
+/// Which solver closes the designs: the complete solver (complete/solve_any.h), in double, every
+/// solution; or the option's float solver, the dialogue's.
+enum class Solver { kComplete, kDialogue };
 
 struct Request {
   Format format = Format::kText;
@@ -46,7 +60,11 @@ struct Request {
   int jobs = 0;        // threads for a sweep; 0: one per CPU the process may run on
   std::string svg;     // a picture of the design, or the plots of a sweep, to this file; empty: none
   std::string points;  // points along both sections of the design to this CSV file; empty: none
-  int option = 0;      // 1 to 5, picked by the four parameters
+  Solver solver = Solver::kComplete;
+  double margin = 0;   // CLR=H: the clearance margin of the complete solver's designs
+  int option = 0;      // 1 to 5 when the four parameters are an option's, else 0
+  std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
+                                  // in the order Dm F To Ds Te Lm
   std::vector<Prescription> fixed;  // in the order given
   std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
 };
@@ -57,7 +75,7 @@ inline constexpr std::string_view kMessagePrefix = "ombrelta-design: ";
 /// The usage line.
 inline constexpr std::string_view kUsage =
     "ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
-    "[--sweep NAME=START:STOP:STEP]... NAME=VALUE...";
+    "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };

@@ -45,6 +45,14 @@ std::int64_t threads_wanted(int jobs, std::int64_t rows) {
 
 }  // namespace
 
+std::string solution_file(const std::string& name, std::size_t k) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t dot = name.find_last_of('.');
+  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::size_t at = extension ? dot : name.size();
+  return name.substr(0, at) + "-" + std::to_string(k) + name.substr(at);
+}
+
 int default_jobs() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -69,6 +77,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
                     [err_fd](std::string_view s) { write_quietly(err_fd, s); }, source.now);
   std::int64_t failed = 0;
   std::int64_t done = 0;
+  std::int64_t written = 0;  // rows written
+  std::int64_t made = 0;     // designs made
   try {
     // The files exist as temporary files from here on, and take their names only at the end.
     std::unique_ptr<OutputFile> svg_file;
@@ -82,16 +92,24 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     const bool keep_single = r.sweeps.empty() && (svg_file || points_file);
     std::vector<Design> single;
 
+    // The complete solver's designs are checked as designs made with no search: its double
+    // design, rounded to the float record, lies far inside the tracer's tolerances.
+    const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
     const auto compute = [&](Block& block) {
       CheckReport report;
-      for (std::int64_t row = block.first; row < block.first + block.count; ++row) {
-        const Design d = solve_row(r, row);
-        if (r.check) {
-          check_design(d.g, r.option, r.unit, report);
-          if (!report.pass()) ++block.failed;
+      for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
+        for (Design& d : solve_point(r, point)) {
+          d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
+          const bool checked = r.check && d.solutions > 0;
+          if (checked) {
+            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0);
+            if (!report.pass()) ++block.failed;
+          }
+          block.starts.push_back(block.out.size());
+          writer->row(d, checked ? &report : nullptr, block.out, block.err);
+          if (d.solutions > 0) ++block.designs_made;
+          if (keep_single || (plot && plot->wants(point))) block.designs.push_back(std::move(d));
         }
-        writer->row(d, r.check ? &report : nullptr, block.out, block.err);
-        if (keep_single || (plot && plot->wants(row))) block.designs.push_back(d);
       }
     };
     // Called once the threads are started, before the first byte of data.
@@ -116,10 +134,21 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         write_quietly(err_fd, block.err);
       }
       if (!block.out.empty()) {
+        // Each design's row number in front of its text, counted across the blocks.
+        std::string text;
+        text.reserve(block.out.size() + block.starts.size() * 12);
+        for (std::size_t k = 0; k < block.starts.size(); ++k) {
+          const std::size_t end = k + 1 < block.starts.size() ? block.starts[k + 1] : block.out.size();
+          writer->row_head(++written, text);
+          text.append(block.out, block.starts[k], end - block.starts[k]);
+        }
         progress.clear();
-        write_all(out_fd, block.out, kStandardOutput);
+        write_all(out_fd, text, kStandardOutput);
+      } else {
+        written += static_cast<std::int64_t>(block.starts.size());
       }
-      for (const Design& d : block.designs) {
+      made += block.designs_made;
+      for (Design& d : block.designs) {
         if (plot) {
           plot->add(d);
         } else {
@@ -133,16 +162,28 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
     progress.clear();
     std::string tail;
-    writer->end(rows, failed, tail);
+    writer->end(written, failed, tail);
     write_all(out_fd, tail, kStandardOutput);
 
     if (plot) svg_file->commit(plot->svg());
-    if (!single.empty()) {
-      if (svg_file) svg_file->commit(design_picture(r, single.front()));
-      if (points_file) {
-        std::string note;
-        points_file->commit(section_points(r, single.front(), note));
-        if (!note.empty()) write_quietly(err_fd, prefix + "--points: " + note + "\n");
+    // One file per solution: the first under the name given, the others with -2, -3, ...
+    // before the extension. A point with no design leaves the files as they were.
+    if (!single.empty() && single.front().solutions > 0) {
+      std::vector<std::unique_ptr<OutputFile>> more_svg;
+      std::vector<std::unique_ptr<OutputFile>> more_points;
+      for (std::size_t k = 1; k < single.size(); ++k) {
+        if (svg_file) more_svg.push_back(std::make_unique<OutputFile>(solution_file(r.svg, k + 1), seams.close_file));
+        if (points_file) {
+          more_points.push_back(std::make_unique<OutputFile>(solution_file(r.points, k + 1), seams.close_file));
+        }
+      }
+      for (std::size_t k = 0; k < single.size(); ++k) {
+        if (svg_file) (k == 0 ? *svg_file : *more_svg[k - 1]).commit(design_picture(r, single[k]));
+        if (points_file) {
+          std::string note;
+          (k == 0 ? *points_file : *more_points[k - 1]).commit(section_points(r, single[k], note));
+          if (!note.empty()) write_quietly(err_fd, prefix + "--points: " + note + "\n");
+        }
       }
     }
   } catch (const WriteError& e) {
@@ -152,7 +193,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   }
   // `failed` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
-  return r.check && failed > 0 ? kStatusCheckFailed : kStatusSuccess;
+  if (r.check && failed > 0) return kStatusCheckFailed;
+  // No design at all where the complete solver was asked for one: status 1, as a failed check.
+  return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;
 }
 
 int run_command(const std::vector<std::string>& arguments, int out_fd, int err_fd, const ProgressSource& source,

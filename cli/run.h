@@ -15,6 +15,7 @@ namespace ombrelta::cli {
 
 inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusCheckFailed = 1;  // with --check, a design failed a check
+inline constexpr int kStatusNoDesign = 1;     // the complete solver found no design at any point
 inline constexpr int kStatusUsage = 2;        // the command line is wrong: nothing was computed
 // The run could not be completed: standard output, or a file of --svg or --points, could not be
 // written (a reader that left early included: then nothing is said), memory ran out, or any other
@@ -38,6 +39,10 @@ struct RunSeams {
   CloseFile close_file;
   StartThread start_thread = cli::start_thread;
 };
+
+/// The file of solution k (from 2) of a design written to `name`: "-k" before the extension
+/// ("a.svg" gives "a-2.svg"; "a" gives "a-2"). Solution 1 keeps the name.
+std::string solution_file(const std::string& name, std::size_t k);
 
 /// Computes and writes the designs of `r`: data to `out_fd`, warnings and progress to `err_fd`.
 /// Standard error is written as far as it can be: a full or closed one never ends the run. The

@@ -1,6 +1,7 @@
 #include "cli/study.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "geometry/degrees.h"
@@ -46,6 +47,94 @@ Design solve_row(const Request& r, std::int64_t row) {
   };
   solve(d.g, r.option, record);
   return d;
+}
+
+namespace {
+
+// The record's fields of the double design, in the order of kQuantities.
+constexpr std::array<double DoubleDesign::*, kQuantities.size()> kExactFields{
+    &DoubleDesign::DM,  &DoubleDesign::F,     &DoubleDesign::THO, &DoubleDesign::DS,  &DoubleDesign::A,
+    &DoubleDesign::C,   &DoubleDesign::THS,   &DoubleDesign::THE, &DoubleDesign::ECC, &DoubleDesign::DISTM,
+    &DoubleDesign::THV, &DoubleDesign::CLR,   &DoubleDesign::XCEN};
+
+std::size_t quantity_of(Param p) {
+  for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+    if (kQuantities[i].field == param_info(p).field) return i;
+  }
+  return 0;
+}
+
+}  // namespace
+
+double& exact_field(DoubleDesign& d, Param p) { return d.*kExactFields[quantity_of(p)]; }
+
+double exact_quantity(const DoubleDesign& d, std::size_t i) { return d.*kExactFields[i]; }
+
+std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point) {
+  std::array<Prescribed, 4> typed{};
+  std::size_t k = 0;
+  for (const Prescription& f : r.fixed) typed[k++] = {f.param, f.exact};
+  for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
+    const SweepAxis& axis = r.sweeps[a];
+    typed[k++] = {axis.param,
+                  axis.exact_start + static_cast<double>(axis_index(r, point, a) - 1) * axis.exact_step};
+  }
+  return typed;
+}
+
+ombrelta::Prescription point_prescription(const Request& r, std::int64_t point) {
+  ombrelta::Prescription p;
+  p.h = r.margin;
+  p.given = typed_values(r, point);
+  for (Prescribed& given : p.given) {
+    if (param_info(given.param).angle) given.value *= kRadiansPerDegree;
+  }
+  return p;
+}
+
+std::vector<Design> solve_point(const Request& r, std::int64_t point) {
+  if (r.solver == Solver::kDialogue) {
+    Design d = solve_row(r, point);
+    d.point = point;
+    return {std::move(d)};
+  }
+  const ombrelta::Prescription p = point_prescription(r, point);
+  std::array<double, kParamCount> typed{};
+  for (const Prescribed& given : typed_values(r, point)) typed[static_cast<std::size_t>(given.param)] = given.value;
+  const std::vector<DoubleDesign> found = solve_any(p);
+  std::vector<Design> designs;
+  if (found.empty()) {
+    Design d;
+    d.point = point;
+    d.solver = "complete";
+    d.solutions = 0;
+    d.solution = 0;
+    constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+    for (const QuantityInfo& q : kQuantities) d.g.*q.field = kNaNf;
+    for (const Prescribed& given : p.given) {
+      const ParamInfo& info = param_info(given.param);
+      d.g.*info.field = static_cast<float>(given.value);
+    }
+    d.exact = to_double(d.g);
+    for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
+    d.typed = typed;
+    d.none = std::make_shared<const NoDesign>(explain(p));
+    designs.push_back(std::move(d));
+    return designs;
+  }
+  designs.reserve(found.size());
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    Design d;
+    d.point = point;
+    d.solver = "complete";
+    d.exact = found[i];
+    d.g = to_float(found[i]);
+    d.typed = typed;
+    d.solution = static_cast<int>(i + 1);
+    d.solutions = static_cast<int>(found.size());
+    designs.push_back(std::move(d));
+  }
+  return designs;
 }
 
 void run_in_blocks(std::int64_t rows, int jobs, std::int64_t block_rows,

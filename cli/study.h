@@ -3,14 +3,18 @@
 // of rows in which a run makes them (spread over threads by cli/ordered_pool.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cli/ordered_pool.h"
 #include "cli/request.h"
+#include "complete/solve_any.h"
 #include "geometry/design.h"
+#include "geometry/forward.h"
 
 namespace ombrelta::cli {
 
@@ -23,15 +27,44 @@ struct Warnings {
   bool any() const { return not_bracketed > 0 || too_many_iterations > 0 || !other.empty(); }
 };
 
-/// One solved design.
+/// One solved design, or a point of the request that gives none.
 struct Design {
-  std::int64_t row = 1;  // from 1, in the order the rows are written
-  DesignGeometry g;
+  std::int64_t row = 1;    // from 1, in the order the rows are written
+  std::int64_t point = 1;  // the request's point (a sweep's or a grid's row of values), from 1
+  DesignGeometry g;        // the float record: the dialogue's, or the complete solver's rounded
   Warnings warnings;
-  // The solver that made it: empty for the option's float solver, the dialogue's (the only one
-  // yet); a second solver names itself here, and the writers can tell its rows apart.
-  std::string_view solver;
+  // The solver that made it: "dialogue" (the option's float solver) or "complete".
+  std::string_view solver = "dialogue";
+  // The complete solver's design in double, and the values prescribed as typed (angles in
+  // degrees), which the writers show as typed.
+  DoubleDesign exact;
+  std::array<double, kParamCount> typed{};  // indexed by Param: the prescribed ones as typed
+  int solution = 1;   // 1 to solutions: ascending THS
+  int solutions = 1;  // designs at this point: 0 when none (then `none` says why)
+  std::shared_ptr<const NoDesign> none;
+
+  bool complete() const { return solver == "complete"; }
 };
+
+/// The designs of point `point` (from 1) of the request: one from the dialogue's solver; none,
+/// one or several, ascending THS, from the complete solver (none: one Design with solutions 0,
+/// the prescribed values in its record and the others not a number). Their rows are not set.
+std::vector<Design> solve_point(const Request& r, std::int64_t point);
+
+/// π/180 in double: a typed angle in degrees times it is the complete solver's angle.
+inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
+
+/// The typed values of point `point` (from 1), angles in degrees: the given ones, then the
+/// swept ones, start + (i − 1)·step in double.
+std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point);
+
+/// A field of the double design: a parameter's, or the i-th of kQuantities.
+double& exact_field(DoubleDesign& d, Param p);
+double exact_quantity(const DoubleDesign& d, std::size_t i);
+
+/// The prescription of point `point` for the complete solver: typed values as doubles, angles
+/// times π/180, a swept value start + (i − 1)·step in double.
+ombrelta::Prescription point_prescription(const Request& r, std::int64_t point);
 
 /// How many designs the request makes: 1 without a sweep, else the product of the sweeps' rows.
 std::int64_t row_count(const Request& r);
@@ -47,7 +80,9 @@ std::int64_t axis_index(const Request& r, std::int64_t row, std::size_t axis);
 struct Block {
   std::int64_t first = 1;  // the first row, from 1
   std::int64_t count = 0;
-  std::string out;         // for standard output
+  std::string out;         // for standard output: the designs' texts without their row heads
+  std::vector<std::size_t> starts;  // where each design's text begins in `out`
+  std::int64_t designs_made = 0;    // designs (rows) the block's points gave
   std::string err;         // for standard error
   std::int64_t failed = 0; // designs that failed a check
   std::vector<Design> designs;  // the designs kept for a picture, a plot or the points

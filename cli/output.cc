@@ -143,7 +143,6 @@ std::string failed_names(const CheckReport& check) {
     if (c.pass) continue;
     if (!s.empty()) s += ' ';
     s += c.name;
-    if (!c.measured) s += " (not measured)";
   }
   return s;
 }

@@ -44,9 +44,22 @@ std::string help_footer() {
     s += "  " + pad(p.symbol, 4) + pad(p.name, 7) + pad(p.angle ? "angle" : "length", 8) + std::string(words.parameter) +
          ": " + std::string(words.meaning) + "\n";
   }
-  s += "\nThe five valid sets of four; the set picks the design option:\n" + valid_sets();
-  s += "\nOutput: the 13 quantities of the design, prescribed or solved, lengths in the --unit label,\n"
-       "angles in degrees, each number the shortest decimal that reads back to the same float:\n";
+  s += "\nAny four of the six fix a design but Dm F To Ds (Dm, F and To fix Ds): fourteen sets.\n"
+       "The complete solver (the default) finds every physical design of the four values: Dm, F,\n"
+       "Ds, A, C and Lm positive, ECC above 1, 0 < Te < THS < To, To + THS below 180 degrees. It\n"
+       "reads each value as a double (angles times pi/180) and writes each number as the shortest\n"
+       "decimal that reads back to the same double (a prescribed value as typed). Several designs\n"
+       "are written one after the other, ascending THS, each with its solution number; when there\n"
+       "is none, it says which condition fails first and, for each prescribed value, where that\n"
+       "value gives a design with the other three held (\"no design: Ds must lie in 0.31..0.52\n"
+       "(Dm=1, F=3, Te=10 held)\"), status 1. CLR=H asks for a clearance margin: the\n"
+       "subreflector's edge H clear of the beam from the main reflector's lower edge (any finite\n"
+       "length, negative too; default 0; not swept).\n"
+       "\n--solver dialogue solves as the dialogue does, its five options alone (the set picks the\n"
+       "option), values rounded once to float, every number the shortest decimal of its float:\n" +
+       valid_sets();
+  s += "\nOutput: the 13 quantities of each design, prescribed or solved, lengths in the --unit label,\n"
+       "angles in degrees:\n";
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     s += "  " + pad(kQuantities[i].name, 7) + pad(kQuantityWords[i].label, 32) + std::string(kQuantityWords[i].meaning) +
          "\n";
@@ -70,7 +83,12 @@ std::string help_footer() {
        "traced geometry. All three use one frame, the plane of symmetry: the origin at F1, the\n"
        "paraboloid's focus; x along the paraboloid axis from its vertex towards the aperture; y\n"
        "across it, towards the main reflector's offset.\n"
+       "\nA sweep's point may give no design, one or several: each design is a row (numbered in\n"
+       "the order written) naming its point and solution; a point with none is a row of status\n"
+       "no design. --svg and --points write one file per solution: the first under the name\n"
+       "given, the others with -2, -3, ... before the extension.\n"
        "\nExit status: 0 success, 1 a checked design failed a check, 2 a usage error,\n"
+       "1 also when the complete solver found no design at any point,\n"
        "3 the run could not be completed: an output or a file of --svg or --points could not be\n"
        "written (a reader that leaves early included), or memory ran out. A file of --svg or\n"
        "--points is written whole or not at all.\n";

@@ -137,7 +137,7 @@ TEST(DesignCheck, EveryCheckIsMadeOnceUnderItsOwnName) {
 // Option 2 with a long focal length: the offset angle of G1 has no real value, and nothing else
 // that follows from it has one either; none of the traced checks can be made.
 TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
-  const Checked c = checked({"Dm=1", "F=3", "Ds=0.1", "Te=10"});
+  const Checked c = checked({"--solver", "dialogue", "Dm=1", "F=3", "Ds=0.1", "Te=10"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.object["check"]["pass"], false);
 
@@ -263,7 +263,7 @@ TEST(DesignCheck, AWronglyReportedQuantityFailsTheCheckThatMeasuresIt) {
 // The solver takes the second: ECC = 1/−0.009237 = −108.26.
 // The feed angle that G5 and G3 leave is 10.67°, above THS: that is the first cause.
 TEST(DesignCheck, AnEccentricityBelowOneIsNoHyperboloid) {
-  const Checked c = checked({"Dm=1", "To=30", "Ds=0.49", "Lm=0.1"});
+  const Checked c = checked({"--solver", "dialogue", "Dm=1", "To=30", "Ds=0.49", "Lm=0.1"});
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.object["option"], 4);
   EXPECT_NEAR(c.object["quantities"]["ECC"].get<double>(), -108.26, 0.01);
@@ -433,7 +433,7 @@ TEST(DesignCheck, ASubreflectorInTheBeamFails) {
   for (int k = 1; k < 1500; ++k) largest = std::max(largest, clearing_diameter(0.3, THO, THO * k / 1500));
   ASSERT_LT(largest, 0.03);
 
-  const Checked c = checked({"F=0.3", "To=15", "Ds=0.12", "Te=20"});
+  const Checked c = checked({"--solver", "dialogue", "F=0.3", "To=15", "Ds=0.12", "Te=20"});
   EXPECT_EQ(c.status, 1);
   // The search's THS of −332° is the root cause.
   EXPECT_EQ(c.failed, (std::set<std::string>{"physical", "clearance"}));
@@ -448,7 +448,7 @@ TEST(DesignCheck, ASubreflectorInTheBeamFails) {
 
 // The same offset angle with a narrower feed: a subreflector of 0.02 fits, the larger ones do not.
 TEST(DesignCheck, ASweepFailsWhenOneOfItsDesignsFails) {
-  const std::vector<std::string> args = {"--check", "F=0.3", "To=15", "Te=5", "--sweep", "Ds=0.02:0.12:0.05"};
+  const std::vector<std::string> args = {"--solver", "dialogue", "--check", "F=0.3", "To=15", "Te=5", "--sweep", "Ds=0.02:0.12:0.05"};
   std::vector<std::string> csv = args;
   csv.push_back("--csv");
   const testing::Run run = run_design(csv);

@@ -33,6 +33,7 @@ TEST(DesignAgainstDialogue, WorkedExamplesGiveTheEnginesFloatsAndTheDialoguesDig
     std::vector<std::string> args = testing::arguments(e);
     SCOPED_TRACE(::testing::PrintToString(args));
     args.push_back("--json");
+    args.insert(args.end(), {"--solver", "dialogue"});
     const testing::Run run = testing::run_design(args);
     ASSERT_EQ(run.status, 0) << run.err;
     const auto objects = testing::json_objects(run.out);

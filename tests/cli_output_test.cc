@@ -22,7 +22,8 @@ using testing::run_design;
 const std::vector<std::string> kOption1 = {"F=1", "To=45", "Ds=0.2", "Te=15"};
 // Option 2 with a long focal length: G1 leaves no real offset angle, every solved field is not a
 // number, and both searches of the root finder complain.
-const std::vector<std::string> kNoRealDesign = {"Dm=1", "F=3", "Ds=0.1", "Te=10"};
+// The dialogue's solver (--solver dialogue) keeps such a row, marked.
+const std::vector<std::string> kNoRealDesign = {"--solver", "dialogue", "Dm=1", "F=3", "Ds=0.1", "Te=10"};
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -104,30 +105,33 @@ TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
   EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash, \t and \xef\xbf\xbd");
   const testing::Run csv = run_design(with(kOption1, {"--csv", "--unit", "a,\"b\""}));
   ASSERT_EQ(csv.status, 0);
-  EXPECT_TRUE(csv.out.ends_with(",ok,,\"a,\"\"b\"\"\"\n")) << csv.out;
+  EXPECT_EQ(testing::csv_cells(lines_of(csv.out)[1])[17], "a,\"b\"") << csv.out;
 }
 
 // The column names never change with --unit: the unit has a column of its own, the same in every
 // row (empty without --unit); angles are in degrees.
 TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
   const std::string header =
-      "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit";
+      "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,solution,"
+      "solutions";
   for (const std::vector<std::string>& unit : {std::vector<std::string>{}, {"--unit", "mm"}, {"--unit", "m"}}) {
     const testing::Run run = run_design(with(with(kOption1, {"--csv"}), unit));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], header);
-    EXPECT_TRUE(lines[1].ends_with(",ok,," + (unit.empty() ? std::string() : unit[1]))) << lines[1];
+    EXPECT_TRUE(lines[1].ends_with(",ok,," + (unit.empty() ? std::string() : unit[1]) + ",complete,1,1,1"))
+        << lines[1];
   }
   const testing::Run checked = run_design(with(kOption1, {"--csv", "--check"}));
-  EXPECT_TRUE(testing::lines_of(checked.out)[0].ends_with(",status,warnings,length_unit,check,failed"));
+  EXPECT_TRUE(testing::lines_of(checked.out)[0].ends_with(
+      ",status,warnings,length_unit,solver,point,solution,solutions,check,failed"));
 }
 
 // F 800, To 30, Ds 150, Te 17: the equations close, but THS comes out below Te, ECC below 1 and
 // A negative: no antenna. Every output says so, and ok is kept for physical designs.
 TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
-  const std::vector<std::string> impossible = {"F=800", "To=30", "Ds=150", "Te=17", "--unit", "mm"};
+  const std::vector<std::string> impossible = {"--solver", "dialogue", "F=800", "To=30", "Ds=150", "Te=17", "--unit", "mm"};
   const testing::Run json = run_design(with(impossible, {"--json"}));
   ASSERT_EQ(json.status, 0) << json.err;
   const nlohmann::json o = json_objects(json.out)[0];
@@ -143,7 +147,7 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
 
   const testing::Run csv = run_design(with(impossible, {"--csv"}));
   const std::vector<std::string> row = testing::csv_cells(lines_of(csv.out)[1]);
-  ASSERT_EQ(row.size(), 18u);
+  ASSERT_EQ(row.size(), 22u);
   EXPECT_EQ(row[15], "unsound");
   EXPECT_TRUE(row[16].starts_with(root + "; ")) << row[16];
   EXPECT_EQ(csv.err, "");  // with the data, not on standard error
@@ -161,12 +165,15 @@ TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
   cli::Request r;
   r.format = cli::Format::kJson;
   r.option = 1;
+  r.solver = cli::Solver::kDialogue;
+  r.params = option_spec(1).prescribed;
   r.fixed = {{Param::kF, 1}, {Param::kTHO, 45}, {Param::kDS, 0.2f}, {Param::kTHE, 15}};
   cli::Design d = cli::solve_row(r, 1);
   d.g.A = std::numeric_limits<float>::infinity();
   d.g.CLR = -std::numeric_limits<float>::infinity();
   std::string out;
   std::string err;
+  cli::make_writer(r)->row_head(1, out);
   cli::make_writer(r)->row(d, nullptr, out, err);
   EXPECT_EQ(out.find(":inf"), std::string::npos) << out;
   EXPECT_EQ(out.find(":-inf"), std::string::npos) << out;
@@ -178,6 +185,7 @@ TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
   EXPECT_EQ(o["warnings"][0], "infinite: A, CLR (a division by zero in the geometry)");
   r.format = cli::Format::kCsv;
   out.clear();
+  cli::make_writer(r)->row_head(1, out);
   cli::make_writer(r)->row(d, nullptr, out, err);
   const std::vector<std::string> row = testing::csv_cells(out.substr(0, out.size() - 1));
   EXPECT_EQ(row[2 + 4], "");   // A
@@ -186,25 +194,28 @@ TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
 }
 
 TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
-  const testing::Run run = run_design({"--csv", "--unit", "m", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
+  const testing::Run run =
+      run_design({"--solver", "dialogue", "--csv", "--unit", "m", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.out);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit");
+  EXPECT_EQ(lines[0],
+            "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,"
+            "solution,solutions");
   EXPECT_TRUE(lines[1].starts_with("1,2,1,1,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,2,1,2,")) << lines[2];
-  EXPECT_TRUE(lines[1].ends_with(",ok,,m")) << lines[1];
+  EXPECT_TRUE(lines[1].ends_with(",ok,,m,dialogue,1,1,1")) << lines[1];
   // F 3: the design of the JSON test above, marked, its values not a number empty fields (and so
   // is F 2).
   EXPECT_EQ(lines[3],
             "3,2,1,3,,0.1,,,,10,,,,,,not finite,\"root must be bracketed in rtflsp; "
             "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
-            "prescribed values close no real design)\",m");
+            "prescribed values close no real design)\",m,dialogue,3,1,1");
   EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
 }
 
 TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
-  const testing::Run run = run_design({"Dm=100", "F=60", "To=45", "Te=15", "--unit", "mm"});
+  const testing::Run run = run_design({"--solver", "dialogue", "Dm=100", "F=60", "To=45", "Te=15", "--unit", "mm"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.out);
   ASSERT_EQ(lines.size(), 16u);
@@ -228,7 +239,7 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   EXPECT_EQ(one.err,
             "ombrelta-design: warning: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
             "number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)\n");
-  const testing::Run sweep = run_design({"Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
+  const testing::Run sweep = run_design({"--solver", "dialogue", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
   EXPECT_EQ(sweep.status, 0);
   const std::vector<std::string> err = lines_of(sweep.err);
   ASSERT_EQ(err.size(), 2u);

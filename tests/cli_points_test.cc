@@ -37,7 +37,9 @@ struct Points {
   std::vector<Point> points;
 };
 
+// The dialogue's solver: the points are measured against its float designs.
 Points points(std::vector<std::string> args, const ScratchDir& dir) {
+  args.insert(args.begin(), {"--solver", "dialogue"});
   const std::string file = dir.file("points.csv");
   args.insert(args.end(), {"--points", file});
   const testing::Run run = testing::run_design(args);
@@ -141,7 +143,9 @@ TEST(DesignPoints, TheEdgesAreTheJsonGeometrysAndThePictures) {
     ASSERT_FALSE(sr.empty());
 
     // The JSON's edges are the same floats.
-    const testing::Run json = testing::run_design(std::vector<std::string>(args.begin(), args.end() - 2));
+    std::vector<std::string> json_args(args.begin(), args.end() - 2);
+    json_args.insert(json_args.end(), {"--solver", "dialogue"});
+    const testing::Run json = testing::run_design(json_args);
     const nlohmann::json geometry = testing::json_objects(json.out).at(0)["geometry"];
     const auto same = [](const nlohmann::json& point, const Point& pt) {
       return testing::same_float(testing::json_float(point[0]), std::stof(pt.x_text)) &&
@@ -171,7 +175,7 @@ TEST(DesignPoints, TheJsonGeometryHasEveryItemInItsStatedFrame) {
   for (const testing::WorkedExample& e : kExamples) {
     SCOPED_TRACE(::testing::PrintToString(testing::arguments(e)));
     std::vector<std::string> args = testing::arguments(e);
-    args.push_back("--json");
+    args.insert(args.end(), {"--json", "--solver", "dialogue"});
     const testing::Run run = testing::run_design(args);
     ASSERT_EQ(run.status, 0);
     const nlohmann::json o = testing::json_objects(run.out).at(0);
@@ -233,7 +237,7 @@ TEST(DesignPoints, ADesignThatCannotBeTracedGivesWhatExistsAndSaysWhatDoesNot) {
     EXPECT_TRUE(p.err.ends_with(c.note)) << p.err;
 
     std::vector<std::string> args = c.args;
-    args.push_back("--json");
+    args.insert(args.end(), {"--json", "--solver", "dialogue"});
     const nlohmann::json g = testing::json_objects(testing::run_design(args).out).at(0)["geometry"];
     EXPECT_TRUE(g["fault"].is_string());
     EXPECT_TRUE(g["subreflector_edges"]["lower"].is_null());

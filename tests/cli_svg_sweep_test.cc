@@ -162,7 +162,7 @@ TEST(SweepPlot, RowsWhoseRootSearchWarnedAreRinged) {
   // Option 2 with short focal lengths: on the three shortest the root finder complains, and the
   // designs it gives are physical all the same.
   ScratchDir dir;
-  const Plotted p = plot({"Dm=1", "Ds=0.1", "Te=12", "--sweep", "F=0.3:1.2:0.1"}, dir);
+  const Plotted p = plot({"--solver", "dialogue", "Dm=1", "Ds=0.1", "Te=12", "--sweep", "F=0.3:1.2:0.1"}, dir);
   ASSERT_EQ(p.status, 0);
   std::size_t warned = 0;
   const auto rows = csv_rows(p.csv);

@@ -89,8 +89,11 @@ struct Picture {
   std::string svg;
 };
 
+// The dialogue's solver: the pictures are measured against its float designs (the complete
+// solver's pictures are tested in cli_complete_test.cc).
 Picture picture(const std::vector<std::string>& args, const ScratchDir& dir) {
-  std::vector<std::string> all = args;
+  std::vector<std::string> all = {"--solver", "dialogue"};
+  all.insert(all.end(), args.begin(), args.end());
   const std::string file = dir.file("design.svg");
   all.insert(all.end(), {"--svg", file});
   const testing::Run run = testing::run_design(all);

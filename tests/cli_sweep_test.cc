@@ -37,17 +37,27 @@ const std::vector<std::string> kGrid = {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:3:0.
 
 TEST(DesignSweep, AGridGivesTheSameBytesOnOneThreadAndOnMany) {
   const std::vector<std::vector<std::string>> formats = {{"--csv"}, {"--json", "--check"}, {"--check"}};
+  for (const bool dialogue : {true, false})
   for (const auto& format : formats) {
     std::vector<std::string> args = kGrid;
     args.insert(args.end(), format.begin(), format.end());
+    // The complete solver renumbers its rows as they are written: the row numbers too must not
+    // depend on the threads.
+    if (dialogue) args.insert(args.end(), {"--solver", "dialogue"});
     SCOPED_TRACE(::testing::PrintToString(args));
     std::vector<std::string> one = args;
     one.insert(one.end(), {"--jobs", "1"});
     const testing::Run single = run_design(one);
-    ASSERT_EQ(single.status, format.back() == "--check" ? 1 : 0);  // the designs that do not close fail
+    // The dialogue's designs that do not close fail their checks; the complete solver's points
+    // with no design are rows of their own, not checked.
+    ASSERT_EQ(single.status, dialogue && format.back() == "--check" ? 1 : 0);
     // Rows that do not close.
-    ASSERT_NE(single.out.find(format[0] == "--json" ? "null" : format[0] == "--csv" ? ",not finite," : "nan"),
-              std::string::npos);
+    if (dialogue) {
+      ASSERT_NE(single.out.find(format[0] == "--json" ? "null" : format[0] == "--csv" ? ",not finite," : "nan"),
+                std::string::npos);
+    } else {
+      ASSERT_NE(single.out.find(format[0] == "--json" ? R"("solutions":0)" : "no design"), std::string::npos);
+    }
     for (const std::string jobs : {"2", "7", ""}) {  // "": one thread per core
       std::vector<std::string> many = args;
       if (!jobs.empty()) many.insert(many.end(), {"--jobs", jobs});
@@ -135,7 +145,7 @@ TEST(DesignSweep, TheProgressLineMakesWayForEveryWarningAndEveryRow) {
   // The text form: the rows on standard output, the root finder's warnings on standard error,
   // both on one terminal, as a user sees them.
   std::vector<std::string> args = kGrid;
-  args.insert(args.end(), {"--jobs", "3"});
+  args.insert(args.end(), {"--jobs", "3", "--solver", "dialogue"});
   testing::CaptureFile plain;
   ASSERT_EQ(cli::run_command(args, plain.fd(), plain.fd()), 0);
   testing::CaptureFile screen;

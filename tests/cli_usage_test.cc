@@ -17,7 +17,7 @@ using testing::run_design;
 
 constexpr std::string_view kUsageLine =
     "Usage: ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
-    "[--sweep NAME=START:STOP:STEP]... NAME=VALUE...\n";
+    "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]\n";
 constexpr std::string_view kLastSet = "  option 5: Dm Ds Te Lm  (DM DS THE DISTM)\n";
 
 struct UsageCase {
@@ -32,7 +32,17 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
       {{"F=1", "To=45", "Ds=0.2"}, "F, To and Ds are given: a design takes exactly four", true},
       {{"F=1", "To=45", "Ds=0.2", "Te=15", "Dm=1"}, "F, To, Ds, Te and Dm are given: a design takes exactly four",
        true},
-      {{"F=1", "To=45", "Ds=0.2", "Lm=1"}, "no option prescribes F, To, Ds and Lm", true},
+      {{"--solver", "dialogue", "F=1", "To=45", "Ds=0.2", "Lm=1"},
+       "--solver dialogue solves the five options alone, and none prescribes F, To, Ds and Lm", true},
+      // Dm, F and To fix THS by G1 and then Ds by G2: a fourth value of them is one too many.
+      {{"Dm=1", "F=1", "To=45", "Ds=0.2"}, "Dm, F and To fix Ds (G1, G2): prescribe Te or Lm instead of one of them",
+       false},
+      {{"--solver", "dialogue", "F=1", "To=45", "Ds=0.2", "Te=15", "CLR=0.01"},
+       "\"CLR=0.01\": --solver dialogue takes no clearance margin (its designs have CLR 0)", false},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0.5"},
+       "\"--sweep CLR=0:1:0.5\": the clearance margin CLR is not swept", false},
+      {{"--solver", "float", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--solver float: the solvers are complete (the default) and dialogue", false},
       {{"F=1", "To=45", "Dx=0.2", "Te=15"},
        "unknown parameter \"Dx\" in \"Dx=0.2\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)",
        true},
@@ -128,7 +138,8 @@ TEST(DesignUsage, ASweepTakesThePlaceOfAGivenValue) {
 // The names of the option menu and of the design record, in any case, and numbers written as the
 // dialogue takes them, give the same design as the plain ones.
 TEST(DesignUsage, NamesInAnyCaseAndNumbersInAnyForm) {
-  const testing::Run plain = run_design({"--json", "F=1", "To=45", "Ds=0.2", "Te=15"});
+  // The dialogue's reading: one rounding to float, so that 1.0000000001 is 1.
+  const testing::Run plain = run_design({"--solver", "dialogue", "--json", "F=1", "To=45", "Ds=0.2", "Te=15"});
   ASSERT_EQ(plain.status, 0) << plain.err;
   const std::vector<std::vector<std::string>> same = {
       {"--json", "f=1", "THO=45", "ds=0.2", "tE=15"},
@@ -137,7 +148,8 @@ TEST(DesignUsage, NamesInAnyCaseAndNumbersInAnyForm) {
       {"--json", "F=1.0000000001", "To=45", "Ds=0.20000000001", "Te=15"},  // the same float
       {"--json", "F=1d0", "To=4.5D1", "Ds=2q-1", "Te=0.15Q+2"},  // the dialogue's exponent letters
   };
-  for (const auto& args : same) {
+  for (std::vector<std::string> args : same) {
+    args.insert(args.begin(), {"--solver", "dialogue"});
     SCOPED_TRACE(::testing::PrintToString(args));
     const testing::Run run = run_design(args);
     EXPECT_EQ(run.status, 0) << run.err;

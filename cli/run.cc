@@ -48,7 +48,8 @@ std::int64_t threads_wanted(int jobs, std::int64_t rows) {
 std::string solution_file(const std::string& name, std::size_t k) {
   const std::size_t slash = name.find_last_of('/');
   const std::size_t dot = name.find_last_of('.');
-  const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;  // a name's leading dot is no extension
+  const bool extension = dot != std::string::npos && dot > base;
   const std::size_t at = extension ? dot : name.size();
   return name.substr(0, at) + "-" + std::to_string(k) + name.substr(at);
 }

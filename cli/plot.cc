@@ -35,6 +35,7 @@ using svg::kInk;
 using svg::kMuted;
 constexpr std::string_view kGrid = "#e4e6ea";
 constexpr std::string_view kSingleColour = "#1f4e9c";
+constexpr std::string_view kBranchDash = "2 3";  // a further solution's branch: dotted
 // Okabe and Ito's palette for readers with any colour vision, its yellow left out (too faint on
 // white) and its black kept for the ink: blue, orange, bluish green, vermilion, reddish purple,
 // sky blue. Neighbouring curves get the colours farthest apart first.
@@ -178,23 +179,40 @@ bool SweepPlot::wants(std::int64_t row) const {
 
 void SweepPlot::add(const Design& d) {
   if (curves_.empty()) return;
-  // The complete solver's several solutions at a point: the first branch is drawn.
-  if (d.solution > 1) return;
   const std::int64_t j = r_.sweeps.size() > 1 ? axis_index(r_, d.point, 1) : 1;
   const auto c = curve_of(j);
   if (c < 0) return;
-  Curve& curve = curves_[static_cast<std::size_t>(c)];
-  const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.point, 0)));
-  const ParamInfo& swept = param_info(r_.sweeps[0].param);
-  const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
-  if (d.warnings.any()) curve.warned[s] = true;
-  // A design that is no antenna has values, but no place on a curve of antennas.
+  // A design that is no antenna has values, but no place on a curve of antennas; a point with
+  // no design leaves a gap.
   const bool drawn = d.solutions > 0 && (d.complete() ? physical(d.exact) : physical(to_double(d.g)));
   if (drawn) {
     size_ = std::max({size_, std::fabs(dbl(d.g.DM)), std::fabs(dbl(d.g.F))});
   } else {
     ++unphysical_;
   }
+  if (d.solution <= 1) {
+    take(curves_[static_cast<std::size_t>(c)], d, drawn);
+    return;
+  }
+  const auto it = std::find_if(branches_.begin(), branches_.end(),
+                               [&](const Curve& b) { return b.index == j && b.branch == d.solution; });
+  if (it != branches_.end()) {
+    take(*it, d, drawn);
+    return;
+  }
+  if (branches_.size() >= kMaxBranches) return;
+  const auto n = static_cast<std::size_t>(stretches_);
+  Curve branch{j, std::vector<std::vector<Span>>(quantities_.size(), std::vector<Span>(n)), std::vector<bool>(n, false),
+               d.solution};
+  take(branch, d, drawn);
+  branches_.push_back(std::move(branch));
+}
+
+void SweepPlot::take(Curve& curve, const Design& d, bool drawn) {
+  const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.point, 0)));
+  const ParamInfo& swept = param_info(r_.sweeps[0].param);
+  const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
+  if (d.warnings.any()) curve.warned[s] = true;
   for (std::size_t k = 0; k < quantities_.size(); ++k) {
     const auto y = static_cast<double>(shown(kQuantities[quantities_[k]], d.g));
     Span& span = curve.spans[k][s];
@@ -204,11 +222,11 @@ void SweepPlot::add(const Design& d) {
     }
     if (!span.any || y < span.low.y) {
       span.low = {x, y};
-      span.low_row = d.row;
+      span.low_row = d.point;
     }
     if (!span.any || y > span.high.y) {
       span.high = {x, y};
-      span.high_row = d.row;
+      span.high_row = d.point;
     }
     span.any = true;
   }
@@ -233,6 +251,10 @@ std::string SweepPlot::svg() const {
   if (grid && across_ > kMaxCurves) {
     header.push_back("Showing " + std::to_string(curves_.size()) + " of the " + std::to_string(across_) + " values of " +
                      std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.");
+  }
+  if (!branches_.empty()) {
+    header.push_back("Dotted in a curve's colour: the second, third, ... solution at each point (ascending THS), "
+                     "each branch a series of its own.");
   }
   if (unphysical_ > 0) {
     header.push_back(std::to_string(unphysical_) + (unphysical_ == 1 ? " row is" : " rows are") +
@@ -293,11 +315,13 @@ std::string SweepPlot::svg() const {
 
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
-    for (const Curve& c : curves_) {
-      for (const Span& s : c.spans[k]) {
-        if (!s.any || s.gap) continue;
-        lo = std::min(lo, s.low.y);
-        hi = std::max(hi, s.high.y);
+    for (const std::vector<Curve>* set : {&curves_, &branches_}) {
+      for (const Curve& c : *set) {
+        for (const Span& s : c.spans[k]) {
+          if (!s.any || s.gap) continue;
+          lo = std::min(lo, s.low.y);
+          hi = std::max(hi, s.high.y);
+        }
       }
     }
     // A length that is zero but for rounding: every value within what float precision leaves a
@@ -332,9 +356,16 @@ std::string SweepPlot::svg() const {
       label(doc, kPlotLeft - 6, px_y(y) + 4, tick_text(y, yt), kTickSize, kInk, "end");
     }
 
-    for (std::size_t c = 0; c < curves_.size(); ++c) {
-      const Curve& curve = curves_[c];
-      const CurveStyle style = grid ? curve_style(c) : CurveStyle{kSingleColour, {}};
+    // Each first solution's curve, then the further solutions' branches in its colour, dashed.
+    std::vector<std::pair<const Curve*, std::size_t>> drawn_curves;
+    for (std::size_t c = 0; c < curves_.size(); ++c) drawn_curves.emplace_back(&curves_[c], c);
+    for (const Curve& b : branches_) {
+      drawn_curves.emplace_back(&b, static_cast<std::size_t>(curve_of(b.index)));
+    }
+    for (const auto& [curve_at, c] : drawn_curves) {
+      const Curve& curve = *curve_at;
+      CurveStyle style = grid ? curve_style(c) : CurveStyle{kSingleColour, {}};
+      if (curve.branch > 1) style.dash = kBranchDash;
       const std::string colour(style.colour);
       std::string id = "series-";
       id += q.name;
@@ -342,6 +373,7 @@ std::string SweepPlot::svg() const {
         id += '-';
         id += std::to_string(c + 1);
       }
+      if (curve.branch > 1) id += "-branch-" + std::to_string(curve.branch);
       doc.open("g", {{"id", id}});
       std::vector<Px> run;
       const auto flush = [&] {

@@ -15,7 +15,8 @@
 // of each quantity, whatever the sweeps' lengths.
 //
 // Each curve is a group with the id "series-NAME" (NAME the record's name of the quantity), or
-// "series-NAME-K" for the K-th curve of a grid; it holds one polyline per run of finite rows and
+// "series-NAME-K" for the K-th curve of a grid, and "series-NAME-branch-B" or
+// "series-NAME-K-branch-B" for the B-th solution's branch (B from 2) of the complete solver; it holds one polyline per run of finite rows and
 // a circle for a finite row alone between gaps.
 #pragma once
 
@@ -31,6 +32,10 @@ namespace ombrelta::cli {
 
 inline constexpr std::int64_t kMaxCurves = 12;
 inline constexpr std::int64_t kMaxPoints = 1000;
+/// The complete solver's further solutions at a point, each drawn as a branch of its own (the
+/// i-th solution at each point, ascending THS), dotted in its curve's colour: at most this many
+/// branches beyond the first solutions' curves.
+inline constexpr std::size_t kMaxBranches = 24;
 
 /// How the curves of a grid are told apart: a colour and a dash pattern (empty: solid).
 struct CurveStyle {
@@ -86,7 +91,10 @@ class SweepPlot {
     std::int64_t index = 1;            // along the second sweep, from 1
     std::vector<std::vector<Span>> spans;  // [quantity][stretch]
     std::vector<bool> warned;              // per stretch
+    int branch = 1;                        // the solution it draws at each point, from 1
   };
+  // Adds a design to one curve.
+  void take(Curve& curve, const Design& d, bool drawn);
 
   std::int64_t stretch(std::int64_t i) const;  // the stretch of row i along the x axis
   // The curve of index j along the second sweep, or −1 when it is not drawn.
@@ -97,7 +105,9 @@ class SweepPlot {
   std::int64_t along_ = 0;               // rows along the x axis
   std::int64_t across_ = 1;              // values of the second parameter
   std::int64_t stretches_ = 0;
-  std::vector<Curve> curves_;          // in the order of their indices
+  std::vector<Curve> curves_;          // in the order of their indices: each first solution
+  std::vector<Curve> branches_;        // the second, third, ... solutions of a curve, as they come
+                                       // (at most kMaxBranches of them)
   std::int64_t unphysical_ = 0;        // rows taken that are not physical
   double size_ = 0;                    // the largest DM or F of a physical row: the designs' size
 };

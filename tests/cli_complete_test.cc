@@ -190,6 +190,28 @@ TEST(DesignComplete, ASweepKeepsEveryDesignAndEveryPointWithout) {
   EXPECT_TRUE(table.err.starts_with("ombrelta-design: point 3 (Ds 0.34): no design: ")) << table.err;
 }
 
+// The sweep's plots: the second solution of each point is a branch of its own, drawn from the
+// points that have two (Ds 0.33 here) and nowhere else.
+TEST(DesignComplete, EachSolutionBranchIsASeriesOfItsOwn) {
+  testing::ScratchDir dir;
+  const testing::Run run =
+      run_design({"--svg", dir.file("s.svg"), "F=1", "To=45", "Te=15", "--sweep", "Ds=0.31:0.34:0.01"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::string svg = testing::read_file(dir.file("s.svg"));
+  const auto group = [&](const std::string& id) {
+    const std::size_t at = svg.find("id=\"" + id + "\"");
+    return at == std::string::npos ? std::string() : svg.substr(at, svg.find("</g>", at) - at);
+  };
+  const std::string first = group("series-DM");
+  const std::string second = group("series-DM-branch-2");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(group("series-DM-branch-3"), "");
+  // The first branch runs through Ds 0.31 to 0.33: a polyline; the second has the one point 0.33.
+  EXPECT_NE(first.find("<polyline"), std::string::npos) << first;
+  EXPECT_EQ(second.find("<polyline"), std::string::npos) << second;
+  EXPECT_NE(second.find("<circle"), std::string::npos) << second;
+}
+
 // CLR=0.02: the subreflector's edge 0.02 clear of the lower edge's beam, as the tracer measures
 // it; the margin is the clearance check's limit.
 TEST(DesignComplete, AClearanceMarginIsTracedByTheCheck) {

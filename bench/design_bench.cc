@@ -4,6 +4,8 @@
 //   - a 1000 × 1000 grid (option 1, F and To) on all cores beside one core, whose bytes must be
 //     the same, and beside the grid cut into one slice per core, each run at once by a
 //     single-threaded process of its own;
+//   - the same grid through the complete solver (the default) beside the dialogue's float solver
+//     (--solver dialogue), both on all cores: the complete solver's goal is within 2x;
 //   - the start-up of one design beside a C program that only writes the same bytes
 //     (write_lines.c, checked byte for byte before the run).
 // As in program_bench, each benchmark runs its sides in turn within every iteration, every run
@@ -41,7 +43,9 @@ std::string symbol(int option, int k) {
 /// The command line of the dialogue sweep `c` of `rows` rows: the varied value swept with the
 /// same start, stop and step as typed, the other three as typed.
 std::vector<std::string> design_sweep(const SweepCase& c, int rows, int jobs) {
-  std::vector<std::string> command = {OMBRELTA_DESIGN_BINARY, "--csv", "--jobs", std::to_string(jobs)};
+  // The dialogue's solver: the same designs as the dialogue's sweep.
+  std::vector<std::string> command = {OMBRELTA_DESIGN_BINARY, "--csv", "--solver", "dialogue", "--jobs",
+                                      std::to_string(jobs)};
   for (int k = 0; k < 4; ++k) {
     if (k == c.choice - 1) {
       command.push_back("--sweep");
@@ -115,8 +119,9 @@ std::string range(const SweepCase& c, int rows) {
   return shortest(c.start) + ":" + shortest(stop_for(c, rows)) + ":" + shortest(c.step);
 }
 
-std::vector<std::string> grid_command(int jobs, const SweepCase& outer, int outer_rows) {
-  return {OMBRELTA_DESIGN_BINARY, "--csv", "--jobs", std::to_string(jobs),
+std::vector<std::string> grid_command(int jobs, const SweepCase& outer, int outer_rows,
+                                      const std::string& solver = "dialogue") {
+  return {OMBRELTA_DESIGN_BINARY, "--csv", "--solver", solver, "--jobs", std::to_string(jobs),
           "--sweep", "F=" + range(outer, outer_rows), "--sweep", "To=" + range(kGridTo, kGridSide),
           "Ds=0.2", "Te=15"};
 }
@@ -182,6 +187,32 @@ void BM_Grid(benchmark::State& state) {
   state.counters["cores"] = all;
 }
 
+// Each iteration runs the grid on all cores through the dialogue's float solver, then through
+// the complete solver (one design per point here: every row ok). The time is the complete
+// solver's; the counters give both per design.
+void BM_GridSolvers(benchmark::State& state) {
+  const int all = cores();
+  constexpr std::int64_t kDesigns = std::int64_t{kGridSide} * kGridSide;
+  TempDir dir;
+  double dialogue_s = 0;
+  double complete_s = 0;
+  for (auto _ : state) {
+    const Measured d = run_measured(dir, "/dev/null", "d.csv", grid_command(all, kGridF, kGridSide, "dialogue"));
+    check_csv("grid, dialogue's solver", kDesigns, dir.file("d.csv"), d);
+    dir.clear();
+    const Measured c = run_measured(dir, "/dev/null", "c.csv", grid_command(all, kGridF, kGridSide, "complete"));
+    check_csv("grid, complete solver", kDesigns, dir.file("c.csv"), c);
+    dir.clear();
+    state.SetIterationTime(c.seconds);
+    dialogue_s += d.seconds;
+    complete_s += c.seconds;
+  }
+  const double n = static_cast<double>(kDesigns) * static_cast<double>(state.iterations());
+  state.counters["dialogue_ns"] = dialogue_s * 1e9 / n;
+  state.counters["complete_ns"] = complete_s * 1e9 / n;
+  state.counters["cores"] = all;
+}
+
 const StartupCase kStartup{"startup/one_design",
                            {OMBRELTA_DESIGN_BINARY, "F=1", "To=45", "Ds=0.2", "Te=15"},
                            "",
@@ -202,6 +233,8 @@ void register_all(RatioReporter& reporter) {
   // Linear in the cores would be 1; 1.25 is a speed-up of 80 % of the cores.
   reporter.pair("grid, cores x all-core time / one-core", "grid/1000x1000", "all_x_cores_ns", "one_ns", 1.25);
   reporter.pair("grid, threads / as many processes", "grid/1000x1000", "all_ns", "slices_ns");
+  register_runs("grid_solvers/1000x1000", 3, BM_GridSolvers);
+  reporter.pair("grid, complete solver / dialogue's", "grid_solvers/1000x1000", "complete_ns", "dialogue_ns", 2.0);
 
   register_startup(reporter, kStartup, "startup, one design", 1.2);
 }

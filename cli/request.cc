@@ -95,7 +95,7 @@ std::string help_footer() {
   return s;
 }
 
-// The error of one argument; with `sets`, the five valid sets follow.
+// The error of one argument; with `sets`, the sets that fix a design follow.
 struct ArgumentError {
   std::string what;
   bool sets = true;
@@ -370,7 +370,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";
-    if (e.sets) result.text += "The five valid sets of four:\n" + valid_sets();
+    if (e.sets) result.text += std::string(kSetsHeading) + valid_sets();
     return result;
   }
   r.format = json ? Format::kJson : csv ? Format::kCsv : Format::kText;

@@ -72,6 +72,11 @@ struct Request {
 /// What every message of the command on standard error starts with.
 inline constexpr std::string_view kMessagePrefix = "ombrelta-design: ";
 
+/// What a usage error about the parameters says before the five options' sets.
+inline constexpr std::string_view kSetsHeading =
+    "Any four of Dm F To Ds Te Lm fix a design but Dm F To Ds; --solver dialogue takes the five sets of its "
+    "options:\n";
+
 /// The usage line.
 inline constexpr std::string_view kUsage =
     "ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "

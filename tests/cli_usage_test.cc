@@ -23,7 +23,7 @@ constexpr std::string_view kLastSet = "  option 5: Dm Ds Te Lm  (DM DS THE DISTM
 struct UsageCase {
   std::vector<std::string> arguments;
   std::string message;  // the first line of standard error, after "ombrelta-design: "
-  bool sets;            // the five valid sets follow
+  bool sets;            // the sets that fix a design follow
 };
 
 TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
@@ -117,7 +117,7 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
     EXPECT_EQ(run.out, "");
     const std::string first = "ombrelta-design: " + c.message + "\n";
     ASSERT_TRUE(run.err.starts_with(first)) << run.err;
-    EXPECT_EQ(run.err.find("The five valid sets of four:\n") == first.size(), c.sets) << run.err;
+    EXPECT_EQ(run.err.find(cli::kSetsHeading) == first.size(), c.sets) << run.err;
     EXPECT_NE(run.err.find(kUsageLine), std::string::npos);
     EXPECT_EQ(run.err.find(kLastSet) != std::string::npos, c.sets);
   }

@@ -15,6 +15,7 @@
 #include "cli/run.h"
 #include "cli_test_support.h"
 #include "geometry/forward.h"
+#include "geometry/raytrace.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta {
@@ -224,7 +225,8 @@ TEST(DesignComplete, AClearanceMarginIsTracedByTheCheck) {
   for (const nlohmann::json& c : o["check"]["checks"]) {
     if (c["name"] != "clearance") continue;
     EXPECT_NEAR(c["value"].get<double>(), 0.02, 1e-6);  // the traced clearance
-    EXPECT_NEAR(c["limit"].get<double>(), 0.02, 1e-4);
+    // The margin less the tracer's tolerance of a design made with no search, times F (1 here).
+    EXPECT_NEAR(c["limit"].get<double>(), 0.02 - kTraceLength, 1e-15);
   }
   // The margin moves the design: the same four values with CLR 0 give another main reflector.
   const testing::Run plain = run_design({"--json", "F=1", "To=45", "Ds=0.2", "Te=15"});

@@ -1,6 +1,7 @@
 #include "cli/study.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 
@@ -70,14 +71,36 @@ double& exact_field(DoubleDesign& d, Param p) { return d.*kExactFields[quantity_
 
 double exact_quantity(const DoubleDesign& d, std::size_t i) { return d.*kExactFields[i]; }
 
+namespace {
+
+// The i-th value of a sweep as the decimal it stands for, start + (i − 1)·step, rounded once:
+// where start and step are whole multiples of 10^−k (k up to 15, the integers below 2^53),
+// the integer sum divided by 10^k, which IEEE division rounds to the double nearest that decimal
+// (0.2 by 0.01 gives 0.21, as typing 0.21 does, not 0.21000000000000002); else the sum in
+// double.
+double sweep_decimal(double start, double step, std::int64_t i) {
+  constexpr double kExact = 9007199254740992.0;  // 2^53
+  double scale = 1;
+  for (int k = 0; k <= 15; ++k, scale *= 10) {
+    const double a = start * scale;
+    const double b = step * scale;
+    if (a != std::nearbyint(a) || b != std::nearbyint(b)) continue;
+    const double sum = a + static_cast<double>(i - 1) * b;
+    if (std::fabs(a) >= kExact || std::fabs(b) >= kExact || std::fabs(sum) >= kExact) break;
+    return sum / scale;
+  }
+  return start + static_cast<double>(i - 1) * step;
+}
+
+}  // namespace
+
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point) {
   std::array<Prescribed, 4> typed{};
   std::size_t k = 0;
   for (const Prescription& f : r.fixed) typed[k++] = {f.param, f.exact};
   for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
     const SweepAxis& axis = r.sweeps[a];
-    typed[k++] = {axis.param,
-                  axis.exact_start + static_cast<double>(axis_index(r, point, a) - 1) * axis.exact_step};
+    typed[k++] = {axis.param, sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a))};
   }
   return typed;
 }

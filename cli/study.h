@@ -55,7 +55,8 @@ std::vector<Design> solve_point(const Request& r, std::int64_t point);
 inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 /// The typed values of point `point` (from 1), angles in degrees: the given ones, then the
-/// swept ones, start + (i − 1)·step in double.
+/// swept ones, start + (i − 1)·step as the decimal it stands for, rounded once to double where
+/// start and step have at most 15 decimals (else the sum in double).
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point);
 
 /// A field of the double design: a parameter's, or the i-th of kQuantities.

@@ -191,6 +191,20 @@ TEST(DesignComplete, ASweepKeepsEveryDesignAndEveryPointWithout) {
   EXPECT_TRUE(table.err.starts_with("ombrelta-design: point 3 (Ds 0.34): no design: ")) << table.err;
 }
 
+// A swept value is the decimal start + (i − 1)·step stands for, as if typed: 30.7, not the
+// 30.700000000000003 of the sum in double.
+TEST(DesignComplete, ASweptValueIsTheDecimalItStandsFor) {
+  const testing::Run csv = run_design({"--csv", "F=1", "Ds=0.2", "Te=15", "--sweep", "To=30:31:0.1"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> lines = lines_of(csv.out);
+  ASSERT_EQ(lines.size(), 12u);
+  const char* const want[] = {"30", "30.1", "30.2", "30.3", "30.4", "30.5", "30.6", "30.7", "30.8", "30.9", "31"};
+  for (std::size_t i = 0; i < 11; ++i) EXPECT_EQ(testing::csv_cells(lines[i + 1])[4], want[i]) << lines[i + 1];
+  // And the design is that of the value typed.
+  const testing::Run typed = run_design({"--csv", "F=1", "Ds=0.2", "Te=15", "To=30.7"});
+  EXPECT_EQ(testing::csv_cells(lines_of(typed.out)[1])[2], testing::csv_cells(lines[8])[2]);
+}
+
 // The sweep's plots: the second solution of each point is a branch of its own, drawn from the
 // points that have two (Ds 0.33 here) and nowhere else.
 TEST(DesignComplete, EachSolutionBranchIsASeriesOfItsOwn) {

@@ -137,13 +137,21 @@ TEST(DesignComplete, EachSolutionHasAPictureOfItsOwn) {
                         {"x/b.c.svg", "x/b.c-2.svg"}};
   for (const Name& n : names) EXPECT_EQ(cli::solution_file(n.given, 2), n.second) << n.given;
   testing::ScratchDir dir;
-  const testing::Run run = run_design(with(kTwoSolutions, {"--svg", dir.file("d.svg")}));
+  const testing::Run run =
+      run_design(with(kTwoSolutions, {"--svg", dir.file("d.svg"), "--points", dir.file("p.csv")}));
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string first = testing::read_file(dir.file("d.svg"));
   const std::string second = testing::read_file(dir.file("d-2.svg"));
   EXPECT_NE(first.find("solution 1 of 2"), std::string::npos);
   EXPECT_NE(second.find("solution 2 of 2"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.file("d-3.svg")));
+  // The points of the two designs, each in a file of its own.
+  const std::string p1 = testing::read_file(dir.file("p.csv"));
+  const std::string p2 = testing::read_file(dir.file("p-2.csv"));
+  EXPECT_TRUE(p1.starts_with("surface,point,x,y,length_unit\n")) << p1.substr(0, 80);
+  EXPECT_TRUE(p2.starts_with("surface,point,x,y,length_unit\n")) << p2.substr(0, 80);
+  EXPECT_NE(p1, p2);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("p-3.csv")));
 }
 
 // Dm 1, F 3, Ds 0.9, Te 10: G1 leaves THS below Te; a main reflector above about 3.2 would do.

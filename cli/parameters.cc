@@ -38,7 +38,18 @@ std::optional<float> read_number(std::string_view text, std::string& why) {
   return value;
 }
 
-std::optional<TypedNumber> read_typed(std::string_view text, std::string& why) {
+std::optional<TypedNumber> read_typed(std::string_view text, std::string& why, bool beyond_float) {
+  if (beyond_float) {
+    why = "is not a number";
+    const std::optional<Decimal> number = parse_decimal(text);
+    if (!number) return std::nullopt;
+    const double exact = decimal_double(*number);
+    if (std::isinf(exact)) {
+      why = "is too large for a double";
+      return std::nullopt;
+    }
+    return TypedNumber{decimal_float(*number), exact};
+  }
   const std::optional<float> value = read_number(text, why);
   if (!value) return std::nullopt;
   return TypedNumber{*value, decimal_double(*parse_decimal(text))};

@@ -27,12 +27,14 @@ std::optional<Param> find_param(std::string_view name);
 std::optional<float> read_number(std::string_view text, std::string& why);
 
 /// The same number rounded once to float (the dialogue's value) and once to double (the complete
-/// solver's), by the one reader; refused as read_number refuses it.
+/// solver's), by the one reader; refused as read_number refuses it, or with `beyond_float` (a
+/// value given to the complete solver) only when it rounds beyond the largest double ("is too
+/// large for a double"; the float is then an infinity, which no one reads).
 struct TypedNumber {
   float value;
   double exact;
 };
-std::optional<TypedNumber> read_typed(std::string_view text, std::string& why);
+std::optional<TypedNumber> read_typed(std::string_view text, std::string& why, bool beyond_float = false);
 
 struct ParamText {
   std::string_view label;    // as a report names it

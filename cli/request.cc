@@ -114,9 +114,9 @@ Param named(std::string_view name, std::string_view argument) {
                       "\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)"};
 }
 
-TypedNumber number(std::string_view text, std::string_view argument) {
+TypedNumber number(std::string_view text, std::string_view argument, bool beyond_float = false) {
   std::string why;
-  if (const auto v = read_typed(text, why)) return *v;
+  if (const auto v = read_typed(text, why, beyond_float)) return *v;
   throw ArgumentError{"\"" + std::string(text) + "\" in \"" + std::string(argument) + "\" " + why};
 }
 
@@ -128,7 +128,10 @@ std::string whole(double count) {
 // "Te 90°" or "F -1": a prescribed value as a message names it.
 std::string named_value(Param p, double value) {
   const ParamInfo& info = param_info(p);
-  return std::string(info.symbol) + " " + shortest_float(static_cast<float>(value)) + (info.angle ? "°" : "");
+  // A float (the dialogue's value) as its shortest float decimal, a double as its own.
+  const auto f = static_cast<float>(value);
+  const std::string text = static_cast<double>(f) == value ? shortest_float(f) : shortest(value);
+  return std::string(info.symbol) + " " + text + (info.angle ? "°" : "");
 }
 
 // Nothing for a value a design may prescribe, else why not: a length must be positive, the feed's
@@ -146,13 +149,15 @@ std::optional<std::string> outside_domain(Param p, double value) {
   return named_value(p, value) + " does not lie strictly between 0° and " + shortest(limit) + "°";
 }
 
-Prescription prescription(std::string_view argument) {
+// A given value: read as a double for the complete solver (a value beyond the float range too),
+// as the dialogue reads it for its solver.
+Prescription prescription(std::string_view argument, bool complete) {
   const auto parts = split_name(argument);
   if (!parts) throw ArgumentError{"\"" + std::string(argument) + "\" is not NAME=VALUE"};
   const Param param = named(parts->first, argument);
-  const TypedNumber typed = number(parts->second, argument);
+  const TypedNumber typed = number(parts->second, argument, complete);
   const Prescription given{param, typed.value, typed.exact};
-  if (const auto why = outside_domain(given.param, given.value)) {
+  if (const auto why = outside_domain(given.param, complete ? given.exact : given.value)) {
     throw ArgumentError{"\"" + std::string(argument) + "\": " + *why, false};
   }
   return given;
@@ -359,11 +364,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
           throw ArgumentError{"\"" + v + "\": --solver dialogue takes no clearance margin (its designs have CLR 0)",
                               false};
         }
-        r.margin = number(parts->second, v).exact;
+        r.margin = number(parts->second, v, true).exact;
         margin_given = true;
         continue;
       }
-      r.fixed.push_back(prescription(v));
+      r.fixed.push_back(prescription(v, r.solver == Solver::kComplete));
     }
     for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s));
     pick_option(r);

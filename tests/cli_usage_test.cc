@@ -96,7 +96,12 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
       {{"F=1", "To=45", "Ds=", "Te=15"}, "\"\" in \"Ds=\" is not a number", true},
       {{"F=1", "To=nan", "Ds=0.2", "Te=15"}, "\"nan\" in \"To=nan\" is not a number", true},
       {{"F=1", "To=45", "Ds=0.2", "Te=inf"}, "\"inf\" in \"Te=inf\" is not a number", true},
-      {{"F=1e39", "To=45", "Ds=0.2", "Te=15"}, "\"1e39\" in \"F=1e39\" is too large for a 32-bit float", true},
+      {{"--solver", "dialogue", "F=1e39", "To=45", "Ds=0.2", "Te=15"},
+       "\"1e39\" in \"F=1e39\" is too large for a 32-bit float", true},
+      // The complete solver reads a given value as a double.
+      {{"F=1e309", "To=45", "Ds=0.2", "Te=15"}, "\"1e309\" in \"F=1e309\" is too large for a double", true},
+      {{"F=-1e39", "To=45", "Ds=0.2", "Te=15"},
+       "\"F=-1e39\": F -1e+39 is not positive: a prescribed length must be above 0", false},
       {{"F", "To=45", "Ds=0.2", "Te=15"}, "\"F\" is not NAME=VALUE", true},
       {{"F=1", "To=45", "Ds=0.2", "--sweep", "Te=10:20"},
        "\"--sweep Te=10:20\" is not --sweep NAME=START:STOP:STEP", false},

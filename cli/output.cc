@@ -369,7 +369,7 @@ class JsonWriter : public Writer {
 
  private:
   // "why" and "feasible": {"DS": [[0.31, 0.52]], ...}, an end at a domain bound null.
-  void append_feasible(std::string& out, const Design& d) const {
+  static void append_feasible(std::string& out, const Design& d) {
     out += R"(,"why":)";
     append_json_string(out, d.none->why);
     out += R"(,"feasible":{)";
@@ -601,7 +601,10 @@ std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
         line += interval_text(range.intervals[k], info.angle);
       }
     }
-    lines.push_back(line + " (" + held + " held)");
+    line += " (";
+    line += held;
+    line += " held)";
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -253,7 +253,7 @@ std::string SweepPlot::svg() const {
                      std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.");
   }
   if (!branches_.empty()) {
-    header.push_back("Dotted in a curve's colour: the second, third, ... solution at each point (ascending THS), "
+    header.emplace_back("Dotted in a curve's colour: the second, third, ... solution at each point (ascending THS), "
                      "each branch a series of its own.");
   }
   if (unphysical_ > 0) {

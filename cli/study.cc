@@ -80,8 +80,10 @@ namespace {
 // double.
 double sweep_decimal(double start, double step, std::int64_t i) {
   constexpr double kExact = 9007199254740992.0;  // 2^53
-  double scale = 1;
-  for (int k = 0; k <= 15; ++k, scale *= 10) {
+  // The powers of ten up to 10^15, each exact in double.
+  constexpr std::array<double, 16> kTens{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  for (const double scale : kTens) {
     const double a = start * scale;
     const double b = step * scale;
     if (a != std::nearbyint(a) || b != std::nearbyint(b)) continue;

@@ -556,9 +556,9 @@ std::string quantity_text(const Request& r, const Design& d, std::size_t i) {
     const float v = shown(q, d.g);
     return std::isfinite(v) ? float_text(v) : std::string();
   }
-  for (const Param p : r.params) {
-    if (param_info(p).field == q.field) return shortest(d.typed[static_cast<std::size_t>(p)]);
-  }
+  const auto* given = std::find_if(r.params.begin(), r.params.end(),
+                                   [&q](Param p) { return param_info(p).field == q.field; });
+  if (given != r.params.end()) return shortest(d.typed[static_cast<std::size_t>(*given)]);
   if (d.solutions == 0) return {};
   const double v = exact_quantity(d.exact, i);
   if (!std::isfinite(v)) return {};

@@ -1,6 +1,7 @@
 #include "cli/plot.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -356,12 +357,12 @@ std::string SweepPlot::svg() const {
       label(doc, kPlotLeft - 6, px_y(y) + 4, tick_text(y, yt), kTickSize, kInk, "end");
     }
 
-    // Each first solution's curve, then the further solutions' branches in its colour, dashed.
+    // Each first solution's curve, then the further solutions' branches in its colour, dotted.
     std::vector<std::pair<const Curve*, std::size_t>> drawn_curves;
     for (std::size_t c = 0; c < curves_.size(); ++c) drawn_curves.emplace_back(&curves_[c], c);
-    for (const Curve& b : branches_) {
-      drawn_curves.emplace_back(&b, static_cast<std::size_t>(curve_of(b.index)));
-    }
+    std::transform(branches_.begin(), branches_.end(), std::back_inserter(drawn_curves), [this](const Curve& b) {
+      return std::pair{&b, static_cast<std::size_t>(curve_of(b.index))};
+    });
     for (const auto& [curve_at, c] : drawn_curves) {
       const Curve& curve = *curve_at;
       CurveStyle style = grid ? curve_style(c) : CurveStyle{kSingleColour, {}};

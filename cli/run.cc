@@ -196,6 +196,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // cppcheck-suppress knownConditionTrueFalse
   if (r.check && failed > 0) return kStatusCheckFailed;
   // No design at all where the complete solver was asked for one: status 1, as a failed check.
+  // `made` grows in `emit`, which cppcheck does not follow.
+  // cppcheck-suppress knownConditionTrueFalse
   return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;
 }
 

@@ -183,7 +183,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         if (points_file) {
           std::string note;
           (k == 0 ? *points_file : *more_points[k - 1]).commit(section_points(r, single[k], note));
-          if (!note.empty()) write_quietly(err_fd, prefix + "--points: " + note + "\n");
+          if (note.empty()) continue;
+          std::string line = prefix;
+          line += "--points: ";
+          line += note;
+          line += '\n';
+          write_quietly(err_fd, line);
         }
       }
     }

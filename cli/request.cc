@@ -157,7 +157,7 @@ Prescription prescription(std::string_view argument, bool complete) {
   const Param param = named(parts->first, argument);
   const TypedNumber typed = number(parts->second, argument, complete);
   const Prescription given{param, typed.value, typed.exact};
-  if (const auto why = outside_domain(given.param, complete ? given.exact : given.value)) {
+  if (const auto why = outside_domain(given.param, complete ? given.exact : static_cast<double>(given.value))) {
     throw ArgumentError{"\"" + std::string(argument) + "\": " + *why, false};
   }
   return given;

@@ -92,19 +92,19 @@ DesignGeometry to_float(const DoubleDesign& d) {
 
 DoubleDesign to_double(const DesignGeometry& g) {
   DoubleDesign d;
-  d.DM = g.DM;
-  d.F = g.F;
-  d.THO = g.THO;
-  d.DS = g.DS;
-  d.A = g.A;
-  d.C = g.C;
-  d.THS = g.THS;
-  d.THE = g.THE;
-  d.ECC = g.ECC;
-  d.DISTM = g.DISTM;
-  d.THV = g.THV;
-  d.CLR = g.CLR;
-  d.XCEN = g.XCEN;
+  d.DM = static_cast<double>(g.DM);
+  d.F = static_cast<double>(g.F);
+  d.THO = static_cast<double>(g.THO);
+  d.DS = static_cast<double>(g.DS);
+  d.A = static_cast<double>(g.A);
+  d.C = static_cast<double>(g.C);
+  d.THS = static_cast<double>(g.THS);
+  d.THE = static_cast<double>(g.THE);
+  d.ECC = static_cast<double>(g.ECC);
+  d.DISTM = static_cast<double>(g.DISTM);
+  d.THV = static_cast<double>(g.THV);
+  d.CLR = static_cast<double>(g.CLR);
+  d.XCEN = static_cast<double>(g.XCEN);
   return d;
 }
 

@@ -34,7 +34,7 @@ std::string shortest(double v) {
 }
 
 std::string shortest_float(float v) {
-  if (!std::isfinite(v)) return non_finite(v);
+  if (!std::isfinite(v)) return non_finite(static_cast<double>(v));
   Buffer text{};
   const auto r = std::to_chars(text.data(), text.data() + text.size(), v);
   return std::string(text.data(), r.ptr);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -31,7 +32,7 @@ std::string element(const std::string& svg, const std::string& id) {
 double attribute(const std::string& e, const std::string& name) {
   const std::size_t at = e.find(" " + name + "=\"");
   EXPECT_NE(at, std::string::npos) << name << " in " << e;
-  return at == std::string::npos ? NAN : std::stod(e.substr(at + name.size() + 3));
+  return at == std::string::npos ? std::numeric_limits<double>::quiet_NaN() : std::stod(e.substr(at + name.size() + 3));
 }
 
 std::vector<Px> polyline_points(const std::string& e) {

@@ -95,7 +95,7 @@ struct Polarisations {
   Vec3 in_plane;
   Vec3 across;
 };
-Polarisations polarisations(Vec3 a) { return {cross(kZ, a), kZ}; }
+Polarisations polarisations(const Vec3& a) { return {cross(kZ, a), kZ}; }
 
 // The co-polar and cross-polar unit vectors in the aperture for a feed polarisation: the axis
 // ray's aperture field, and x × it.
@@ -103,7 +103,7 @@ struct ApertureFrame {
   Vec3 co;
   Vec3 cross_pol;
 };
-ApertureFrame frame_of(Vec3 axis_field) {
+ApertureFrame frame_of(const Vec3& axis_field) {
   const Vec3 co = unit(axis_field - dot(axis_field, kX) * kX);
   return {co, cross(kX, co)};
 }
@@ -116,7 +116,7 @@ struct ConeRay {
 
 }  // namespace
 
-double cross_ratio(const Reflectors& r, Vec3 a, Vec3 p, double theta, double phi) {
+double cross_ratio(const Reflectors& r, const Vec3& a, const Vec3& p, double theta, double phi) {
   const TracedRay3 axis = trace_ray(r, a, p);
   const Vec3 d = cone_direction(a, theta, phi);
   const TracedRay3 t = trace_ray(r, d, ludwig3_copolar(a, p, d));
@@ -177,7 +177,10 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   const int phi_steps = 16 * panels;
   const double h = half_angle / panels;
   const double dphi = kPi / phi_steps;
-  double co_in = 0, x_in = 0, co_across = 0, x_across = 0;
+  double co_in = 0;
+  double x_in = 0;
+  double co_across = 0;
+  double x_across = 0;
   double peak = -1.0;
   double peak_theta = 0.0;
   double peak_phi = 0.0;
@@ -258,8 +261,11 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
     const Sample s = sample(half_angle, phi);
     return std::max(s.cross_in, s.cross_across);
   };
-  int lowest = 0, highest = 0, crossest = 0;
-  std::array<double, kRimSteps + 1> values{}, crosses{};
+  int lowest = 0;
+  int highest = 0;
+  int crossest = 0;
+  std::array<double, kRimSteps + 1> values{};
+  std::array<double, kRimSteps + 1> crosses{};
   for (int j = 0; j <= kRimSteps; ++j) {
     const Sample s = sample(half_angle, rim_step * j);
     values[static_cast<std::size_t>(j)] = s.U / s.J;

@@ -55,7 +55,7 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
 /// The feed polarised along p, its axis a: the tangent of the angle by which the aperture field
 /// of the ray (θ, φ) is turned from the axis ray's, as |E·cross| / |E·co|. Not a number when a
 /// ray does not reach the aperture.
-double cross_ratio(const Reflectors& r, Vec3 a, Vec3 p, double theta, double phi);
+double cross_ratio(const Reflectors& r, const Vec3& a, const Vec3& p, double theta, double phi);
 
 /// The aperture power density U/J (U = cos^2q θ, the feed's power per solid angle) at the
 /// aperture point (y, z), for the design's own feed (untilted), found backwards: the main reflector

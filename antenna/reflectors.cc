@@ -16,8 +16,8 @@ constexpr Vec3 kX{1.0, 0.0, 0.0};
 // and turns its normal part, d' = d − 2(n·d)n; the field of a perfect conductor's reflection does
 // the opposite (its tangential part cancels on the surface), the direction's image negated:
 // E' = 2(n·E)n − E. Both keep their length.
-Vec3 reflect_direction(Vec3 d, Vec3 n) { return d - (2.0 * dot(n, d) / dot(n, n)) * n; }
-Vec3 reflect_field(Vec3 e, Vec3 n) { return (2.0 * dot(n, e) / dot(n, n)) * n - e; }
+Vec3 reflect_direction(const Vec3& d, const Vec3& n) { return d - (2.0 * dot(n, d) / dot(n, n)) * n; }
+Vec3 reflect_field(const Vec3& e, const Vec3& n) { return (2.0 * dot(n, e) / dot(n, n)) * n - e; }
 
 }  // namespace
 
@@ -38,16 +38,16 @@ Vec3 feed_axis(const Reflectors& r, double tilt) {
   return Vec3{std::cos(tho + tilt), -std::sin(tho + tilt), 0.0};
 }
 
-Vec3 cone_direction(Vec3 axis, double theta, double phi) {
+Vec3 cone_direction(const Vec3& axis, double theta, double phi) {
   const Vec3 u = cross(kZ, axis);
   return std::cos(theta) * axis + std::sin(theta) * (std::cos(phi) * u + std::sin(phi) * kZ);
 }
 
-Vec3 ludwig3_copolar(Vec3 a, Vec3 p, Vec3 d) {
+Vec3 ludwig3_copolar(const Vec3& a, const Vec3& p, const Vec3& d) {
   return p - (dot(d, p) / (1.0 + dot(d, a))) * (d + a);
 }
 
-TracedRay3 trace_ray(const Reflectors& r, Vec3 d, Vec3 e, Vec3 e2) {
+TracedRay3 trace_ray(const Reflectors& r, const Vec3& d, const Vec3& e, const Vec3& e2) {
   TracedRay3 t;
   t.sr_point = t.mr_point = t.out = t.field = t.field2 = kNowhere;
 

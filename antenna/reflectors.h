@@ -41,8 +41,8 @@ constexpr double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z;
 constexpr Vec3 cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-inline double norm(Vec3 v) { return std::sqrt(dot(v, v)); }
-inline Vec3 unit(Vec3 v) { return (1.0 / norm(v)) * v; }
+inline double norm(const Vec3& v) { return std::sqrt(dot(v, v)); }
+inline Vec3 unit(const Vec3& v) { return (1.0 / norm(v)) * v; }
 
 /// The reflectors of one design: what the surfaces are made of.
 struct Reflectors {
@@ -65,12 +65,12 @@ Vec3 feed_axis(const Reflectors& r, double tilt);
 /// The direction at angle theta from `axis` (a unit vector in the plane of symmetry) and azimuth
 /// phi about it: cos θ·axis + sin θ·(cos φ·u + sin φ·z), u = z × axis the in-plane unit vector at
 /// right angles to the axis (on the side of +y, the offset's, for an axis within 90° of +x).
-Vec3 cone_direction(Vec3 axis, double theta, double phi);
+Vec3 cone_direction(const Vec3& axis, double theta, double phi);
 
 /// The co-polar field of a Huygens source polarised along p (a unit vector at right angles to
 /// the feed axis a) in the direction d, in Ludwig's third definition: p turned, about a × d, by
 /// the angle from a to d, p − (d·p)/(1 + d·a)·(d + a). A unit vector at right angles to d.
-Vec3 ludwig3_copolar(Vec3 a, Vec3 p, Vec3 d);
+Vec3 ludwig3_copolar(const Vec3& a, const Vec3& p, const Vec3& d);
 
 /// One ray from F2 through both reflectors. Not a number where it did not get that far.
 struct TracedRay3 {
@@ -88,7 +88,7 @@ struct TracedRay3 {
 /// Traces the ray leaving F2 along the unit direction d with the field vector e (at right angles
 /// to d), and a second field vector e2 with it (two polarisations at the price of one ray). The
 /// subreflector and the main reflector are the whole sheets: the rims are the caller's business.
-TracedRay3 trace_ray(const Reflectors& r, Vec3 d, Vec3 e, Vec3 e2 = {});
+TracedRay3 trace_ray(const Reflectors& r, const Vec3& d, const Vec3& e, const Vec3& e2 = {});
 
 /// The aperture area per unit solid angle of the feed, dA/dΩ, along a complete ray: the power in a
 /// thin tube of rays is conserved, and at a mirror the tube's cross-section just before and just

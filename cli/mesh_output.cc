@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -127,9 +129,7 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
   if (!p.obj.empty()) files.emplace_back("--obj", p.obj);
   if (!p.rims.empty()) files.emplace_back("--rims", p.rims);
   const std::size_t own = files.size();
-  for (const auto& o : others) {
-    if (!o.second.empty()) files.push_back(o);
-  }
+  std::ranges::copy_if(others, std::back_inserter(files), [](const auto& o) { return !o.second.empty(); });
   for (std::size_t i = 0; i < own; ++i) {
     for (std::size_t j = i + 1; j < files.size(); ++j) {
       if (files[i].first == files[j].first && files[i].first == "--stl") continue;
@@ -144,7 +144,9 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
 
 MeshFiles::MeshFiles(const MeshPaths& p, const CloseFile& close) : paths_(p) {
   // A constructor that throws destroys the files made so far: their temporary files go.
-  for (const std::string& name : mesh_file_names(p)) files_.push_back(std::make_unique<File>(name, close));
+  const std::vector<std::string> names = mesh_file_names(p);
+  std::ranges::transform(names, std::back_inserter(files_),
+                         [&](const std::string& name) { return std::make_unique<File>(name, close); });
 }
 
 MeshFiles::~MeshFiles() = default;

@@ -79,10 +79,9 @@ void append_field(std::string& out, const Field& f, std::string_view null_text) 
 // ---- Length units and the wavelength ------------------------------------------------------------
 
 std::optional<double> metres_per_unit(std::string_view name) {
-  for (const LengthUnit& u : kLengthUnits) {
-    if (u.name == name) return u.metres;
-  }
-  return std::nullopt;
+  const auto* const u = std::ranges::find(kLengthUnits, name, &LengthUnit::name);
+  if (u == std::ranges::end(kLengthUnits)) return std::nullopt;
+  return u->metres;
 }
 
 // λ = c/f: f in GHz is f·1e9 Hz, λ in metres c/(f·1e9), and in a unit of `metres_per_unit` metres

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -41,17 +42,16 @@ Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec3 mul(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
 double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec3 unit_of(Vec3 v) { return mul(1 / std::sqrt(dot(v, v)), v); }
+Vec3 unit_of(const Vec3& v) { return mul(1 / std::sqrt(dot(v, v)), v); }
 
 double rad(double degrees) { return degrees * std::numbers::pi / 180; }
 
 // The scale bar's length: the largest 1, 2 or 5 times a power of ten not above `v`.
 double round_length(double v) {
   const double p = std::pow(10.0, std::floor(std::log10(v)));
-  for (const double m : {5.0, 2.0}) {
-    if (m * p <= v) return m * p;
-  }
-  return p;
+  constexpr std::array kMultiples{5.0, 2.0};
+  const auto* const m = std::ranges::find_if(kMultiples, [&](double multiple) { return multiple * p <= v; });
+  return m != kMultiples.end() ? *m * p : p;
 }
 
 // "#rrggbb" of a colour scaled by `shade` (0 to 1) towards black.
@@ -172,7 +172,7 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
     svg::polyline(doc, radial, iso);
   }
   std::vector<Px> rim;
-  for (const std::uint32_t k : m.rim) rim.push_back(v.at(m.vertices[k]));
+  std::ranges::transform(m.rim, std::back_inserter(rim), [&](std::uint32_t k) { return v.at(m.vertices[k]); });
   rim.push_back(rim.front());
   svg::polyline(doc, rim, {main ? kMainRim : kSubRim, 1.8}, main ? "main-rim" : "sub-rim");
   doc.close();
@@ -213,9 +213,9 @@ std::vector<Px> convex_hull(std::vector<Px> p) {
 
 }  // namespace
 
-Px View3d::at(Vec3 p) const { return {x0 + scale * dot(p, right), y0 - scale * dot(p, up)}; }
+Px View3d::at(const Vec3& p) const { return {x0 + scale * dot(p, right), y0 - scale * dot(p, up)}; }
 
-double View3d::depth(Vec3 p) const { return dot(p, eye); }
+double View3d::depth(const Vec3& p) const { return dot(p, eye); }
 
 std::optional<View3d> view_3d_layout(const DoubleDesign& d) {
   if (mesh_design_fault(d) != MeshFault::kNone) return std::nullopt;
@@ -267,7 +267,8 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   // The tube the beam fills, seen from the eye: the outline of the rim and of the beam's section
   // at its end together, lightly filled behind the reflectors.
   std::vector<Px> tube = circle_at(s.beam_end);
-  for (const std::uint32_t k : s.main.rim) tube.push_back(v.at(s.main.vertices[k]));
+  std::ranges::transform(s.main.rim, std::back_inserter(tube),
+                         [&](std::uint32_t k) { return v.at(s.main.vertices[k]); });
   doc.element("polygon", {{"points", svg::points(convex_hull(tube))}, {"fill", "#8c8c8c"}, {"fill-opacity", "0.12"},
                           {"id", "beam"}});
   draw_reflectors();

@@ -56,9 +56,9 @@ struct View3d {
   double y0 = 0;
 
   /// The page position of a point of the frame, in pixels, y downwards.
-  Px at(Vec3 p) const;
+  Px at(const Vec3& p) const;
   /// The depth of a point, larger nearer the eye.
-  double depth(Vec3 p) const;
+  double depth(const Vec3& p) const;
 };
 
 /// The view of design `d` as view_3d_svg lays it out; nothing for a design that cannot be meshed

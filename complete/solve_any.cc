@@ -106,7 +106,9 @@ Poly operator*(const Poly& a, const Poly& b) {
   assert(p.deg < static_cast<int>(p.c.size()));
   for (int i = 0; i <= a.deg; ++i) {
     for (int j = 0; j <= b.deg; ++j) {
-      p.c[static_cast<std::size_t>(i + j)] += a.c[static_cast<std::size_t>(i)] * b.c[static_cast<std::size_t>(j)];
+      const auto ai = static_cast<std::size_t>(i);
+      const auto bj = static_cast<std::size_t>(j);
+      p.c[ai + bj] += a.c[ai] * b.c[bj];
     }
   }
   return p;
@@ -145,8 +147,8 @@ double term_size(const Poly& p, double x) {
 // which P is monotonic (between two consecutive zeros of P' its sign does not change). So each
 // piece holds at most one root of P, and holds one exactly when P differs in sign at its ends or
 // vanishes at one. A root of P' at which P is zero to rounding, with P of one sign on both
-// neighbouring pieces, is a double root (the two roots of a close pair have merged). The
-// recursion ends at a linear polynomial.
+// neighbouring pieces, is a double root (the two roots of a close pair have merged). The chain of
+// derivatives ends at a linear polynomial.
 
 struct RootList {
   std::array<double, 16> x{};
@@ -176,17 +178,10 @@ double refine(const Poly& p, const Poly& dp, double a, double b, double fa) {
   return x;
 }
 
-RootList roots_in(const Poly& p_in, double lo, double hi) {
+// The roots of P (trimmed) in [lo, hi], given those of its derivative dp there: one piece after
+// another, as above.
+RootList roots_from_critical(const Poly& p, const Poly& dp, const RootList& crit, double lo, double hi) {
   RootList r;
-  const Poly p = trimmed(p_in);
-  if (p.deg == 0) return r;
-  if (p.deg == 1) {
-    const double x = -p.c[0] / p.c[1];
-    if (x >= lo && x <= hi) r.add(x);
-    return r;
-  }
-  const Poly dp = derivative(p);
-  const RootList crit = roots_in(dp, lo, hi);
   // The ends of the pieces and P there.
   std::array<double, 17> ends{};
   std::array<double, 17> values{};
@@ -200,23 +195,42 @@ RootList roots_in(const Poly& p_in, double lo, double hi) {
   ends[static_cast<std::size_t>(++m)] = hi;
   for (int i = 0; i <= m; ++i) values[static_cast<std::size_t>(i)] = eval(p, ends[static_cast<std::size_t>(i)]);
   for (int i = 0; i <= m; ++i) {
-    const double e = ends[static_cast<std::size_t>(i)];
-    const double v = values[static_cast<std::size_t>(i)];
+    const auto at = static_cast<std::size_t>(i);
+    const double e = ends[at];
+    const double v = values[at];
     if (v == 0) {
       r.add(e);
     } else if (i > 0 && i < m && std::fabs(v) <= 8 * kEps * term_size(p, e)) {
       // A critical point where P vanishes to rounding, not crossed on either side: a double root.
-      const double before = values[static_cast<std::size_t>(i - 1)];
-      const double after = values[static_cast<std::size_t>(i + 1)];
-      if ((before < 0) == (v < 0) && (after < 0) == (v < 0) && before != 0 && after != 0) r.add(e);
+      const double left = values[at - 1];
+      const double right = values[at + 1];
+      if ((left < 0) == (v < 0) && (right < 0) == (v < 0) && left != 0 && right != 0) r.add(e);
     }
     if (i < m) {
-      const double next = values[static_cast<std::size_t>(i + 1)];
-      if (v != 0 && next != 0 && (v < 0) != (next < 0)) {
-        r.add(refine(p, dp, e, ends[static_cast<std::size_t>(i + 1)], v));
-      }
+      const double next = values[at + 1];
+      if (v != 0 && next != 0 && (v < 0) != (next < 0)) r.add(refine(p, dp, e, ends[at + 1], v));
     }
   }
+  return r;
+}
+
+// The chain P, P', P'', ... (each trimmed) down to the first of degree 1 or 0, then its roots from
+// that end up: a constant has none, a linear polynomial its one, and each polynomial of the chain
+// its own from those of the one after it. A polynomial of degree n has a chain of at most n + 1.
+RootList roots_in(const Poly& p_in, double lo, double hi) {
+  std::array<Poly, std::tuple_size_v<decltype(Poly::c)>> chain{};
+  std::size_t last = 0;
+  chain[0] = trimmed(p_in);
+  while (chain[last].deg > 1) {
+    chain[last + 1] = trimmed(derivative(chain[last]));
+    ++last;
+  }
+  RootList r;
+  if (chain[last].deg == 1) {
+    const double x = -chain[last].c[0] / chain[last].c[1];
+    if (x >= lo && x <= hi) r.add(x);
+  }
+  for (std::size_t k = last; k-- > 0;) r = roots_from_critical(chain[k], derivative(chain[k]), r, lo, hi);
   return r;
 }
 
@@ -380,19 +394,19 @@ std::optional<DoubleDesign> close(const Known& k, const Inputs& in, double x, TF
     const bool te_and_lm = k.has(kTHE) && k.has(kDISTM);
     const double a = (Dm - Ds) + (Dm + Ds) * x * x;
     double u = 0;
-    double linear = 0;
+    double t_linear = 0;  // T from the linear form
     if (k.has(kDM) && k.has(kF)) {
       const double N = Dm - 4 * F_given * x;
       const double D = x * (Dm * x + 4 * F_given);
       u = N / D;
       if (!te_and_lm) {
         const double B = Ds * (D - N) + (Dm + 2 * h) * (D + N);
-        linear = x * B / (D * a);
+        t_linear = x * B / (D * a);
       } else {
         const double M = F_given * (D + N) - Lm * D;
         const double A = Dm * (1 + x * x) * D * W - 4 * x * M * (1 - x * x);
         const double B = 4 * x * M * (D - N) + (Dm + 2 * h) * (D + N) * D * W;
-        linear = x * B / (D * A);
+        t_linear = x * B / (D * A);
       }
     } else if (k.has(kF)) {  // F Ds Te Lm
       const double N = 4 * x * (Lm - F_given) + Ds * W;
@@ -400,16 +414,16 @@ std::optional<DoubleDesign> close(const Known& k, const Inputs& in, double x, TF
       u = N / D;
       const double a1 = Ds * (D - N * x * x) - 4 * F_given * x * (D + N) + 2 * h * x * x * (D + N);
       const double b1 = x * (Ds * (D - N * x * x) + 4 * F_given * x * (D + N) + 2 * h * (D + N));
-      linear = -b1 / a1;
+      t_linear = -b1 / a1;
     } else {  // Dm Ds Te Lm
       const double N = Dm - 4 * x * Lm - Ds * W;
       u = N / (Dm * x * x);
       const double G = (Dm + 2 * h + Ds) * Dm * x * x + (Dm + 2 * h - Ds) * N;
-      linear = G / (Dm * x * a);
+      t_linear = G / (Dm * x * a);
     }
     if (from == TFrom::kLinear) {
-      if (!(linear > 0 && linear < kInf)) return std::nullopt;
-      T = linear;
+      if (!(t_linear > 0 && t_linear < kInf)) return std::nullopt;
+      T = t_linear;
     } else {
       if (!(u > 0)) return std::nullopt;
       T = std::sqrt(u);
@@ -499,10 +513,9 @@ std::optional<DoubleDesign> polished(const Known& k, const Inputs& in, double x,
 // those where a cleared denominator vanished. A true root agrees to rounding (about 1e-14); the
 // tolerance only has to lie well below what a wrong root gives.
 bool gives_back(const Known& k, const DoubleDesign& d) {
-  for (const ParamInfo& info : kParams) {
-    if (k.has(info.param) && !(std::fabs(mismatch(k, d, info.param)) <= 1e-7)) return false;
-  }
-  return true;
+  return std::ranges::all_of(kParams, [&](const ParamInfo& info) {
+    return !k.has(info.param) || std::fabs(mismatch(k, d, info.param)) <= 1e-7;
+  });
 }
 
 bool before(const DoubleDesign& a, const DoubleDesign& b) {
@@ -639,7 +652,7 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
               : 1e-4 * smallest * std::pow(1e8 * largest / smallest, t);
   }
   const double low_bound = 0;
-  const double high_bound = angle ? top : kInf;
+  const double high_bound = angle ? top : std::numeric_limits<double>::infinity();
   bool inside = false;
   Interval cur{};
   for (int j = 0; j < kFeasibleScan; ++j) {

@@ -19,10 +19,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/mesh_output.h"
+#include "cli/performance.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
@@ -67,6 +70,15 @@ struct Request {
                                   // in the order Dm F To Ds Te Lm
   std::vector<Prescription> fixed;  // in the order given
   std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
+  // The antenna figures' inputs: --frequency, --wavelength, --horn, --feed-taper, --feed-q.
+  PerformanceOptions performance;
+  // The reflectors in three dimensions: --stl, --obj, --rims files, --mesh-tolerance (a length;
+  // not set: the mesher's default), --row (the sweep row whose design they are made of, from 1;
+  // 0: none chosen) and --view 3d (the --svg file shows the 3-D view instead of the section).
+  MeshPaths mesh;
+  std::optional<double> mesh_tolerance;
+  std::int64_t mesh_row = 0;
+  bool view_3d = false;
 };
 
 /// What every message of the command on standard error starts with.

@@ -30,41 +30,6 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
   return s;
 }
 
-// Whether the quantities a condition compares are all numbers.
-bool on_numbers(Physical c, const DoubleDesign& d) {
-  using enum Physical;
-  const auto numbers = [](std::initializer_list<double> vs) {
-    return std::all_of(vs.begin(), vs.end(), [](double v) { return !std::isnan(v); });
-  };
-  switch (c) {
-    case kFinite:
-      return true;
-    case kFPositive:
-      return numbers({d.F});
-    case kDmPositive:
-      return numbers({d.DM});
-    case kDsPositive:
-      return numbers({d.DS});
-    case kTePositive:
-      return numbers({d.THE});
-    case kTeBelowThs:
-      return numbers({d.THE, d.THS});
-    case kThsBelowTo:
-      return numbers({d.THS, d.THO});
-    case kSumBelow180:
-      return numbers({d.THO, d.THS});
-    case kEccAboveOne:
-      return numbers({d.ECC});
-    case kCPositive:
-      return numbers({d.C});
-    case kAPositive:
-      return numbers({d.A});
-    case kLmPositive:
-      return numbers({d.DISTM});
-  }
-  return true;
-}
-
 }  // namespace
 
 bool meets(double value, Test test, double limit) {
@@ -170,17 +135,10 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
 
   // 1. The physical domain, the root cause first. A condition on a quantity that is not a number
   //    says nothing the first condition, that every quantity be finite, has not said.
+  //    unsound_reasons leaves those out itself.
   const DoubleDesign wide = to_double(g);
   const std::vector<Physical> failed_conditions = physical_failures(wide);
-  std::vector<std::string> reasons = unsound_reasons(wide, unit);
-  assert(reasons.size() == failed_conditions.size());
-  if (!failed_conditions.empty() && failed_conditions.front() == Physical::kFinite) {
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < reasons.size() && i < failed_conditions.size(); ++i) {
-      if (i == 0 || on_numbers(failed_conditions[i], wide)) kept.push_back(reasons[i]);
-    }
-    reasons = std::move(kept);
-  }
+  const std::vector<std::string> reasons = unsound_reasons(wide, unit);
   const bool traced = t.fault == TraceFault::kNone;
   if (!reasons.empty()) {
     report.cause = reasons.front();

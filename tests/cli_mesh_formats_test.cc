@@ -91,10 +91,12 @@ TEST(MeshFormats, StlReadsBackFacetForTriangle) {
         EXPECT_EQ(f.vertex[k][0], static_cast<float>(want.x));
         EXPECT_EQ(f.vertex[k][1], static_cast<float>(want.y));
         EXPECT_EQ(f.vertex[k][2], static_cast<float>(want.z));
-        v[k] = Vec3{f.vertex[k][0], f.vertex[k][1], f.vertex[k][2]};
+        v[k] = Vec3{static_cast<double>(f.vertex[k][0]), static_cast<double>(f.vertex[k][1]),
+                    static_cast<double>(f.vertex[k][2])};
       }
       // The facet normal is the unit right-hand normal of its vertices, towards the feed side.
-      const Vec3 normal{f.normal[0], f.normal[1], f.normal[2]};
+      const Vec3 normal{static_cast<double>(f.normal[0]), static_cast<double>(f.normal[1]),
+                        static_cast<double>(f.normal[2])};
       EXPECT_NEAR(norm(normal), 1, 1e-6);
       EXPECT_LT(angle(normal, cross(v[1] - v[0], v[2] - v[0])), 1e-3);
       EXPECT_GT(dot(normal, a.frame.F2 - v[0]), 0);

@@ -325,7 +325,7 @@ class JsonWriter : public Writer {
       return;
     }
     out += R"(,"geometry":)";
-    append_geometry_json(out, d.g, trace_design(d.g));
+    append_geometry_json(out, d, r_.unit);
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";
       out += check->pass() ? "true" : "false";

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cli/check.h"
+#include "cli/mesh_output.h"
 #include "cli/output.h"
 #include "cli/vec.h"
 #include "geometry/degrees.h"
@@ -67,7 +68,14 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
   return out;
 }
 
-void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t) {
+DoubleDesign design_in_double(const Design& d) { return d.complete() ? d.exact : to_double(d.g); }
+
+void append_geometry_json(std::string& out, const Design& d, std::string_view unit) {
+  append_geometry_json(out, d.g, trace_design(d.g), frame_3d_json(design_in_double(d), unit));
+}
+
+void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t,
+                          std::string_view frame_3d) {
   out += R"({"frame":)";
   append_json_string(out, kFrame);
   out += R"(,"fault":)";
@@ -109,7 +117,12 @@ void append_geometry_json(std::string& out, const DesignGeometry& g, const Trace
   append_point_json(out, t.sr_lower);
   out += R"(,"upper":)";
   append_point_json(out, t.sr_upper);
-  out += "}}";
+  out += '}';
+  if (!frame_3d.empty()) {
+    out += R"(,"frame_3d":)";
+    out += frame_3d;
+  }
+  out += '}';
 }
 
 }  // namespace ombrelta::cli

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cli/request.h"
 #include "cli/study.h"
@@ -34,6 +35,16 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
 /// the angle between the axes in degrees, the main reflector's and the subreflector's edges, and
 /// why the design could not be traced (null when it could). A point or a number that the design
 /// does not give is null.
-void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t);
+void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t,
+                          std::string_view frame_3d = {});
+
+/// The same for design `d` of a run, its lengths named `unit` (empty: none), with its mechanical
+/// frame in three dimensions as the object's last member, "frame_3d" (frame_3d_json of
+/// cli/mesh_output.h, from the design in double): the frame the --stl, --obj and --rims files are in.
+void append_geometry_json(std::string& out, const Design& d, std::string_view unit);
+
+/// The design in double the meshes, the 3-D view and frame_3d are made of: the complete solver's
+/// own, or the dialogue's float record widened (to_double).
+DoubleDesign design_in_double(const Design& d);
 
 }  // namespace ombrelta::cli

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <iterator>
 #include <optional>
 
@@ -88,10 +89,22 @@ std::string help_footer() {
        "no design. --svg and --points write one file per solution: the first under the name\n"
        "given, the others with -2, -3, ... before the extension.\n"
        "\nExit status: 0 success, 1 a checked design failed a check, 2 a usage error,\n"
-       "1 also when the complete solver found no design at any point,\n"
-       "3 the run could not be completed: an output or a file of --svg or --points could not be\n"
-       "written (a reader that leaves early included), or memory ran out. A file of --svg or\n"
-       "--points is written whole or not at all.\n";
+       "1 also when the complete solver found no design at any point, or the design to mesh (or\n"
+       "draw with --view 3d) cannot be meshed,\n"
+       "3 the run could not be completed: an output or a file of --svg, --points, --stl, --obj or\n"
+       "--rims could not be written (a reader that leaves early included), or memory ran out. A\n"
+       "file of --svg or --points is written whole or not at all; the mesh files as one set.\n"
+       "\n--stl, --obj and --rims write the two reflectors as meshes and their rims in 3-D, for CAD and\n"
+       "electromagnetic solvers, in one frame: z along the outgoing beam (the paraboloid axis), y in\n"
+       "the plane of symmetry towards the offset, x = y cross z, the origin on the axis of the main\n"
+       "reflector's rim cylinder in the paraboloid's vertex plane (the JSON's geometry.frame_3d).\n"
+       "--stl F.stl writes F-main_reflector.stl and F-subreflector.stl. A single design's files are\n"
+       "written for each solution (-2, -3, ... before the extension, as --svg); with --sweep, --row N\n"
+       "chooses the point meshed. A design that cannot be meshed writes none of them, status 1.\n"
+       "--view 3d draws both reflectors in three dimensions in the --svg file instead of the section.\n"
+       "\nThe antenna figures: --frequency (with --unit naming a length unit) or --wavelength give the\n"
+       "sizes in wavelengths and the gain; --horn the blockage of the feed horn; --feed-taper or\n"
+       "--feed-q the feed pattern cos^q for the efficiencies.\n";
   return s;
 }
 
@@ -276,6 +289,50 @@ void pick_option(Request& r) {
   }
 }
 
+// The options of the reflectors in three dimensions: --mesh-tolerance a positive length, --row a
+// point of the sweep (1 to the points it gives), --view 3d or section; the files' names each
+// their own, and those of a sweep's meshes with a row chosen (mesh_usage_error).
+void three_d(const CLI::App& app, Request& r, const std::string& tolerance, const std::string& row,
+             const std::string& view) {
+  for (const auto& [flag, name] : {std::pair{"--stl", &r.mesh.stl}, {"--obj", &r.mesh.obj}, {"--rims", &r.mesh.rims}}) {
+    if (name->empty() && app.count(flag) > 0) throw ArgumentError{std::string(flag) + " needs a file name", false};
+  }
+  if (app.count("--mesh-tolerance") > 0) {
+    const std::string shown = "--mesh-tolerance " + tolerance;
+    const double t = number(tolerance, shown, true).exact;
+    if (!(t > 0)) throw ArgumentError{"\"" + shown + "\": a mesh tolerance is a length above 0", false};
+    r.mesh_tolerance = t;
+  }
+  if (app.count("--row") > 0) {
+    const std::string shown = "--row " + row;
+    if (!r.mesh.any()) {
+      throw ArgumentError{"\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh: give one of them",
+                          false};
+    }
+    if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a point of a --sweep, and there is none", false};
+    std::int64_t n = 0;
+    const auto [end, ec] = std::from_chars(row.data(), row.data() + row.size(), n);
+    std::int64_t points = 1;
+    for (const SweepAxis& a : r.sweeps) points *= a.rows;
+    if (ec != std::errc{} || end != row.data() + row.size() || n < 1 || n > points) {
+      throw ArgumentError{"\"" + shown + "\": the sweep's points are numbered 1 to " + std::to_string(points), false};
+    }
+    r.mesh_row = n;
+  }
+  if (view == "3d") {
+    r.view_3d = true;
+  } else if (!view.empty() && view != "section") {
+    throw ArgumentError{"--view " + view + ": the views are 3d and section (the default)", false};
+  }
+  if (r.view_3d && r.svg.empty()) throw ArgumentError{"--view 3d draws the --svg file: give --svg FILE", false};
+  if (r.view_3d && !r.sweeps.empty()) {
+    throw ArgumentError{"--view 3d draws one design: with --sweep, --svg plots the sweep", false};
+  }
+  const std::string why = mesh_usage_error(r.mesh, !r.sweeps.empty(), r.mesh_row != 0,
+                                           {{"--svg", r.svg}, {"--points", r.points}});
+  if (!why.empty()) throw ArgumentError{why, false};
+}
+
 }  // namespace
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments) {
@@ -313,6 +370,33 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                  "write points along the main reflector's and the subreflector's sections, edge to edge, "
                  "as a CSV file (one design)")
       ->type_name("FILE");
+  app.add_option("--stl", r.mesh.stl,
+                 "write both reflectors as binary STL meshes, FILE with -main_reflector and -subreflector "
+                 "before its extension (one design, or --row N of a sweep)")
+      ->type_name("FILE");
+  app.add_option("--obj", r.mesh.obj,
+                 "write both reflectors as one Wavefront OBJ file, a group each, with the exact vertex normals")
+      ->type_name("FILE");
+  app.add_option("--rims", r.mesh.rims, "write the 3-D rim points of both reflectors as a CSV file")
+      ->type_name("FILE");
+  std::string tolerance;
+  app.add_option("--mesh-tolerance", tolerance,
+                 "the largest distance between a mesh triangle and its surface, a length (default Dm/10000)")
+      ->type_name("T");
+  std::string row;
+  app.add_option("--row", row, "with --sweep: the point of the sweep whose meshes --stl, --obj and --rims write")
+      ->type_name("N");
+  std::string view;
+  app.add_option("--view", view, "3d: the --svg file shows both reflectors in three dimensions; section (the "
+                                 "default): the cross-section")
+      ->type_name("3d|section");
+  // Taken as text, so that a negative value (--feed-taper -10) is a value, never an option.
+  std::array<std::string, kPerformanceOptions.size()> performance;
+  for (std::size_t k = 0; k < kPerformanceOptions.size(); ++k) {
+    const PerformanceOptionInfo& info = kPerformanceOptions[k];
+    app.add_option(std::string(info.flag), performance[k], std::string(info.help))
+        ->type_name(std::string(info.type_name));
+  }
   app.add_option("--solver", solver,
                  "complete (the default): every design, in double; dialogue: the option's float solver, "
                  "the dialogue's values bit for bit (the five options alone)")
@@ -372,6 +456,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
     for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s));
     pick_option(r);
+    for (std::size_t k = 0; k < kPerformanceOptions.size(); ++k) {
+      const PerformanceOptionInfo& info = kPerformanceOptions[k];
+      if (app.count(std::string(info.flag)) == 0) continue;
+      const std::string why = set_performance_option(r.performance, info.option, performance[k]);
+      if (!why.empty()) throw ArgumentError{why, false};
+    }
+    if (const std::string why = validate_performance_options(r.performance, r.unit); !why.empty()) {
+      throw ArgumentError{why, false};
+    }
+    three_d(app, r, tolerance, row, view);
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";

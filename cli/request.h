@@ -1,8 +1,10 @@
 // The command line of ombrelta-design: what a run is asked to compute and how to write it.
 //
 //   ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE]
-//                   [--points FILE] [--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]...
-//                   NAME=VALUE... [CLR=H]
+//                   [--points FILE] [--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T]
+//                   [--row N] [--view 3d|section] [--frequency GHZ | --wavelength L] [--horn D]
+//                   [--feed-taper DB | --feed-q Q] [--solver complete|dialogue]
+//                   [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]
 //
 // Exactly four primary parameters, each given a value or swept, that fix a design (any four of
 // the six but Dm F To Ds, complete/solve_any.h); a sweep takes the place of a value given for the
@@ -15,6 +17,14 @@
 // above 0, Te outside 0° to 90° or To outside 0° to 180°, ends excluded), given or swept, and a
 // sweep a run cannot make (cli/sweep_series.h: a step that does not move the value, more than
 // kMaxRows rows, values beyond the float range) are usage errors that say so.
+//
+// The antenna figures' options (cli/performance.h) are read as text, so that a negative value
+// (--feed-taper -10) is taken as the value it is, then checked one by one and together with
+// --unit; what is wrong is a usage error. The reflectors in three dimensions: --stl, --obj and
+// --rims name their files (cli/mesh_output.h), each its own and none that of --svg or --points;
+// --mesh-tolerance T is a length above 0; --row N, with a sweep and one of those files, is the
+// sweep's point N (1 to the points it gives, the `point` of the CSV and JSON), and a sweep with
+// those files needs it; --view 3d needs --svg and a single design.
 #pragma once
 
 #include <array>
@@ -92,6 +102,8 @@ inline constexpr std::string_view kSetsHeading =
 /// The usage line.
 inline constexpr std::string_view kUsage =
     "ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
+    "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
+    "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
     "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
 struct CommandLine {

@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/mesh_output.h"
 #include "cli/output.h"
 #include "cli/picture.h"
 #include "cli/plot.h"
 #include "cli/points.h"
 #include "cli/study.h"
+#include "cli/view3d.h"
 
 namespace ombrelta::cli {
 
@@ -41,6 +43,22 @@ bool reader_left(const WriteError& e) { return e.error == EPIPE && e.where == kS
 std::int64_t threads_wanted(int jobs, std::int64_t rows) {
   const std::int64_t blocks = (rows + kBlockRows - 1) / kBlockRows;
   return std::min({std::int64_t{jobs}, blocks, kBlockWindow});
+}
+
+// The files of solution k (from 1) of the mesh files asked for: -k before each extension from
+// the second on, as --svg's.
+MeshPaths solution_paths(const MeshPaths& p, std::size_t k) {
+  if (k == 1) return p;
+  MeshPaths q;
+  if (!p.stl.empty()) q.stl = solution_file(p.stl, k);
+  if (!p.obj.empty()) q.obj = solution_file(p.obj, k);
+  if (!p.rims.empty()) q.rims = solution_file(p.rims, k);
+  return q;
+}
+
+// "": the design of a single solution; " (solution 2)" for one of several.
+std::string which_solution(const Design& d) {
+  return d.solutions > 1 ? " (solution " + std::to_string(d.solution) + ")" : std::string();
 }
 
 }  // namespace
@@ -71,6 +89,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
                               ": give each its own\n");
     return kStatusUsage;
   }
+  if (const std::string why =
+          mesh_usage_error(r.mesh, !r.sweeps.empty(), r.mesh_row != 0, {{"--svg", r.svg}, {"--points", r.points}});
+      !why.empty()) {
+    write_quietly(err_fd, prefix + why + "\n");
+    return kStatusUsage;
+  }
   const std::unique_ptr<Writer> writer = make_writer(r);
   const std::int64_t rows = row_count(r);
   const int jobs = r.jobs > 0 ? r.jobs : default_jobs();
@@ -80,18 +104,24 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t done = 0;
   std::int64_t written = 0;  // rows written
   std::int64_t made = 0;     // designs made
+  bool unmeshed = false;     // a design to mesh or draw in 3-D could not be meshed
   try {
     // The files exist as temporary files from here on, and take their names only at the end.
     std::unique_ptr<OutputFile> svg_file;
     std::unique_ptr<OutputFile> points_file;
     if (!r.svg.empty()) svg_file = std::make_unique<OutputFile>(r.svg, seams.close_file);
     if (!r.points.empty()) points_file = std::make_unique<OutputFile>(r.points, seams.close_file);
+    std::unique_ptr<MeshFiles> mesh_files;
+    if (r.mesh.any()) mesh_files = std::make_unique<MeshFiles>(r.mesh, seams.close_file);
     // What the files need: the plots of a sweep collect their rows as they come; a single design
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
     if (svg_file && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    const bool keep_single = r.sweeps.empty() && (svg_file || points_file);
+    const bool keep_single = r.sweeps.empty() && (svg_file || points_file || mesh_files);
     std::vector<Design> single;
+    // With a sweep, the designs of the point --row chose, for the meshes.
+    const std::int64_t mesh_point = mesh_files && !r.sweeps.empty() ? r.mesh_row : 0;
+    std::vector<Design> row_designs;
 
     // The complete solver's designs are checked as designs made with no search: its double
     // design, rounded to the float record, lies far inside the tracer's tolerances.
@@ -103,13 +133,13 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           const bool checked = r.check && d.solutions > 0;
           if (checked) {
-            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0);
+            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance);
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
           writer->row(d, checked ? &report : nullptr, block.out, block.err);
           if (d.solutions > 0) ++block.designs_made;
-          if (keep_single || (plot && plot->wants(point))) block.designs.push_back(std::move(d));
+          if (keep_single || (plot && plot->wants(point)) || point == mesh_point) block.designs.push_back(std::move(d));
         }
       }
     };
@@ -150,9 +180,10 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
       made += block.designs_made;
       for (Design& d : block.designs) {
+        if (d.point == mesh_point) row_designs.push_back(d);
         if (plot) {
-          plot->add(d);
-        } else {
+          if (plot->wants(d.point)) plot->add(d);
+        } else if (r.sweeps.empty()) {
           single.push_back(d);
         }
       }
@@ -167,6 +198,27 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     write_all(out_fd, tail, kStandardOutput);
 
     if (plot) svg_file->commit(plot->svg());
+    // The meshes: one set of files per solution of the design meshed (the single design, or the
+    // sweep's point --row chose), as --svg writes one picture per solution. A design that cannot
+    // be meshed writes no file of its set and ends the run with status 1.
+    const std::vector<Design>& meshed = r.sweeps.empty() ? single : row_designs;
+    if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
+      write_quietly(err_fd, prefix + "no design at the point meshed: no --stl, --obj or --rims file written\n");
+      unmeshed = true;
+    } else if (mesh_files && !meshed.empty()) {
+      std::vector<std::unique_ptr<MeshFiles>> more_mesh;
+      for (std::size_t k = 1; k < meshed.size(); ++k) {
+        more_mesh.push_back(std::make_unique<MeshFiles>(solution_paths(r.mesh, k + 1), seams.close_file));
+      }
+      for (std::size_t k = 0; k < meshed.size(); ++k) {
+        MeshFiles& files = k == 0 ? *mesh_files : *more_mesh[k - 1];
+        const MeshFault fault = files.write(design_in_double(meshed[k]), r.mesh_tolerance, r.unit);
+        if (fault == MeshFault::kNone) continue;
+        write_quietly(err_fd, prefix + "the design" + which_solution(meshed[k]) + " cannot be meshed (" +
+                                  std::string(mesh_fault_text(fault)) + "): no --stl, --obj or --rims file of it written\n");
+        unmeshed = true;
+      }
+    }
     // One file per solution: the first under the name given, the others with -2, -3, ...
     // before the extension. A point with no design leaves the files as they were.
     if (!single.empty() && single.front().solutions > 0) {
@@ -179,7 +231,24 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
       }
       for (std::size_t k = 0; k < single.size(); ++k) {
-        if (svg_file) (k == 0 ? *svg_file : *more_svg[k - 1]).commit(design_picture(r, single[k]));
+        // --view 3d: the reflectors in three dimensions instead of the section; a design that
+        // cannot be meshed leaves its file as it was.
+        if (svg_file && r.view_3d) {
+          const std::string view =
+              view_3d_svg(design_in_double(single[k]), r.unit,
+                          "Open Cassegrain antenna, " + title_set(r) + ": the reflectors in three dimensions");
+          if (view.empty()) {
+            write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
+                                      " cannot be meshed (" +
+                                      std::string(mesh_fault_text(mesh_design_fault(design_in_double(single[k])))) +
+                                      "): its --svg file is not written\n");
+            unmeshed = true;
+          } else {
+            (k == 0 ? *svg_file : *more_svg[k - 1]).commit(view);
+          }
+        } else if (svg_file) {
+          (k == 0 ? *svg_file : *more_svg[k - 1]).commit(design_picture(r, single[k]));
+        }
         if (points_file) {
           std::string note;
           (k == 0 ? *points_file : *more_points[k - 1]).commit(section_points(r, single[k], note));
@@ -200,6 +269,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // `failed` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   if (r.check && failed > 0) return kStatusCheckFailed;
+  // `unmeshed` is set in the commits above, which cppcheck does not follow.
+  // cppcheck-suppress knownConditionTrueFalse
+  if (unmeshed) return kStatusNoMesh;
   // No design at all where the complete solver was asked for one: status 1, as a failed check.
   // `made` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse

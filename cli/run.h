@@ -16,10 +16,16 @@ namespace ombrelta::cli {
 inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusCheckFailed = 1;  // with --check, a design failed a check
 inline constexpr int kStatusNoDesign = 1;     // the complete solver found no design at any point
+// The design whose --stl, --obj or --rims files, or whose --view 3d picture, were asked for
+// cannot be meshed (mesh/mesh.h's MeshFault: not physical, the feed's rim rays missing the
+// hyperboloid's branch, a tolerance asking for more rings than kMaxRings), or the sweep's point
+// --row chose gives no design: no file of it is written, and the rest of the run is.
+inline constexpr int kStatusNoMesh = 1;
 inline constexpr int kStatusUsage = 2;        // the command line is wrong: nothing was computed
-// The run could not be completed: standard output, or a file of --svg or --points, could not be
-// written (a reader that left early included: then nothing is said), memory ran out, or any other
-// failure of the system. A file of --svg or --points is then left as it was.
+// The run could not be completed: standard output, or a file of --svg, --points, --stl, --obj or
+// --rims, could not be written (a reader that left early included: then nothing is said), memory
+// ran out, or any other failure of the system. A file of --svg or --points is then left as it
+// was, and so is every file of the mesh set being written (cli/mesh_output.h).
 inline constexpr int kStatusSystem = 3;
 
 /// Where a run's progress line takes the time from, and whether standard error counts as a
@@ -47,7 +53,12 @@ std::string solution_file(const std::string& name, std::size_t k);
 /// Computes and writes the designs of `r`: data to `out_fd`, warnings and progress to `err_fd`.
 /// Standard error is written as far as it can be: a full or closed one never ends the run. The
 /// threads are started before anything is written; a run goes on with as many as could be
-/// started and says so. Two names of one file for --svg and --points are a usage error.
+/// started and says so. Two names of one file for --svg, --points and the mesh files are a usage
+/// error, and so are mesh files with a sweep and no row chosen (mesh_usage_error). The files of
+/// --svg, --points, --stl, --obj and --rims are opened before anything is computed and written
+/// once the designs are solved: one file (one set of mesh files) per solution of the single
+/// design, the first under the names given, the others with -2, -3, ... before the extension;
+/// with a sweep, the mesh files are of the designs of point --row, the same way.
 int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source = {}, const RunSeams& seams = {});
 
 /// The whole program on the arguments after its name: --help, --version, a usage error (what is

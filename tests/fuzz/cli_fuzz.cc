@@ -3,13 +3,15 @@
 //
 // The bytes are read one production at a time (kProductions): a parameter given a value
 // (`NAME=NUMBER`), a sweep (`--sweep NAME=START:STOP:STEP`, as one argument or two), a format or
-// check option, `--unit` or `--jobs` with a value, a stray word (a flag unknown or incomplete, a
+// check option, `--unit` or `--jobs` with a value, an option of the antenna figures or of the
+// meshes that takes a value (`--frequency`, `--wavelength`, `--horn`, `--feed-taper`, `--feed-q`,
+// `--mesh-tolerance` and `--row` with a number, `--view` with a view's name), a stray word (a flag unknown or incomplete, a
 // bare name, an empty argument), or a few raw bytes. Names are mostly the six parameters, and
 // sometimes a prefix of one, another case or an unknown name; numbers come from a table of the
 // values at the edges (zero, negative, the angle limits, float's range and beyond, infinity and
 // not-a-number, exponent letters of the dialogue's reader, blanks) or are spelled from the bytes.
 //
-// What is left out: --svg and --points, which write files (the sweep-plot memory and the file
+// What is left out: --svg, --points, --stl, --obj and --rims, which write files (the sweep-plot memory and the file
 // handling have tests of their own), and thread counts beyond a few dozen.
 //
 // Standard output and standard error are pipes that nobody reads while the run lasts, set not to
@@ -77,6 +79,10 @@ constexpr std::array<std::string_view, 32> kNumbers{
 constexpr std::array<std::string_view, 6> kUnits{"mm", "m", "", "in\x7f", "\xc2\xb5m", "a\nb"};
 constexpr std::array<std::string_view, 8> kJobs{"1", "2", "3", "8", "0", "-1", "1e9", "x"};
 constexpr std::array<std::string_view, 3> kFormats{"--json", "--csv", "--check"};
+// The options that take a number (given as the next argument or after '='), and --view's names.
+constexpr std::array<std::string_view, 7> kValued{"--frequency", "--wavelength", "--horn",          "--feed-taper",
+                                                  "--feed-q",    "--mesh-tolerance", "--row"};
+constexpr std::array<std::string_view, 4> kViews{"3d", "section", "3D", ""};
 constexpr std::array<std::string_view, 10> kStrays{
     "--help", "--version", "--", "-", "--frobnicate", "Dm", "=1", "", "--sweep", "--jobs"};
 
@@ -115,7 +121,7 @@ std::string raw(Bytes& in) {
   return text;
 }
 
-constexpr unsigned kProductions = 8;
+constexpr unsigned kProductions = 9;
 
 std::vector<std::string> arguments(Bytes& in) {
   std::vector<std::string> args;
@@ -147,6 +153,17 @@ std::vector<std::string> arguments(Bytes& in) {
         break;
       case 6:
         args.emplace_back(in.pick(kStrays));
+        break;
+      case 7:
+        if ((b & 0x80u) != 0) {
+          args.emplace_back("--view");
+          args.emplace_back(in.pick(kViews));
+        } else if ((b & 0x40u) != 0) {
+          args.push_back(std::string(in.pick(kValued)) + '=' + number(in));
+        } else {
+          args.emplace_back(in.pick(kValued));
+          args.push_back(number(in));
+        }
         break;
       default:
         args.push_back(raw(in));

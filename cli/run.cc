@@ -19,8 +19,11 @@
 #include "cli/picture.h"
 #include "cli/plot.h"
 #include "cli/points.h"
+#include "cli/quantities.h"
 #include "cli/study.h"
 #include "cli/view3d.h"
+#include "geometry/design.h"
+#include "geometry/options.h"
 
 namespace ombrelta::cli {
 
@@ -59,6 +62,32 @@ MeshPaths solution_paths(const MeshPaths& p, std::size_t k) {
 // "": the design of a single solution; " (solution 2)" for one of several.
 std::string which_solution(const Design& d) {
   return d.solutions > 1 ? " (solution " + std::to_string(d.solution) + ")" : std::string();
+}
+
+// The 3-D view's title: the prescribed values as typed, and the solution of several, in a line
+// that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three dimensions".
+std::string view_title(const Request& r, const Design& d) {
+  std::string t = "Open Cassegrain antenna";
+  bool first = true;
+  for (const Param p : r.params) {
+    const ParamInfo& info = param_info(p);
+    const auto* q = std::find_if(kQuantities.begin(), kQuantities.end(),
+                                 [&info](const QuantityInfo& k) { return k.field == info.field; });
+    if (q == kQuantities.end()) continue;
+    t += first ? " " : ", ";
+    first = false;
+    t += info.symbol;
+    t += ' ';
+    t += quantity_text(r, d, static_cast<std::size_t>(q - kQuantities.begin()));
+    if (info.angle) {
+      t += "°";
+    } else if (!r.unit.empty()) {
+      t += ' ';
+      t += r.unit;
+    }
+  }
+  if (d.solutions > 1) t += ", solution " + std::to_string(d.solution);
+  return t + ", in three dimensions";
 }
 
 }  // namespace
@@ -235,8 +264,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         // cannot be meshed leaves its file as it was.
         if (svg_file && r.view_3d) {
           const std::string view =
-              view_3d_svg(design_in_double(single[k]), r.unit,
-                          "Open Cassegrain antenna, " + title_set(r) + ": the reflectors in three dimensions");
+              view_3d_svg(design_in_double(single[k]), r.unit, view_title(r, single[k]));
           if (view.empty()) {
             write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
                                       " cannot be meshed (" +

@@ -347,7 +347,8 @@ TEST(DesignMeshRun, TheThreeDimensionalViewTakesTheSvgFile) {
   for (const std::string id : {"main-rim", "sub-rim", "F1", "F2", "central-ray", "scale-bar"}) {
     EXPECT_NE(svg.find("id=\"" + id + "\""), std::string::npos) << id;
   }
-  EXPECT_NE(svg.find("the reflectors in three dimensions"), std::string::npos);
+  EXPECT_NE(svg.find("<title>Open Cassegrain antenna F 1, To 45°, Ds 0.2, Te 15°, in three dimensions</title>"),
+            std::string::npos);
   EXPECT_EQ(svg.find("cross-section"), std::string::npos);
   ScratchDir section;
   ASSERT_EQ(run_design(with(kWorked, {"--view", "section", "--svg", section.file("s.svg")})).status, 0);

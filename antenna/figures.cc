@@ -56,6 +56,32 @@ double mizuguchi_beta(double alpha, double e) {
   return 2.0 * std::atan((e + 1.0) / (e - 1.0) * std::tan(alpha / 2.0));
 }
 
+// The cross-polar peak over the feed's cone without tracing it. With the maps of mizuguchi_beta
+// (b = tan(β/2), k·t = tan(β₀/2)), the whole map from the feed's ζ to the aperture is, up to the
+// paraboloid's affine factor 2·F,
+//   ζ_p = [(k·b − t) + (k + t·b)·ζ] / [(1 + t·k·b) + (t·k − b)·ζ]:
+// ζ_s = (ζ + b)/(1 − b·ζ) put into ζ_1 = k·ζ_s and ζ_p = (ζ_1 − t)/(1 + t·ζ_1), the common factor
+// 1/(1 − b·ζ) cancelling. A Möbius map w = (α·ζ + β')/(γ·ζ + δ') has w' = (αδ' − β'γ)/(γ·ζ + δ')²,
+// so it turns the tangent vectors at ζ, and with them the field (carried as a tangent vector),
+// by arg(αδ' − β'γ) − 2·arg(1 + (γ/δ')·ζ) − 2·arg δ': against the axis ray ζ = 0 by
+// −2·arg(1 + g·ζ), with g = γ/δ' = (tan(β₀/2) − tan(β/2))/(1 + tan(β₀/2)·tan(β/2))
+// = tan((β₀ − β)/2). Over the cone |ζ| ≤ tan(Te/2) the points 1 + g·ζ fill the disk of radius
+// ρ = |g|·tan(Te/2) about 1, whose largest argument, where a line from 0 touches it, is asin ρ.
+// The field turned by ψ has |E_cross|/|E_co| = |tan ψ|, so the peak is
+//   tan(2·asin(tan(|β₀ − β|/2)·tan(Te/2)))
+// while 2·asin ρ < 90°; from ρ = 1/√2 on, some direction of the cone is turned by 90° and the
+// ratio has no bound (+∞). The same for the feed polarised in the plane of symmetry or across it,
+// the turn being the same for every vector at a point. In this family ρ = tan(To/2)·tan(THS/2)
+// (G3's relation tan(Te/2) = tan(THS/2)/k), under 1 since To + THS < 180°. Not a number for a
+// design with no hyperbola (e ≤ 1) or no cone. The tests compare it with the tracer's peak.
+double closed_cross_polar_peak(const DoubleDesign& d, double beta, double beta0) {
+  if (!(d.ECC > 1.0) || !(d.THE > 0.0)) return kNaN;
+  const double rho = std::tan(std::abs(beta0 - beta) / 2.0) * std::tan(d.THE / 2.0);
+  if (std::isnan(rho)) return kNaN;
+  if (rho >= std::numbers::sqrt2 / 2.0) return std::numeric_limits<double>::infinity();
+  return std::tan(2.0 * std::asin(rho));
+}
+
 Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) {
   Performance p;
   const Reflectors r = reflectors(d);
@@ -92,10 +118,15 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
     p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
   }
 
-  // 4 and 5. The aperture: traced with the feed's pattern when it is known, and for the
-  //    cross-polar peak alone (which depends on the geometry only) with q = 0 otherwise.
+  // 4 and 5. The aperture: traced with the feed's pattern when it is known, or for the horn's
+  //    shadow; with neither, only the cross-polar peak is asked for, and it has a closed form.
   std::optional<double> q = in.feed_q;
   if (!q && in.feed_taper_dB) q = feed_q_from_taper(*in.feed_taper_dB, d.THE);
+  if (!q && !in.horn_diameter) {
+    p.cross_polar_peak_dB = decibels_of_field(closed_cross_polar_peak(d, p.beta, p.mizuguchi_beta));
+    p.traced = !std::isnan(p.cross_polar_peak_dB);  // no ray traced: whether the closed form has a value
+    return p;
+  }
   const ConeFigures cone = cone_figures(r, 0.0, d.THE, q.value_or(0.0));
   p.traced = cone.complete;
   p.cross_polar_peak_dB = cone.complete ? decibels_of_field(cone.cross_peak) : kNaN;

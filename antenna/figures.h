@@ -121,7 +121,15 @@ double spillover_efficiency(double q, double Te);
 /// The feed tilt that meets the Mizuguchi condition for the SR axis tilt alpha and eccentricity e.
 double mizuguchi_beta(double alpha, double e);
 
-/// Every figure of the design d with the inputs given. The design is taken as it is: one that is
+/// The geometrical-optics cross-polar peak |E_cross|/|E_co| over the feed's cone Te of the design
+/// d with its feed tilted by beta, beta0 the tilt that cancels it (mizuguchi_beta), in closed
+/// form: tan(2·asin(tan(|beta0 − beta|/2)·tan(Te/2))); +∞ once the asin's argument reaches 1/√2
+/// (some direction's field turned by 90°); not a number for ECC ≤ 1 or Te ≤ 0.
+double closed_cross_polar_peak(const DoubleDesign& d, double beta, double beta0);
+
+/// Every figure of the design d with the inputs given. With neither a feed pattern nor a horn no
+/// ray is traced: the cross-polar peak, the one traced figure that needs no input, comes from
+/// closed_cross_polar_peak (the tracer's to 1e-12), and `traced` says whether it has a value. The design is taken as it is: one that is
 /// not physical (geometry/forward.h) gives figures without meaning, and one whose rays do not all
 /// reach the aperture gives `traced` false and its traced figures not a number.
 Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in);

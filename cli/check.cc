@@ -7,6 +7,7 @@
 #include <numbers>
 #include <utility>
 
+#include "cli/performance.h"
 #include "cli/soundness.h"
 #include "cli/vec.h"
 #include "geometry/forward.h"
@@ -103,12 +104,13 @@ std::string_view test_symbol(Test t) {
   return {};
 }
 
-void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report, double margin) {
-  check_design(g, trace_design(g), option, unit, report, margin);
+void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report, double margin,
+                  const antenna::Performance* figures) {
+  check_design(g, trace_design(g), option, unit, report, margin, figures);
 }
 
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin) {
+                  CheckReport& report, double margin, const antenna::Performance* figures) {
   const std::string length_unit(unit);
   const auto length = [&](double v, int digits = 4) {
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
@@ -258,6 +260,35 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          traced ? t.clearance : kNaN, Test::kAtLeast, clearance_limit, unit,
          [&] { return "the subreflector reaches into the main beam by " + length(-t.clearance); });
 
+  // 3. The feed point and the beam. With a horn, its shadow must leave the aperture clear; without
+  //    one, F2 inside the beam is a warning, not a failure (check.h says why).
+  const antenna::Performance own = figures != nullptr ? antenna::Performance{} : antenna::antenna_performance(wide, {});
+  const antenna::Performance& p = figures != nullptr ? *figures : own;
+  if (p.horn_blocked_fraction) {
+    const double blocked = *p.horn_blocked_fraction;
+    result(CheckId::kFeedPoint, "feed_point", "the feed horn's shadow leaves the main reflector's aperture clear",
+           blocked, Test::kAtMost, 0, "of the aperture", [&] {
+             std::string s = "the feed horn's shadow covers " + num(100.0 * blocked, 3) + "% of the aperture";
+             if (p.blockage_efficiency && std::isfinite(*p.blockage_efficiency)) {
+               s += ", a blockage efficiency of " + num(*p.blockage_efficiency, 4);
+             }
+             return s;
+           });
+  } else {
+    const auto index = static_cast<std::size_t>(CheckId::kFeedPoint);
+    assert(!made[index]);
+    made[index] = true;
+    CheckResult& c = report.results[index];
+    c = feed_point_check(p, unit);
+    if (!c.measured) {
+      c.message = "not measured: " + report.unmeasured_because;
+      ++report.unmeasured;
+    } else if (!c.pass) {
+      c.pass = true;
+      c.warning = true;
+    }
+  }
+
   for ([[maybe_unused]] const bool m : made) assert(m);  // every check made once
 }
 
@@ -272,7 +303,9 @@ std::vector<std::string> check_lines(const CheckReport& report) {
       not_made += c.name;
       continue;
     }
-    lines.push_back((c.pass ? "  PASS  " : "  FAIL  ") + std::string(c.what) + ": " + check_line(c));
+    lines.push_back((c.warning ? "  WARN  " : c.pass ? "  PASS  " : "  FAIL  ") + std::string(c.what) + ": " +
+                    check_line(c));
+    if (c.warning) lines.push_back("        " + c.message);
     if (c.pass) continue;
     if (&c == &report[CheckId::kPhysical]) {
       // One condition a line: the first is the root cause.

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "antenna/figures.h"
 #include "geometry/design.h"
 #include "geometry/raytrace.h"
 
@@ -48,10 +49,12 @@ enum class CheckId : std::size_t {
   kClearanceGap,  // CLR: the traced clearance
   kSubreflector,  // the subreflector lies between F1 and the main reflector
   kClearance,     // the subreflector stays out of the beam
+  kFeedPoint,     // the feed point F2 (or, with --horn, the horn's shadow) stays out of the beam
   kCount
 };
 
 inline constexpr std::size_t kCheckCount = static_cast<std::size_t>(CheckId::kCount);
+static_assert(kCheckCount == 14, "a check added or removed: its line, its name and the tests follow");
 
 struct CheckResult {
   std::string_view name;     // short, for tables and scripts: "collimation"
@@ -63,7 +66,9 @@ struct CheckResult {
   bool count = false;        // the value counts failed conditions (of kPhysicalCount)
   bool pass = false;
   bool measured = true;      // false: it could not be made, because of the root cause
-  std::string message;       // when failed: what is wrong with the design, or why it was not made
+  bool warning = false;      // it passes, but what it measured is worth a word (`message` says it)
+  std::string message;       // when failed or warning: what is wrong with the design, or why it
+                             // was not made
 };
 
 struct CheckReport {
@@ -96,16 +101,23 @@ std::string trace_fault_text(TraceFault fault);
 /// (may be empty). `margin`: the clearance margin h the design was made for, which the traced
 /// clearance must keep (the gap CLR is compared with the traced clearance in any case). The
 /// report is filled in place, so that one report can serve many designs.
+///
+/// The last check, feed_point, takes the antenna figures `figures` of the design (antenna/
+/// figures.h; when null, those of g widened with no inputs). Without a horn it measures F2's
+/// distance from the beam's surface (cli/performance.h, feed_point_check) and, F2 inside the
+/// beam, passes with a warning: in this family F2 lies in the beam for nearly every design with
+/// CLR = 0, and only a horn of a size makes it block. With a horn (figures->horn_blocked_fraction)
+/// it measures the fraction of the aperture the horn's shadow covers, which must be 0.
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report,
-                  double margin = 0);
+                  double margin = 0, const antenna::Performance* figures = nullptr);
 
 /// The same with the design's trace (trace_design of the same design) already made.
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin = 0);
+                  CheckReport& report, double margin = 0, const antenna::Performance* figures = nullptr);
 
 /// The report for a reader, one line each, without line ends: for a failed design the root cause
-/// first ("The design is not sound: …"), then the checks made, PASS or FAIL with their values
-/// and, under a failure, what is wrong; the checks not made in one line with the reason; last the
+/// first ("The design is not sound: …"), then the checks made, PASS, WARN (passed, with a
+/// warning) or FAIL with their values and, under a failure or a warning, what is wrong; the checks not made in one line with the reason; last the
 /// count ("The design fails 1 of 13 checks; 11 could not be made.").
 std::vector<std::string> check_lines(const CheckReport& report);
 

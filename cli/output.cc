@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cli/parameters.h"
+#include "cli/performance.h"
 #include "cli/points.h"
 #include "cli/quantities.h"
 #include "cli/soundness.h"
@@ -79,12 +80,19 @@ bool all_finite(const DesignGeometry& g) {
 // A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
 std::string csv_field(std::string_view s) {
   if (s.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(s);
-  std::string q = "\"";
-  for (const char c : s) {
-    if (c == '"') q += '"';
-    q += c;
+  std::string q;
+  q.reserve(s.size() + 8);
+  q += '"';
+  // Each stretch up to a quote and the quote itself, the quote doubled.
+  for (std::size_t at = 0; at < s.size();) {
+    const std::size_t quote = s.find('"', at);
+    const std::size_t end = quote == std::string_view::npos ? s.size() : quote + 1;
+    q.append(s, at, end - at);
+    if (quote != std::string_view::npos) q += '"';
+    at = end;
   }
-  return q + "\"";
+  q += '"';
+  return q;
 }
 
 std::string run_title(const Request& r) {
@@ -232,8 +240,11 @@ class TextWriter : public Writer {
       append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
       out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
     }
+    out += "\nAntenna figures, by geometrical optics:\n";
+    for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+    out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
     if (check == nullptr) return;
-    out += "\nChecks, each against the limit float precision leaves a sound design:\n";
+    out += '\n';  // check_lines heads the checks itself
     for (const std::string& l : check_lines(*check)) out += l + "\n";
   }
 
@@ -321,11 +332,14 @@ class JsonWriter : public Writer {
     out += ']';
     if (d.solutions == 0) {
       append_feasible(out, d);
-      out += "}\n";
+      out += R"(,"performance":null})";
+      out += '\n';
       return;
     }
     out += R"(,"geometry":)";
     append_geometry_json(out, d, r_.unit);
+    out += R"(,"performance":)";
+    append_performance_json(out, d.performance);
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";
       out += check->pass() ? "true" : "false";
@@ -348,8 +362,9 @@ class JsonWriter : public Writer {
         append_json_string(out, c.measure);
         out += R"(,"pass":)";
         out += c.pass ? "true" : "false";
+        if (c.warning) out += R"(,"warning":true)";
         if (!c.measured) out += R"(,"measured":false)";
-        if (!c.pass) {
+        if (!c.pass || c.warning) {
           out += R"(,"message":)";
           append_json_string(out, c.message);
         }
@@ -416,7 +431,8 @@ class CsvWriter : public Writer {
       out += ',';
       out += q.name;
     }
-    out += ",status,warnings,length_unit,solver,point,solution,solutions";
+    out += ",status,warnings,length_unit,solver,point,solution,solutions,";
+    append_performance_csv_header(out);
     if (r_.check) out += ",check,failed";
     out += "\n";
   }
@@ -440,6 +456,12 @@ class CsvWriter : public Writer {
     if (d.solutions > 0) out += std::to_string(d.solution);
     out += ',';
     out += std::to_string(d.solutions);
+    out += ',';
+    if (d.solutions > 0) {
+      append_performance_csv(out, d.performance);
+    } else {
+      out += empty_performance_;
+    }
     if (check != nullptr) {
       out += check->pass() ? ",PASS," : ",FAIL,";
       out += failed_names(*check);
@@ -456,6 +478,8 @@ class CsvWriter : public Writer {
   std::string option_;
   std::string unit_;  // ",m": the length unit's field, the same in every row
   std::string solver_;
+  // The figures' fields of a point with no design: all empty.
+  std::string empty_performance_ = std::string(kPerformanceKeys.size() - 1, ',');
 };
 
 }  // namespace
@@ -522,14 +546,21 @@ std::string_view status_text(Status s) {
 }
 
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
+  if (d.complete() && d.solutions == 0) return {"no design: " + d.none->why};
+  std::vector<std::string> texts;
   if (d.complete()) {
-    if (d.solutions == 0) return {"no design: " + d.none->why};
-    return unsound_reasons(d.exact, unit, false);
+    texts = unsound_reasons(d.exact, unit, false);
+  } else {
+    texts = warning_texts(d);
+    // The quantities that are not finite are named by warning_texts already.
+    std::vector<std::string> reasons = unsound_reasons(d.g, unit, false);
+    texts.insert(texts.end(), std::make_move_iterator(reasons.begin()), std::make_move_iterator(reasons.end()));
   }
-  std::vector<std::string> texts = warning_texts(d);
-  // The quantities that are not finite are named by warning_texts already.
-  std::vector<std::string> reasons = unsound_reasons(d.g, unit, false);
-  texts.insert(texts.end(), std::make_move_iterator(reasons.begin()), std::make_move_iterator(reasons.end()));
+  // The antenna's, of a physical design (the figures of any other mean nothing, and the lines above
+  // say why): F2 in the beam always, the others as their inputs open them.
+  if (!physical(d.wide())) return texts;
+  std::vector<std::string> figures = performance_warnings(d.performance, d.wide(), unit);
+  texts.insert(texts.end(), std::make_move_iterator(figures.begin()), std::make_move_iterator(figures.end()));
   return texts;
 }
 

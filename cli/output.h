@@ -93,7 +93,10 @@ std::string given_symbols(const Request& r);
 std::string title_set(const Request& r);
 
 /// The warnings every output gives with a design: warning_texts, then each failed condition of a
-/// physical design in an engineer's words (cli/soundness.h), lengths carrying `unit`.
+/// physical design in an engineer's words (cli/soundness.h), then for a physical design the
+/// antenna figures' warnings (performance_warnings of cli/performance.h: F2 inside the beam, for
+/// nearly every design of this family, and what the inputs given open), lengths carrying `unit`.
+/// They leave the design's status as it is: the status speaks of the geometry.
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit);
 
 }  // namespace ombrelta::cli

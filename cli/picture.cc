@@ -14,6 +14,7 @@
 #include "cli/labels.h"
 #include "cli/output.h"
 #include "cli/parameters.h"
+#include "cli/performance.h"
 #include "cli/quantities.h"
 #include "cli/svg.h"
 #include "cli/vec.h"
@@ -68,6 +69,8 @@ const svg::Stroke kCentralRayStroke{kRayColour, 1.1, "5,3"};
 const svg::Stroke kAxisStroke{kAxisColour, 1, kAxisDash};
 const svg::Stroke kDimensionStroke{kDimensionColour, 0.9};
 const svg::Stroke kGuideStroke{kAxisColour, 0.8, "1.5,2.5"};
+const svg::Stroke kHornStroke{kInk, 3.6};
+const svg::Stroke kHornBlockingStroke{kBad, 3.6};
 
 // A quantity's value for the legend and the labels: five significant digits, the unit after it.
 std::string value_text(double v, Dimension dimension, std::string_view unit, int digits = 5) {
@@ -181,7 +184,10 @@ std::string design_picture(const Request& r, const Design& d) {
   const Sections sections = trace_sections(g, t);
   CheckReport check;
   check_design(g, t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, check,
-               r.solver == Solver::kComplete ? r.margin : 0);
+               r.solver == Solver::kComplete ? r.margin : 0, &d.performance);
+  // The feed horn, with --horn, of a design whose F2 is known: a segment at F2 across the feed axis.
+  std::optional<HornDrawing> horn;
+  if (r.performance.horn_diameter && finite(t.F2)) horn = horn_drawing(d.wide(), *r.performance.horn_diameter);
   const bool traced = t.fault == TraceFault::kNone;
   const std::string_view unit = r.unit;
 
@@ -199,6 +205,10 @@ std::string design_picture(const Request& r, const Design& d) {
   };
   extend(t.F1);
   extend(t.F2);
+  if (horn) {
+    extend(horn->lower_end);
+    extend(horn->upper_end);
+  }
   const bool paraboloid = std::isfinite(g.F) && g.F > 0;
   if (paraboloid) extend(t.mr_vertex);
   for (const auto* section : {&sections.main_reflector, &sections.subreflector, &sections.to_vertex}) {
@@ -269,6 +279,7 @@ std::string design_picture(const Request& r, const Design& d) {
   rows.push_back({"", "feed rays: edge, central", "", false, 3});
   rows.push_back({"", "paraboloid and subreflector axes", "", false, 4});
   rows.push_back({"", "dimensions and angles", "", false, 5});
+  if (horn) rows.push_back({"", "feed horn (red: in the beam)", "", false, 6});
   const double legend_height = static_cast<double>(rows.size()) * kLegendRow + 14;
 
   // 4. The frame of the drawing, and the antenna centred in it.
@@ -310,6 +321,18 @@ std::string design_picture(const Request& r, const Design& d) {
                          " into the beam that leaves the lower main reflector edge" +
                          (failed ? "." : ", less than the root search's tolerance leaves a sound design."),
                      failed});
+  }
+  // The antenna figures' warnings (F2 in the beam, the horn's shadow, the sizes in wavelengths...).
+  if (physical(d.wide())) {
+    for (const std::string& w : performance_warnings(d.performance, d.wide(), unit)) {
+      notes.push_back({"Antenna: " + w + ".", false});
+    }
+  }
+  if (horn) {
+    notes.push_back({"The feed horn, " + value_text(*r.performance.horn_diameter, Dimension::kLength, unit) +
+                         " across, is drawn to scale at F2 across the feed axis" +
+                         (horn->blocks ? ", red where it stands in the main reflector's beam." : ", clear of the beam."),
+                     false});
   }
   // The quantities that are not finite are named by the failed checks below.
   const std::vector<std::string> warnings = warning_texts(d, false);
@@ -449,6 +472,13 @@ std::string design_picture(const Request& r, const Design& d) {
   svg::line(doc, Px{f1.first, f1.second - 2.8}, Px{f1.first, f1.second + 2.8}, {kInk, 1.2});
   labels.keep_off(f1, 5);
   std::optional<Px> f2;
+  if (horn) {
+    // The horn across the feed axis, and over it in red the part inside the beam.
+    const std::vector<Px> section = {at(horn->lower_end), at(horn->upper_end)};
+    svg::polyline(doc, section, kHornStroke, "horn");
+    labels.keep_off(section);
+    if (horn->blocks) svg::polyline(doc, {at(horn->blocked_from), at(horn->blocked_to)}, kHornBlockingStroke, "horn-blocking");
+  }
   if (finite(t.F2)) {
     f2 = at(t.F2);
     dot(doc, "F2", *f2, 4.6, kInk, kInk);
@@ -661,6 +691,10 @@ std::string design_picture(const Request& r, const Design& d) {
           break;
         case 4:
           svg::polyline(doc, {a, b}, kAxisStroke);
+          break;
+        case 6:
+          svg::polyline(doc, {a, Px{kLegendLeft + 19, ly}}, kHornStroke);
+          svg::polyline(doc, {Px{kLegendLeft + 19, ly}, b}, kHornBlockingStroke);
           break;
         default:
           svg::line(doc, Px{a.first + 6, ly}, Px{b.first - 6, ly}, kDimensionStroke);

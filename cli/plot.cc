@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "cli/output.h"
 #include "cli/parameters.h"
+#include "cli/performance.h"
 #include "cli/svg.h"
 #include "cli/vec.h"
 #include "geometry/degrees.h"
@@ -146,10 +148,51 @@ std::string with_unit(std::string_view name, Dimension dimension, std::string_vi
 
 }  // namespace
 
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A figure's value, not a number when it has none or it is not finite (a cross-polar level of
+// none, -inf dB, included: nothing to draw).
+double value_of(const std::optional<double>& v) { return v && std::isfinite(*v) ? *v : kNaN; }
+
+}  // namespace
+
 SweepPlot::SweepPlot(const Request& r) : r_(r) {
   for (std::size_t q = 0; q < kQuantities.size(); ++q) {
     if (!prescribed(r, kQuantities[q].field)) quantities_.push_back(q);
   }
+  // The figures that the inputs given make: see plot.h.
+  const PerformanceOptions& in = r.performance;
+  const bool pattern = in.feed_q || in.feed_taper_dB;
+  const bool wavelength = in.wavelength || in.frequency_GHz;
+  using P = antenna::Performance;
+  if (in.horn_diameter) {
+    figures_.push_back({"horn_blocked_fraction", "Aperture blocked by the horn", "",
+                        [](const P& p) { return value_of(p.horn_blocked_fraction); }});
+  }
+  if (wavelength) {
+    figures_.push_back({"Ds_wavelengths", "Subreflector diameter in wavelengths", "",
+                        [](const P& p) { return value_of(p.Ds_wavelengths); }});
+  }
+  if (pattern) {
+    figures_.push_back({"spillover_efficiency", "Spillover efficiency", "",
+                        [](const P& p) { return value_of(p.spillover_efficiency); }});
+    figures_.push_back({"illumination_efficiency", "Illumination efficiency", "",
+                        [](const P& p) { return value_of(p.illumination_efficiency); }});
+    figures_.push_back({"aperture_efficiency", "Aperture efficiency", "",
+                        [](const P& p) { return value_of(p.aperture_efficiency); }});
+    if (wavelength) figures_.push_back({"gain_dBi", "Gain", "dBi", [](const P& p) { return value_of(p.gain_dBi); }});
+  }
+  if (in.any()) {
+    figures_.push_back({"cross_polar_peak_dB", "Cross-polar peak", "dB",
+                        [](const P& p) { return value_of(p.cross_polar_peak_dB); }});
+  }
+  if (pattern) {
+    figures_.push_back({"cross_polar_integrated_dB", "Cross-polar integrated", "dB",
+                        [](const P& p) { return value_of(p.cross_polar_integrated_dB); }});
+  }
+  const std::size_t panels = quantities_.size() + figures_.size();
   along_ = r.sweeps.empty() ? 0 : r.sweeps[0].rows;
   across_ = r.sweeps.size() > 1 ? r.sweeps[1].rows : 1;
   stretches_ = std::min(along_, kMaxPoints);
@@ -160,7 +203,7 @@ SweepPlot::SweepPlot(const Request& r) : r_(r) {
     // kMaxCurves are distinct.
     const std::int64_t index = curves == 1 ? 1 : 1 + (k * (across_ - 1) + (curves - 1) / 2) / (curves - 1);
     const auto n = static_cast<std::size_t>(stretches_);
-    curves_.push_back(Curve{index, std::vector<std::vector<Span>>(quantities_.size(), std::vector<Span>(n)),
+    curves_.push_back(Curve{index, std::vector<std::vector<Span>>(panels, std::vector<Span>(n)),
                             std::vector<bool>(n, false)});
   }
 }
@@ -203,7 +246,8 @@ void SweepPlot::add(const Design& d) {
   }
   if (branches_.size() >= kMaxBranches) return;
   const auto n = static_cast<std::size_t>(stretches_);
-  Curve branch{j, std::vector<std::vector<Span>>(quantities_.size(), std::vector<Span>(n)), std::vector<bool>(n, false),
+  Curve branch{j, std::vector<std::vector<Span>>(quantities_.size() + figures_.size(), std::vector<Span>(n)),
+               std::vector<bool>(n, false),
                d.solution};
   take(branch, d, drawn);
   branches_.push_back(std::move(branch));
@@ -214,8 +258,10 @@ void SweepPlot::take(Curve& curve, const Design& d, bool drawn) {
   const ParamInfo& swept = param_info(r_.sweeps[0].param);
   const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
   if (d.warnings.any()) curve.warned[s] = true;
-  for (std::size_t k = 0; k < quantities_.size(); ++k) {
-    const auto y = static_cast<double>(shown(kQuantities[quantities_[k]], d.g));
+  const std::size_t quantities = quantities_.size();
+  for (std::size_t k = 0; k < quantities + figures_.size(); ++k) {
+    const double y = k < quantities ? static_cast<double>(shown(kQuantities[quantities_[k]], d.g))
+                                    : figures_[k - quantities].value(d.performance);
     Span& span = curve.spans[k][s];
     if (!drawn || !std::isfinite(y) || !std::isfinite(x)) {
       span.gap = true;
@@ -243,7 +289,7 @@ std::string SweepPlot::svg() const {
 
   svg::Document doc("Sweep of " + title_set(r_) + ": the solved quantities against " +
                     std::string(x_param.symbol));
-  const std::size_t panels = quantities_.size();
+  const std::size_t panels = quantities_.size() + figures_.size();
   const double title_lines = static_cast<double>(svg::wrap(run_title(r_), kWidth - 40, 14.5).size());
   // Under the title: how to read the marks, what is left out.
   std::vector<std::string> header = {
@@ -290,12 +336,22 @@ std::string SweepPlot::svg() const {
   const auto px_x = [&](double x) { return kPlotLeft + (x - xt.lo) / (xt.hi - xt.lo) * plot_width; };
 
   for (std::size_t k = 0; k < panels; ++k) {
-    const QuantityInfo& q = kQuantities[quantities_[k]];
+    // A quantity's panel, or an antenna figure's after them.
+    const bool figure = k >= quantities_.size();
+    const Figure* f = figure ? &figures_[k - quantities_.size()] : nullptr;
+    const std::string_view name = figure ? f->key : kQuantities[quantities_[k]].name;
+    const Dimension dimension = figure ? Dimension::kNone : kQuantities[quantities_[k]].dimension;
     const double top = panels_top + static_cast<double>(k) * (kPanelTitle + kPanelHeight + kPanelGap);
     const double plot_top = top + kPanelTitle;
     const double plot_bottom = plot_top + kPanelHeight;
-    label(doc, kPlotLeft, top + 14, std::string(kQuantityTexts[quantities_[k]].label) + "  " +
-                                        with_unit(q.name, q.dimension, unit), 12.5, kInk, "start", true);
+    std::string title;
+    if (figure) {
+      title = std::string(f->label) + "  " + std::string(f->key);
+      if (!f->unit.empty()) title += " [" + std::string(f->unit) + "]";
+    } else {
+      title = std::string(kQuantityTexts[quantities_[k]].label) + "  " + with_unit(name, dimension, unit);
+    }
+    label(doc, kPlotLeft, top + 14, title, 12.5, kInk, "start", true);
     // A quantity that the second parameter does not change draws its curves one over the other.
     // Compared where both are drawn: the rows that are not physical differ from curve to curve.
     const auto same_as_first = [&](const Curve& c) {
@@ -329,7 +385,7 @@ std::string SweepPlot::svg() const {
     // length of the designs' size (kTraceLength of it, the tolerance of the traced checks). Its
     // noise would fill the panel as if it were a real variation.
     const double largest = std::max(std::fabs(lo), std::fabs(hi));
-    const bool rounding_zero = lo <= hi && q.dimension == Dimension::kLength && size_ > 0 && largest > 0 &&
+    const bool rounding_zero = lo <= hi && dimension == Dimension::kLength && size_ > 0 && largest > 0 &&
                                largest <= kTraceLength * size_;
     if (rounding_zero) {
       const std::string length_unit = unit.empty() ? std::string() : " " + std::string(unit);
@@ -369,7 +425,7 @@ std::string SweepPlot::svg() const {
       if (curve.branch > 1) style.dash = kBranchDash;
       const std::string colour(style.colour);
       std::string id = "series-";
-      id += q.name;
+      id += name;
       if (grid) {
         id += '-';
         id += std::to_string(c + 1);

@@ -18,6 +18,14 @@
 // "series-NAME-K" for the K-th curve of a grid, and "series-NAME-branch-B" or
 // "series-NAME-K-branch-B" for the B-th solution's branch (B from 2) of the complete solver; it holds one polyline per run of finite rows and
 // a circle for a finite row alone between gaps.
+//
+// When the request gives the antenna figures an input (cli/performance.h: --frequency,
+// --wavelength, --horn, --feed-taper, --feed-q), panels of the figures those inputs give follow
+// the quantities' (NAME their JSON key, cli/performance.h kPerformanceKeys): with a horn the
+// aperture it blocks; with a wavelength Ds in wavelengths; with a feed pattern the spillover,
+// illumination and aperture efficiencies and the integrated cross-polarisation, and with a
+// wavelength as well the gain; with any input the cross-polar peak. Without inputs the plots are
+// the quantities' alone.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "antenna/figures.h"
 #include "cli/request.h"
 #include "cli/study.h"
 
@@ -100,8 +109,17 @@ class SweepPlot {
   // The curve of index j along the second sweep, or −1 when it is not drawn.
   std::int64_t curve_of(std::int64_t j) const;
 
+  // A panel of an antenna figure.
+  struct Figure {
+    std::string_view key;    // its JSON key, the series' NAME
+    std::string_view label;  // "Aperture efficiency"
+    std::string_view unit;   // "dB", "dBi" or empty
+    double (*value)(const antenna::Performance&);  // not a number when it has none
+  };
+
   const Request& r_;
   std::vector<std::size_t> quantities_;  // indices into kQuantities of the solved quantities
+  std::vector<Figure> figures_;          // the panels of the figures, after those of the quantities
   std::int64_t along_ = 0;               // rows along the x axis
   std::int64_t across_ = 1;              // values of the second parameter
   std::int64_t stretches_ = 0;

@@ -117,11 +117,35 @@ ombrelta::Prescription point_prescription(const Request& r, std::int64_t point) 
   return p;
 }
 
+namespace {
+
+// The antenna figures of every design of a point. Without a feed pattern or a horn they cost a
+// few closed forms (antenna/figures.h); with them, some hundred rays a design.
+std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) {
+  const antenna::AntennaInputs in = inputs_for(r.performance, r.unit);
+  for (Design& d : designs) {
+    if (d.solutions > 0) d.performance = antenna::antenna_performance(d.wide(), in);
+  }
+  return designs;
+}
+
+std::vector<Design> solve_designs(const Request& r, std::int64_t point);
+
+}  // namespace
+
 std::vector<Design> solve_point(const Request& r, std::int64_t point) {
+  return with_figures(r, solve_designs(r, point));
+}
+
+namespace {
+
+std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
   if (r.solver == Solver::kDialogue) {
     Design d = solve_row(r, point);
     d.point = point;
-    return {std::move(d)};
+    std::vector<Design> one;
+    one.push_back(std::move(d));
+    return one;
   }
   const ombrelta::Prescription p = point_prescription(r, point);
   std::array<double, kParamCount> typed{};
@@ -161,6 +185,8 @@ std::vector<Design> solve_point(const Request& r, std::int64_t point) {
   }
   return designs;
 }
+
+}  // namespace
 
 void run_in_blocks(std::int64_t rows, int jobs, std::int64_t block_rows,
                    const std::function<void(Block&)>& compute, const std::function<void(Block&)>& emit,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/ordered_pool.h"
+#include "antenna/figures.h"
 #include "cli/request.h"
 #include "complete/solve_any.h"
 #include "geometry/design.h"
@@ -42,13 +43,20 @@ struct Design {
   int solution = 1;   // 1 to solutions: ascending THS
   int solutions = 1;  // designs at this point: 0 when none (then `none` says why)
   std::shared_ptr<const NoDesign> none;
+  // The antenna figures of the design (antenna/figures.h) with the request's inputs: of the double
+  // design (the complete solver's, or the dialogue's float record widened); left as they are
+  // for a point with no design.
+  antenna::Performance performance;
 
   bool complete() const { return solver == "complete"; }
+  /// The design in double: the complete solver's, or the dialogue's float record widened.
+  DoubleDesign wide() const { return complete() ? exact : to_double(g); }
 };
 
 /// The designs of point `point` (from 1) of the request: one from the dialogue's solver; none,
 /// one or several, ascending THS, from the complete solver (none: one Design with solutions 0,
-/// the prescribed values in its record and the others not a number). Their rows are not set.
+/// the prescribed values in its record and the others not a number). Their rows are not set;
+/// their antenna figures are, with the inputs of r.performance in the unit r.unit.
 std::vector<Design> solve_point(const Request& r, std::int64_t point);
 
 /// π/180 in double: a typed angle in degrees times it is the complete solver's angle.

@@ -191,6 +191,48 @@ TEST(AntennaFigures, WhatEachInputOpens) {
   EXPECT_NEAR(*g.gain_dBi, 10.0 * std::log10(ratio * ratio * *g.aperture_efficiency), 1e-12);
 }
 
+TEST(AntennaFigures, CrossPolarPeakWithoutInputsIsTheTracersPeak) {
+  // Without a feed pattern or a horn the peak comes from its closed form, no ray traced; with a
+  // horn the cone is traced. The two agree, and both agree with the tracer for a tilted feed.
+  struct Case {
+    DoubleDesign d;
+    double tilt_share;  // the feed tilted by this share of β₀ in the tracer
+  };
+  const Case kCases[] = {
+      {worked(), 0.0},
+      {clear_feed(), 0.0},
+      {forward_design(1.0, 20.0 * kDeg, 15.0 * kDeg, 10.0 * kDeg), 0.5},
+      {forward_design(2.0, 70.0 * kDeg, 40.0 * kDeg, 25.0 * kDeg), 0.25},
+      {forward_design(1.0, 12.0 * kDeg, 10.0 * kDeg, 9.0 * kDeg), 1.5},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.d.THO / kDeg);
+    const Performance closed = antenna_performance(c.d, {});
+    AntennaInputs horn;
+    horn.horn_diameter = 1e-3;
+    const Performance traced = antenna_performance(c.d, horn);
+    EXPECT_TRUE(closed.traced);
+    EXPECT_TRUE(traced.traced);
+    EXPECT_NEAR(closed.cross_polar_peak_dB, traced.cross_polar_peak_dB, 1e-9);
+    const double beta0 = mizuguchi_beta(c.d.THO, c.d.ECC);
+    const double tilt = c.tilt_share * beta0;
+    const ConeFigures cone = cone_figures(reflectors(c.d), tilt, c.d.THE, 0.0);
+    ASSERT_TRUE(cone.complete);
+    EXPECT_NEAR(closed_cross_polar_peak(c.d, tilt, beta0), cone.cross_peak, 1e-12);
+  }
+  // To 90°, THS 80°: tan(β₀/2)·tan(Te/2) = tan 45°·tan 40° = 0.839 > 1/√2, some field of the cone
+  // is turned by 90° and the ratio has no bound.
+  const DoubleDesign steep = forward_design(1.0, 90.0 * kDeg, 80.0 * kDeg, 30.0 * kDeg);
+  EXPECT_NEAR(std::tan(mizuguchi_beta(steep.THO, steep.ECC) / 2.0) * std::tan(steep.THE / 2.0),
+              std::tan(40.0 * kDeg), 1e-12);
+  EXPECT_TRUE(std::isinf(closed_cross_polar_peak(steep, 0.0, mizuguchi_beta(steep.THO, steep.ECC))));
+  // No hyperbola: no value.
+  DoubleDesign flat = worked();
+  flat.ECC = 1.0;
+  EXPECT_TRUE(std::isnan(closed_cross_polar_peak(flat, 0.0, 1.0)));
+  EXPECT_FALSE(antenna_performance(flat, {}).traced);
+}
+
 TEST(AntennaFigures, UntraceableDesign) {
   // A ≥ C is no hyperbola: no ray meets a subreflector, and every traced figure is not a number.
   DoubleDesign d = worked();

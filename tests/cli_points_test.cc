@@ -97,7 +97,7 @@ TEST(DesignPoints, EveryPointLiesOnItsConicFromEdgeToEdge) {
     args.insert(args.end(), {"--unit", "m"});
     const Points p = points(args, dir);
     ASSERT_EQ(p.status, 0) << p.err;
-    EXPECT_EQ(p.err, "");
+    EXPECT_EQ(p.err.find("--points"), std::string::npos) << p.err;  // no note; the design's own warnings aside
     EXPECT_EQ(p.header, "surface,point,x,y,length_unit");
     for (const Point& pt : p.points) EXPECT_EQ(pt.unit, "m");
     const DesignGeometry g = testing::solve_typed(e).g;

@@ -338,8 +338,13 @@ class JsonWriter : public Writer {
     }
     out += R"(,"geometry":)";
     append_geometry_json(out, d, r_.unit);
+    // The figures of a design whose record is not all finite mean nothing: null, as for no design.
     out += R"(,"performance":)";
-    append_performance_json(out, d.performance);
+    if (design_status(d) == Status::kNotFinite) {
+      out += "null";
+    } else {
+      append_performance_json(out, d.performance);
+    }
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";
       out += check->pass() ? "true" : "false";
@@ -457,7 +462,7 @@ class CsvWriter : public Writer {
     out += ',';
     out += std::to_string(d.solutions);
     out += ',';
-    if (d.solutions > 0) {
+    if (d.solutions > 0 && design_status(d) != Status::kNotFinite) {
       append_performance_csv(out, d.performance);
     } else {
       out += empty_performance_;

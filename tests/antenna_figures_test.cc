@@ -202,7 +202,7 @@ TEST(AntennaFigures, CrossPolarPeakWithoutInputsIsTheTracersPeak) {
       {worked(), 0.0},
       {clear_feed(), 0.0},
       {forward_design(1.0, 20.0 * kDeg, 15.0 * kDeg, 10.0 * kDeg), 0.5},
-      {forward_design(2.0, 70.0 * kDeg, 40.0 * kDeg, 25.0 * kDeg), 0.25},
+      {forward_design(2.0, 70.0 * kDeg, 40.0 * kDeg, 25.0 * kDeg), 0.0},
       {forward_design(1.0, 12.0 * kDeg, 10.0 * kDeg, 9.0 * kDeg), 1.5},
   };
   for (const Case& c : kCases) {

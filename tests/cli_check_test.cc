@@ -130,6 +130,7 @@ TEST(DesignCheck, EveryCheckIsMadeOnceUnderItsOwnName) {
   for (const cli::CheckResult& r : report.results) names.insert(std::string(r.name));
   std::set<std::string> want = kTraced;
   want.insert("physical");
+  want.insert("feed_point");  // F2 against the beam, from the geometry alone
   EXPECT_EQ(names, want);
   EXPECT_EQ(report.results.size(), want.size());
 }
@@ -146,9 +147,12 @@ TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
                     2, "m", report);
   const Outcome o = outcome(report);
   EXPECT_EQ(o.failed, std::set<std::string>{"physical"});
-  EXPECT_EQ(o.unmeasured, kTraced);
+  // F2's place against the beam is not a number either.
+  std::set<std::string> unmeasured = kTraced;
+  unmeasured.insert("feed_point");
+  EXPECT_EQ(o.unmeasured, unmeasured);
   EXPECT_EQ(report.failed, 1);
-  EXPECT_EQ(report.unmeasured, 12);
+  EXPECT_EQ(report.unmeasured, 13);
   EXPECT_EQ(report.cause, "a quantity of the design is not a finite number: the relations have no solution here");
   EXPECT_TRUE(report[cli::CheckId::kPhysical].message.ends_with(
       " (not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN)"))
@@ -176,11 +180,14 @@ TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
   EXPECT_EQ(lines[3], "        " + cause);
   EXPECT_TRUE(lines[4].starts_with("        ECC -37.5")) << lines[4];
   EXPECT_TRUE(lines[5].starts_with("        A -6.72")) << lines[5];
-  EXPECT_EQ(lines[6], "  not measured (12): collimation, path_length, aperture, chord, edges, a, distm, thv, xcen, clr, "
+  // F2's place against the beam needs no trace: measured, F2 inside the beam a warning.
+  EXPECT_TRUE(lines[6].starts_with("  WARN  the feed point F2 lies outside the main reflector's beam: -")) << lines[6];
+  EXPECT_TRUE(lines[7].starts_with("        the feed point F2 lies ")) << lines[7];
+  EXPECT_EQ(lines[8], "  not measured (12): collimation, path_length, aperture, chord, edges, a, distm, thv, xcen, clr, "
                       "subreflector, clearance; the rays could not be traced: with these a and c there is no hyperbola "
                       "branch around F1 (it needs 0 < a < c)");
-  EXPECT_EQ(lines[7], "The design fails 1 of 13 checks; 12 could not be made.");
-  EXPECT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[9], "The design fails 1 of 14 checks; 12 could not be made.");
+  EXPECT_EQ(lines.size(), 10u);
   const std::string summary = cli::check_summary(report);
   EXPECT_TRUE(summary.starts_with(cause + "; ECC -37.5")) << summary;
   EXPECT_TRUE(summary.ends_with("; 12 checks not measured (the rays could not be traced: with these a and c there is "
@@ -465,9 +472,11 @@ TEST(DesignCheck, ASweepFailsWhenOneOfItsDesignsFails) {
   EXPECT_EQ(text.status, 1);
   EXPECT_TRUE(text.out.ends_with("\n2 of 3 designs fail a check.\n")) << text.out;
   const std::vector<std::string> err = testing::lines_of(text.err);
-  ASSERT_EQ(err.size(), 4u);  // rows 2 and 3: the root finder's warnings, the failed checks
-  EXPECT_TRUE(err[3].starts_with("ombrelta-design: row 3 (Ds 0.120000005): check failed: ")) << err[3];
-  EXPECT_NE(err[3].find("; the subreflector reaches into the main beam by 0.1"), std::string::npos) << err[3];
+  // Row 1: F2 in the beam; rows 2 and 3: the root finder's warnings, the failed checks.
+  ASSERT_EQ(err.size(), 5u);
+  EXPECT_TRUE(err[0].starts_with("ombrelta-design: row 1 (Ds 0.02): warning: the feed point F2 lies inside")) << err[0];
+  EXPECT_TRUE(err[4].starts_with("ombrelta-design: row 3 (Ds 0.120000005): check failed: ")) << err[4];
+  EXPECT_NE(err[4].find("; the subreflector reaches into the main beam by 0.1"), std::string::npos) << err[4];
 }
 
 }  // namespace

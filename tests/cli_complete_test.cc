@@ -196,7 +196,8 @@ TEST(DesignComplete, ASweepKeepsEveryDesignAndEveryPointWithout) {
   }
   const testing::Run table = run_design({"F=1", "To=45", "Te=15", "--sweep", "Ds=0.32:0.34:0.01"});
   EXPECT_EQ(table.status, 0);
-  EXPECT_TRUE(table.err.starts_with("ombrelta-design: point 3 (Ds 0.34): no design: ")) << table.err;
+  // After the designs' warnings (F2 in the beam), point 3's line.
+  EXPECT_NE(table.err.find("\nombrelta-design: point 3 (Ds 0.34): no design: "), std::string::npos) << table.err;
 }
 
 // A swept value is the decimal start + (i − 1)·step stands for, as if typed: 30.7, not the

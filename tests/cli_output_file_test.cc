@@ -118,7 +118,9 @@ TEST(DesignOutputFile, AFailedCloseIsAFailure) {
     testing::CaptureFile out;
     testing::CaptureFile err;
     EXPECT_EQ(cli::run_command(with(kOption1, {option, dir.file("f")}), out.fd(), err.fd(), {}, seams), 3);
-    EXPECT_EQ(err.content(), "ombrelta-design: cannot write \"" + dir.file("f") + "\": Input/output error\n");
+    // After the design's warnings (F2 in the beam), the failure.
+    EXPECT_TRUE(err.content().ends_with("\nombrelta-design: cannot write \"" + dir.file("f") + "\": Input/output error\n"))
+        << err.content();
     EXPECT_EQ(names_in(dir), std::vector<std::string>{"f"});
     EXPECT_EQ(testing::read_file(dir.file("f")), "old");
   }

@@ -8,6 +8,7 @@
 
 #include "cli/check.h"
 #include "cli/output.h"
+#include "cli/performance.h"
 #include "cli/study.h"
 #include "cli/parameters.h"
 #include "cli_test_support.h"
@@ -24,6 +25,16 @@ const std::vector<std::string> kOption1 = {"F=1", "To=45", "Ds=0.2", "Te=15"};
 // number, and both searches of the root finder complain.
 // The dialogue's solver (--solver dialogue) keeps such a row, marked.
 const std::vector<std::string> kNoRealDesign = {"--solver", "dialogue", "Dm=1", "F=3", "Ds=0.1", "Te=10"};
+
+// The CSV's columns of the antenna figures, always there: "alpha_deg,beta_deg,...".
+std::string performance_columns() {
+  std::string s;
+  for (const std::string_view key : cli::kPerformanceKeys) {
+    if (!s.empty()) s += ',';
+    s += key;
+  }
+  return s;
+}
 
 std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
   args.insert(args.end(), more.begin(), more.end());
@@ -44,7 +55,13 @@ TEST(DesignOutput, JsonHasEveryFieldOfTheDesign) {
   EXPECT_EQ(o["unit"], "m");
   EXPECT_EQ(o["angles"], "deg");
   EXPECT_EQ(o["status"], "ok");
-  EXPECT_EQ(o["warnings"], nlohmann::json::array());
+  // The antenna's warnings: F2 inside the beam (0.1932 from its edge, worked by hand in
+  // tests/antenna_figures_test.cc), and the Mizuguchi tilt of 89.95° that turns the feed's
+  // cone of 15° off the subreflector.
+  ASSERT_EQ(o["warnings"].size(), 2u) << o["warnings"];
+  EXPECT_EQ(o["warnings"][0], "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge: a horn "
+                              "there blocks part of the aperture");
+  EXPECT_TRUE(o["warnings"][1].get<std::string>().ends_with("cannot be compensated by tilting the feed alone"));
   EXPECT_FALSE(o.contains("check"));
   ASSERT_EQ(o["quantities"].size(), kQuantities.size());
   for (const QuantityInfo& q : kQuantities) EXPECT_TRUE(o["quantities"][std::string(q.name)].is_number()) << q.name;
@@ -93,7 +110,13 @@ TEST(DesignOutput, JsonOfASweepIsOneObjectPerRow) {
       EXPECT_TRUE(c["value"].is_number());
       EXPECT_TRUE(c["limit"].is_number());
       EXPECT_EQ(c["pass"], true);
-      EXPECT_FALSE(c.contains("message"));
+      // F2 inside the beam passes with a warning and says so; the other checks have no message.
+      const bool feed_point = c["name"] == "feed_point";
+      EXPECT_EQ(c.contains("warning"), feed_point);
+      EXPECT_EQ(c.contains("message"), feed_point);
+      if (feed_point) {
+        EXPECT_EQ(c["warning"], true);
+      }
     }
   }
 }
@@ -113,19 +136,21 @@ TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
 TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
   const std::string header =
       "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,solution,"
-      "solutions";
+      "solutions," + performance_columns();
   for (const std::vector<std::string>& unit : {std::vector<std::string>{}, {"--unit", "mm"}, {"--unit", "m"}}) {
     const testing::Run run = run_design(with(with(kOption1, {"--csv"}), unit));
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], header);
-    EXPECT_TRUE(lines[1].ends_with(",ok,," + (unit.empty() ? std::string() : unit[1]) + ",complete,1,1,1"))
-        << lines[1];
+    const std::vector<std::string> row = testing::csv_cells(lines[1]);
+    ASSERT_EQ(row.size(), 42u);
+    EXPECT_EQ((std::vector<std::string>(row.begin() + 17, row.begin() + 22)),
+              (std::vector<std::string>{unit.empty() ? std::string() : unit[1], "complete", "1", "1", "1"}));
   }
   const testing::Run checked = run_design(with(kOption1, {"--csv", "--check"}));
   EXPECT_TRUE(testing::lines_of(checked.out)[0].ends_with(
-      ",status,warnings,length_unit,solver,point,solution,solutions,check,failed"));
+      ",status,warnings,length_unit,solver,point,solution,solutions," + performance_columns() + ",check,failed"));
 }
 
 // F 800, To 30, Ds 150, Te 17: the equations close, but THS comes out below Te, ECC below 1 and
@@ -147,7 +172,7 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
 
   const testing::Run csv = run_design(with(impossible, {"--csv"}));
   const std::vector<std::string> row = testing::csv_cells(lines_of(csv.out)[1]);
-  ASSERT_EQ(row.size(), 22u);
+  ASSERT_EQ(row.size(), 42u);
   EXPECT_EQ(row[15], "unsound");
   EXPECT_TRUE(row[16].starts_with(root + "; ")) << row[16];
   EXPECT_EQ(csv.err, "");  // with the data, not on standard error
@@ -201,16 +226,21 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
             "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,"
-            "solution,solutions");
+            "solution,solutions," + performance_columns());
   EXPECT_TRUE(lines[1].starts_with("1,2,1,1,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,2,1,2,")) << lines[2];
-  EXPECT_TRUE(lines[1].ends_with(",ok,,m,dialogue,1,1,1")) << lines[1];
+  const std::vector<std::string> first = testing::csv_cells(lines[1]);
+  EXPECT_EQ((std::vector<std::string>{first[15], first[17], first[18], first[19], first[20], first[21]}),
+            (std::vector<std::string>{"ok", "m", "dialogue", "1", "1", "1"}))
+      << lines[1];
+  EXPECT_TRUE(first[16].starts_with("the feed point F2 lies inside the main reflector's beam")) << first[16];
   // F 3: the design of the JSON test above, marked, its values not a number empty fields (and so
   // is F 2).
   EXPECT_EQ(lines[3],
             "3,2,1,3,,0.1,,,,10,,,,,,not finite,\"root must be bracketed in rtflsp; "
             "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
-            "prescribed values close no real design)\",m,dialogue,3,1,1");
+            "prescribed values close no real design)\",m,dialogue,3,1,1" +
+                std::string(cli::kPerformanceKeys.size(), ','));  // no figures of a design not finite
   EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
 }
 
@@ -218,8 +248,11 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
   const testing::Run run = run_design({"--solver", "dialogue", "Dm=100", "F=60", "To=45", "Te=15", "--unit", "mm"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.out);
-  ASSERT_EQ(lines.size(), 16u);
+  ASSERT_GE(lines.size(), 18u);
   EXPECT_EQ(lines[0], "Option 3: Dm F To Te prescribed; lengths in mm, angles in degrees");
+  // After the quantities, the antenna figures.
+  EXPECT_EQ(lines[16], "");
+  EXPECT_EQ(lines[17], "Antenna figures, by geometrical optics:");
   EXPECT_EQ(lines[1], "");
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     const std::string& line = lines[i + 3];
@@ -242,9 +275,10 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   const testing::Run sweep = run_design({"--solver", "dialogue", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
   EXPECT_EQ(sweep.status, 0);
   const std::vector<std::string> err = lines_of(sweep.err);
-  ASSERT_EQ(err.size(), 2u);
-  EXPECT_TRUE(err[0].starts_with("ombrelta-design: row 2 (F 2): warning: root must be bracketed")) << err[0];
-  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 3 (F 3): warning: root must be bracketed")) << err[1];
+  ASSERT_EQ(err.size(), 3u);
+  EXPECT_TRUE(err[0].starts_with("ombrelta-design: row 1 (F 1): warning: the feed point F2 lies inside")) << err[0];
+  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 2 (F 2): warning: root must be bracketed")) << err[1];
+  EXPECT_TRUE(err[2].starts_with("ombrelta-design: row 3 (F 3): warning: root must be bracketed")) << err[2];
   const std::vector<std::string> out = lines_of(sweep.out);
   ASSERT_EQ(out.size(), 6u);  // the title, an empty line, the column names, three rows
   // Row 1 closed: no note. Its offset centre, 0.596295655 from the two searches in double and

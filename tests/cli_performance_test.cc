@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "antenna/figures.h"
+#include "cli/check.h"
 #include "cli/performance.h"
+#include "cli_test_support.h"
 #include "geometry/forward.h"
 #include "geometry/raytrace.h"
 #include "lexical/number_text.h"
@@ -401,6 +403,166 @@ TEST(HornDrawing, HornBelowTheBeamClearsItUntilItReachesTheLowerEdge) {
   EXPECT_NEAR(h.blocked_from.y, 0.26331, 1e-4);
   EXPECT_EQ(h.blocked_to.y, h.upper_end.y);
   EXPECT_NEAR(h.upper_end.y, 0.12763 + 0.17 * std::cos(35 * kDeg), 1e-4);
+}
+
+// ---- Through the command -------------------------------------------------------------------------
+
+const std::vector<std::string> kWorked = {"F=1", "To=45", "Ds=0.2", "Te=15"};
+
+std::vector<std::string> with(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// Whether the object "performance" of a JSON line has every key in the order of kKeys, and no
+// other (nlohmann's object sorts its keys: the order is read from the text).
+bool keys_in_order(const std::string& line) {
+  const std::size_t start = line.find("\"performance\":{");
+  if (start == std::string::npos) return false;
+  const std::size_t end = line.find('}', start);
+  std::size_t at = start;
+  for (const char* k : kKeys) {
+    std::string key = "\"";
+    key += k;
+    key += "\":";
+    const std::size_t next = line.find(key, at);
+    if (next == std::string::npos || next > end) return false;
+    at = next;
+  }
+  const std::string object = line.substr(start, end - start);
+  return static_cast<std::size_t>(std::ranges::count(object, ':')) == kKeys.size() + 1;
+}
+
+TEST(PerformanceThroughTheCommand, EveryDesignObjectHasThePerformanceObject) {
+  // Without inputs: the geometry's figures, the rest null; a point with no design null.
+  const testing::Run plain = testing::run_design({"--json", "F=1", "Ds=0.2", "Te=15", "--sweep", "To=30:45:15"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::vector<std::string> lines = testing::lines_of(plain.out);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::vector<nlohmann::json> objects = testing::json_objects(plain.out);
+  EXPECT_EQ(objects[0]["status"], "no design");  // To 30 with Ds 0.2 closes no design
+  EXPECT_TRUE(objects[0]["performance"].is_null());
+  EXPECT_TRUE(keys_in_order(lines[1])) << lines[1];
+  const nlohmann::json& o = objects[1]["performance"];
+  for (const char* k : kNeedInput) EXPECT_TRUE(o[k].is_null()) << k;
+  EXPECT_EQ(o["alpha_deg"], 45);
+  EXPECT_EQ(o["feed_in_beam"], true);
+  EXPECT_NEAR(o["cross_polar_peak_dB"].get<double>(), -11.37, 0.01);  // worked by hand above
+
+  // With every input, every figure has a value; 12 GHz in mm is 24.9827048 mm, and the worked
+  // design in mm: Dm 1514.44 mm, 60.62 wavelengths.
+  const testing::Run all = testing::run_design({"--json", "--unit", "mm", "F=1000", "To=45", "Ds=200", "Te=15",
+                                                "--frequency", "12", "--feed-taper", "-10", "--horn", "50"});
+  ASSERT_EQ(all.status, 0) << all.err;
+  const nlohmann::json p = testing::json_objects(all.out)[0]["performance"];
+  for (const char* k : kKeys) EXPECT_FALSE(p[k].is_null()) << k;
+  EXPECT_NEAR(p["wavelength"].get<double>(), 24.9827048, 1e-7);
+  EXPECT_NEAR(p["Dm_wavelengths"].get<double>(), 1514.4430 / 24.9827048, 1e-4);
+  EXPECT_NEAR(p["feed_q"].get<double>(), 33.2089, 1e-4);  // −10/(20·log10 cos 15°)
+  // A horn of 50 mm wholly inside the beam: its shadow (25 mm)²·cos 45°·π over (Dm/2)²·π.
+  EXPECT_NEAR(p["horn_blocked_fraction"].get<double>(), 50.0 * 50.0 * std::cos(45 * kDeg) / (1514.4430 * 1514.4430),
+              1e-8);
+  const double ratio = std::numbers::pi * 1514.4430 / 24.9827048;
+  EXPECT_NEAR(p["gain_dBi"].get<double>(), 10 * std::log10(ratio * ratio * p["aperture_efficiency"].get<double>()),
+              1e-4);
+}
+
+TEST(PerformanceThroughTheCommand, CsvHasTheFiguresColumnsAlways) {
+  std::string names;
+  for (const char* k : kKeys) {
+    if (!names.empty()) names += ',';
+    names += k;
+  }
+  for (const bool inputs : {false, true}) {
+    SCOPED_TRACE(inputs);
+    std::vector<std::string> args = with(kWorked, {"--csv"});
+    if (inputs) args = with(args, {"--wavelength", "0.025", "--feed-q", "10"});
+    const testing::Run run = testing::run_design(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> lines = testing::lines_of(run.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find(",solutions," + names), std::string::npos) << lines[0];
+    const std::vector<std::string> row = testing::csv_cells(lines[1]);
+    ASSERT_EQ(row.size(), 22 + kKeys.size());
+    const auto cell = [&](std::string_view key) {
+      return row[22 + static_cast<std::size_t>(std::ranges::find(kKeys, key) - kKeys.begin())];
+    };
+    EXPECT_EQ(cell("alpha_deg"), "45");
+    EXPECT_EQ(cell("feed_in_beam"), "true");
+    EXPECT_EQ(cell("horn_blocked_fraction"), "");
+    EXPECT_EQ(cell("wavelength"), inputs ? "0.025" : "");
+    EXPECT_EQ(cell("feed_q"), inputs ? "10" : "");
+    // The spillover of a cos^10 feed over Te 15°: 1 − cos^21 15°, to the field's digits.
+    if (inputs) {
+      EXPECT_NEAR(std::stod(cell("spillover_efficiency")), 1 - std::pow(std::cos(15 * kDeg), 21), 1e-15);
+    }
+    // F2 in the beam is a warning of the design, in its warnings field.
+    EXPECT_NE(row[16].find("the feed point F2 lies inside the main reflector's beam, 0.1932 from its edge"),
+              std::string::npos)
+        << row[16];
+  }
+}
+
+TEST(PerformanceThroughTheCommand, TheWarningOfF2InTheBeamInEveryOutput) {
+  const std::string warning = "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge";
+  const testing::Run table = testing::run_design(with(kWorked, {"--unit", "m"}));
+  EXPECT_EQ(table.status, 0);
+  EXPECT_TRUE(table.err.starts_with("ombrelta-design: warning: " + warning)) << table.err;
+  EXPECT_NE(table.out.find("  Feed point F2 inside the beam     yes\n"), std::string::npos) << table.out;
+  const testing::Run json = testing::run_design(with(kWorked, {"--unit", "m", "--json"}));
+  EXPECT_TRUE(testing::json_objects(json.out)[0]["warnings"][0].get<std::string>().starts_with(warning));
+  EXPECT_EQ(json.err, "");
+  // A design that F2 stands clear of: the subreflector held 0.2 clear of the beam.
+  const testing::Run clear = testing::run_design({"--json", "F=1", "To=35", "Te=10", "Ds=0.1", "CLR=0.2"});
+  ASSERT_EQ(clear.status, 0) << clear.err;
+  const nlohmann::json c = testing::json_objects(clear.out)[0];
+  EXPECT_EQ(c["performance"]["feed_in_beam"], false);
+  for (const auto& w : c["warnings"]) EXPECT_EQ(w.get<std::string>().find("F2"), std::string::npos) << w;
+}
+
+// The --check line of the feed point: a warning that passes without a horn; with one, the
+// fraction of the aperture its shadow covers, which must be 0.
+TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
+  const auto feed_point = [](const nlohmann::json& o) {
+    for (const auto& c : o["check"]["checks"]) {
+      if (c["name"] == "feed_point") return c;
+    }
+    return nlohmann::json();
+  };
+  const testing::Run bare = testing::run_design(with(kWorked, {"--json", "--check"}));
+  EXPECT_EQ(bare.status, 0) << bare.err;
+  const nlohmann::json o = testing::json_objects(bare.out)[0];
+  EXPECT_EQ(o["check"]["pass"], true);
+  const nlohmann::json w = feed_point(o);
+  EXPECT_EQ(w["pass"], true);
+  EXPECT_EQ(w["warning"], true);
+  EXPECT_NEAR(w["value"].get<double>(), -0.1932, 1e-4);
+  EXPECT_EQ(w["test"], ">=");
+  EXPECT_TRUE(w["message"].get<std::string>().starts_with("the feed point F2 lies 0.1932 inside")) << w["message"];
+
+  const testing::Run horn = testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05"}));
+  EXPECT_EQ(horn.status, 1);  // the check fails
+  const nlohmann::json h = feed_point(testing::json_objects(horn.out)[0]);
+  EXPECT_EQ(h["pass"], false);
+  EXPECT_FALSE(h.contains("warning"));
+  EXPECT_NEAR(h["value"].get<double>(), 0.05 * 0.05 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
+  EXPECT_EQ(h["test"], "<=");
+  EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 0.077")) << h["message"];
+  const testing::Run text = testing::run_design(with(kWorked, {"--check", "--horn", "0.05"}));
+  EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow leaves the main reflector's aperture clear: "),
+            std::string::npos)
+      << text.out;
+
+  // In-process, a horn clear of the beam: the design held 0.2 clear (F2 0.1357 below the beam's
+  // lower edge) and a horn whose shadow reaches 0.1·cos 35° = 0.082 from F2.
+  const DoubleDesign d = feed_below_beam();
+  const antenna::Performance p = antenna::antenna_performance(d, inputs(0.2, {}, {}, {}));
+  cli::CheckReport report;
+  cli::check_design(to_float(d), 0, "m", report, 0.2, &p);
+  const cli::CheckResult& clear = report[cli::CheckId::kFeedPoint];
+  EXPECT_TRUE(clear.pass);
+  EXPECT_FALSE(clear.warning);
+  EXPECT_EQ(clear.value, 0);
 }
 
 }  // namespace

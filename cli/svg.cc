@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cassert>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
+
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli::svg {
 
@@ -56,10 +57,7 @@ std::size_t utf8_sequence(std::string_view s, std::uint32_t& c) {
 std::string num(double v) {
   assert(std::isfinite(v));
   if (!std::isfinite(v)) return "0";
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 2);
-  if (ec != std::errc{}) return "0";
-  std::string s(text, end);
+  std::string s = fixed_decimals(v, 2);
   while (s.back() == '0') s.pop_back();
   if (s.back() == '.') s.pop_back();
   if (s == "-0") s = "0";

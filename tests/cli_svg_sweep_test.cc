@@ -132,6 +132,29 @@ TEST(SweepPlot, OneSeriesPerSolvedQuantityWithGapsWhereRowsAreNotPhysical) {
 // Option 2 over focal lengths, one curve per feed angle: the longer focal lengths close no design
 // (G1 has no offset angle) and at F 1.5 the widest feed gives a negative a; the ECC of such rows,
 // drawn, would spike the panel to ±20. Each curve has a point for each physical row alone.
+// With inputs for the antenna figures, panels of the figures they give follow the quantities';
+// each a series over the physical rows, as the quantities' are. Without inputs, none (above).
+TEST(SweepPlot, TheAntennaFiguresGetPanelsWhenAnInputIsGiven) {
+  ScratchDir dir;
+  std::vector<std::string> args = kAcrossTheDomain;
+  args.insert(args.end(), {"--feed-taper", "-10", "--wavelength", "0.025"});
+  const Plotted p = plot(args, dir);
+  ASSERT_EQ(p.status, 0) << p.err;
+  std::set<std::string> ids;
+  for (const auto& [id, s] : testing::svg_series(p.svg)) {
+    ids.insert(id);
+    ASSERT_EQ(s.runs.size(), 1u) << id;
+    EXPECT_EQ(s.runs[0].size(), 6u) << id;  // 10° to 35°, as the quantities
+  }
+  for (const std::string figure : {"Ds_wavelengths", "spillover_efficiency", "illumination_efficiency",
+                                   "aperture_efficiency", "gain_dBi", "cross_polar_peak_dB",
+                                   "cross_polar_integrated_dB"}) {
+    EXPECT_EQ(ids.count("series-" + figure), 1u) << figure;
+  }
+  EXPECT_EQ(ids.count("series-horn_blocked_fraction"), 0u);  // no horn given
+  EXPECT_EQ(ids.size(), 9u + 7u);
+}
+
 TEST(SweepPlot, AGridDrawsThePhysicalRowsOfEachCurveAlone) {
   ScratchDir dir;
   const Plotted p = plot({"Dm=1", "Ds=0.1", "--sweep", "F=0.5:3:0.25", "--sweep", "Te=8:20:6"}, dir);

@@ -514,6 +514,66 @@ TEST(DesignPicture, TheClearanceIsRedWhenNegative) {
   }
 }
 
+// --horn D: the horn is the segment of length D centred at F2 across the feed axis (the line F2 →
+// F1), drawn to the picture's scale; over it in red the part that stands inside the beam, the
+// strip between y = XCEN ± DM/2. Three cases: the worked design's horn of 0.1, wholly in the beam
+// (F2 0.1932 inside it, the horn's ends 0.05·cos 45° = 0.035 from F2 in y); a design held 0.2
+// clear, whose F2 stands gap = XCEN − DM/2 − 2·C·sin To below the beam: a horn of 0.1 clears it
+// (0.05·cos 35° < gap), one of 0.4 reaches D/2 − gap/cos To into it along the segment.
+TEST(DesignPicture, TheHornIsDrawnToScaleAtF2RedWhereItBlocks) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;  // --horn's value
+    double horn;
+    int blocks;  // 0: not at all, 1: wholly, 2: partly
+  };
+  const std::vector<std::string> worked = {"F=1", "To=45", "Ds=0.2", "Te=15"};
+  const std::vector<std::string> clear = {"F=1", "To=35", "Te=10", "Ds=0.1", "CLR=0.2"};
+  const Case cases[] = {{worked, "0.1", 0.1, 1}, {clear, "0.1", 0.1, 0}, {clear, "0.4", 0.4, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.horn);
+    ScratchDir dir;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--json", "--horn", c.text, "--svg", dir.file("h.svg")});
+    const testing::Run run = testing::run_design(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json q = testing::json_objects(run.out)[0]["quantities"];
+    const std::string svg = testing::read_file(dir.file("h.svg"));
+    const Reading at = reading(svg);
+    const std::vector<std::pair<double, double>> horn = polyline_points(svg, "horn");
+    ASSERT_EQ(horn.size(), 2u);
+    const auto length = [](const std::vector<std::pair<double, double>>& pts) {
+      return std::hypot(pts[1].first - pts[0].first, pts[1].second - pts[0].second);
+    };
+    EXPECT_NEAR(length(horn) / at.scale, c.horn, 2 * kPixel / at.scale);
+    // Centred at F2, at right angles to the line from F2 to F1.
+    const double f2x = testing::svg_number(svg, "F2", "cx");
+    const double f2y = testing::svg_number(svg, "F2", "cy");
+    EXPECT_NEAR((horn[0].first + horn[1].first) / 2, f2x, kPixel);
+    EXPECT_NEAR((horn[0].second + horn[1].second) / 2, f2y, kPixel);
+    const double ax = at.f1x - f2x;
+    const double ay = at.f1y - f2y;
+    const double dx = horn[1].first - horn[0].first;
+    const double dy = horn[1].second - horn[0].second;
+    EXPECT_NEAR((ax * dx + ay * dy) / (std::hypot(ax, ay) * std::hypot(dx, dy)), 0, 2e-3);
+    const std::vector<std::pair<double, double>> red = polyline_points(svg, "horn-blocking");
+    if (c.blocks == 0) {
+      EXPECT_TRUE(red.empty());
+      continue;
+    }
+    ASSERT_EQ(red.size(), 2u);
+    EXPECT_EQ(testing::svg_attribute(svg, "horn-blocking", "stroke"), "#d11f1f");
+    const double to = q["THO"].get<double>() * std::acos(-1.0) / 180;
+    const double gap = q["XCEN"].get<double>() - q["DM"].get<double>() / 2 - 2 * q["C"].get<double>() * std::sin(to);
+    const double want = c.blocks == 1 ? c.horn : c.horn / 2 - gap / std::cos(to);
+    EXPECT_NEAR(length(red) / at.scale, want, 2 * kPixel / at.scale);
+  }
+  // Without --horn, no horn.
+  ScratchDir dir;
+  const Picture plain = picture(worked, dir);
+  EXPECT_EQ(plain.svg.find("id=\"horn"), std::string::npos);
+}
+
 TEST(DesignPicture, AFileThatCannotBeWrittenStopsTheRunBeforeAnything) {
   ScratchDir dir;
   const testing::Run run =

@@ -232,7 +232,11 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // be meshed writes no file of its set and ends the run with status 1.
     const std::vector<Design>& meshed = r.sweeps.empty() ? single : row_designs;
     if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
-      write_quietly(err_fd, prefix + "no design at the point meshed: no --stl, --obj or --rims file written\n");
+      // A single design's point with none has said so, and has status 1 already.
+      if (!r.sweeps.empty()) {
+        write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
+                                  ": the point gives no design: no --stl, --obj or --rims file written\n");
+      }
       unmeshed = true;
     } else if (mesh_files && !meshed.empty()) {
       std::vector<std::unique_ptr<MeshFiles>> more_mesh;

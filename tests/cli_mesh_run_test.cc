@@ -165,6 +165,30 @@ TEST(DesignMeshRun, ASweepMeshesThePointItsRowChooses) {
   EXPECT_EQ(files_in(swept), 4u);
 }
 
+// F 1, To 45°, Te 15° with Ds 0.32, 0.33, 0.34: one design, two, none. Point 2's two designs get
+// a set each (the second with -2 before the extensions, as --svg's pictures); point 3 gives none
+// to mesh: status 1, no file.
+TEST(DesignMeshRun, EachDesignOfThePointGetsItsSet) {
+  const std::vector<std::string> sweep = {"F=1", "To=45", "Te=15", "--sweep", "Ds=0.32:0.34:0.01", "--csv"};
+  ScratchDir two;
+  const testing::Run run = run_design(with(with(sweep, {"--row", "2"}), mesh_options(two)));
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(files_in(two), 8u);
+  const MeshSet first = read_set(two);
+  const MeshSet second = read_set(two, "-2");
+  expect_consistent(first, "");
+  expect_consistent(second, "");
+  EXPECT_NE(first.obj, second.obj);
+  ScratchDir none;
+  const testing::Run empty = run_design(with(with(sweep, {"--row", "3"}), mesh_options(none)));
+  EXPECT_EQ(empty.status, 1);
+  EXPECT_EQ(testing::lines_of(empty.out).size(), 5u);  // the header and the four rows all the same
+  EXPECT_NE(empty.err.find("ombrelta-design: --row 3: the point gives no design: no --stl, --obj or --rims file written\n"),
+            std::string::npos)
+      << empty.err;
+  EXPECT_EQ(files_in(none), 0u);
+}
+
 // A finer tolerance gives more rings; the OBJ's comment names it.
 TEST(DesignMeshRun, TheToleranceSetsTheMeshes) {
   ScratchDir coarse;

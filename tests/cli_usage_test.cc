@@ -224,7 +224,10 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
     EXPECT_NE(run.out.find("  " + std::string(kQuantities[i].name)), std::string::npos);
     EXPECT_NE(run.out.find(cli::kQuantityTexts[i].meaning), std::string::npos);
   }
-  for (const std::string option : {"--json", "--csv", "--check", "--unit", "--jobs", "--svg", "--points", "--sweep", "--version"}) {
+  for (const std::string option : {"--json", "--csv", "--check", "--unit", "--jobs", "--svg", "--points", "--sweep", "--version",
+                                    "--stl FILE", "--obj FILE", "--rims FILE", "--mesh-tolerance T", "--row N",
+                                    "--view 3d|section", "--frequency GHZ", "--wavelength L", "--horn D",
+                                    "--feed-taper DB", "--feed-q Q"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(run.out.find("Exit status: 0 success, 1 a checked design failed a check, 2 a usage error"),

@@ -5,7 +5,7 @@
 // and the reporter sets them beside each other (the ratio is what the figures cost, in designs).
 //
 // Three sets of inputs: none (the geometry's own figures: axes, the Mizuguchi tilt, the feed in
-// the beam, and the cross-polar peak, which traces the cone); a feed pattern and a wavelength
+// the beam, and the cross-polar peak, in closed form: no ray traced); a feed pattern and a wavelength
 // (efficiencies, edge illumination, gain, integrated cross-polarisation); and a horn as well (its
 // shadow weighted by the aperture distribution).
 #include <benchmark/benchmark.h>

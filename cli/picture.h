@@ -17,7 +17,10 @@
 // box), to-vertex (the dashed paraboloid), aperture (the dotted aperture plane between the edge
 // rays), dimension-DM, dimension-F, dimension-Ds, dimension-Lm (the dimension lines, end to end),
 // arc-To, arc-THS, arc-Te (polylines from the first leg of the angle to the second), scale-bar (a
-// line) and scale-label (its length, a number and the unit).
+// line) and scale-label (its length, a number and the unit). With --horn, the feed horn: horn (its
+// section, a segment of its diameter centred at F2 across the feed axis, to scale) and
+// horn-blocking (the part of it inside the main reflector's beam, in red; absent when none is).
+// The notes add the antenna figures' warnings (cli/performance.h).
 #pragma once
 
 #include <string>

@@ -331,7 +331,7 @@ class JsonWriter : public Writer {
     }
     out += ']';
     if (d.solutions == 0) {
-      append_feasible(out, d);
+      append_feasible(out, d, r_.unit);
       out += R"(,"performance":null})";
       out += '\n';
       return;
@@ -389,9 +389,9 @@ class JsonWriter : public Writer {
 
  private:
   // "why" and "feasible": {"DS": [[0.31, 0.52]], ...}, an end at a domain bound null.
-  static void append_feasible(std::string& out, const Design& d) {
+  static void append_feasible(std::string& out, const Design& d, std::string_view unit) {
     out += R"(,"why":)";
-    append_json_string(out, d.none->why);
+    append_json_string(out, no_design_reason(*d.none, unit));
     out += R"(,"feasible":{)";
     bool first = true;
     for (const FeasibleRange& range : d.none->feasible) {
@@ -551,7 +551,7 @@ std::string_view status_text(Status s) {
 }
 
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
-  if (d.complete() && d.solutions == 0) return {"no design: " + d.none->why};
+  if (d.complete() && d.solutions == 0) return {"no design: " + no_design_reason(*d.none, unit)};
   std::vector<std::string> texts;
   if (d.complete()) {
     texts = unsound_reasons(d.exact, unit, false);
@@ -616,8 +616,18 @@ std::string interval_text(const Interval& in, bool angle) {
 
 }  // namespace
 
+std::string no_design_reason(const NoDesign& none, std::string_view unit) {
+  // The first failure said with the values of the closure that came nearest to a design: "Te 17°
+  // is not below THS 16.13°: …" tells more than the rule alone.
+  if (none.nearest) {
+    const std::vector<std::string> reasons = unsound_reasons(*none.nearest, unit);
+    if (!reasons.empty()) return reasons.front();
+  }
+  return none.why;
+}
+
 std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
-  std::vector<std::string> lines{"no design: " + d.none->why};
+  std::vector<std::string> lines{"no design: " + no_design_reason(*d.none, r.unit)};
   for (const FeasibleRange& range : d.none->feasible) {
     const ParamInfo& info = param_info(range.param);
     std::string held;

@@ -82,6 +82,11 @@ std::string quantity_text(const Request& r, const Design& d, std::size_t i);
 /// then per prescribed value "Ds must lie in 0.31..0.52 (Dm=1, F=3, Te=10 held)".
 std::vector<std::string> no_design_lines(const Request& r, const Design& d);
 
+/// Why a prescription gives no design, in words: the first failed condition of the closure of
+/// the relations that came nearest to a design, with its values ("Te 17° is not below THS
+/// 16.13°: a Cassegrain subreflector needs Te < THS"), else the engine's reason.
+std::string no_design_reason(const NoDesign& none, std::string_view unit);
+
 /// Whether the request prescribes the quantity (a field of kQuantities).
 bool prescribed(const Request& r, float DesignGeometry::*field);
 

@@ -700,6 +700,7 @@ NoDesign explain(const Prescription& p) {
       if (failed.size() < best_count || (failed.size() == best_count && failed.front() > *out.first_failure)) {
         best_count = failed.size();
         out.first_failure = failed.front();
+        out.nearest = d;
       }
     }
   }

@@ -94,6 +94,8 @@ struct NoDesign {
   std::string why;                        // in words, e.g. "Te < THS fails" or
                                           // "no THS in (0, 90 deg) closes the relations"
   std::vector<FeasibleRange> feasible;    // one per prescribed value, in the prescription's order
+  std::optional<DoubleDesign> nearest;    // the candidate first_failure comes from: a closure of
+                                          // the relations that is no physical design
 };
 
 /// For a prescription that gives no design (solve_any empty, parameters fixing a design): the

@@ -161,7 +161,16 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(table.status, 1);
   const std::vector<std::string> out = lines_of(table.out);
   ASSERT_GE(out.size(), 4u);
-  EXPECT_EQ(out[2], "no design: Te < THS fails");
+  // The reason carries the nearest closure's THS, which G1 holds below the THS of an offset
+  // angle of zero: tan(THS/2) = Dm/(4·F) = 1/12, THS = 9.5273°.
+  const std::string head = "no design: Te 10° is not below THS ";
+  const std::string tail = "°: a Cassegrain subreflector needs Te < THS";
+  ASSERT_EQ(out[2].rfind(head, 0), 0u) << out[2];
+  ASSERT_GT(out[2].size(), head.size() + tail.size());
+  EXPECT_EQ(out[2].substr(out[2].size() - tail.size()), tail);
+  const double ths = std::stod(out[2].substr(head.size(), out[2].size() - head.size() - tail.size()));
+  EXPECT_GT(ths, 0.0);
+  EXPECT_LT(ths, 9.5273);
   EXPECT_EQ(out[3], "no design: Dm must lie above 3.19875 (F=3, Ds=0.9, Te=10 held)");
 
   const testing::Run json = run_design(with(none, {"--json"}));

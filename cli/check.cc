@@ -138,9 +138,9 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
   // 1. The physical domain, the root cause first. A condition on a quantity that is not a number
   //    says nothing the first condition, that every quantity be finite, has not said.
   //    unsound_reasons leaves those out itself.
-  const DoubleDesign wide = to_double(g);
-  const std::vector<Physical> failed_conditions = physical_failures(wide);
-  const std::vector<std::string> reasons = unsound_reasons(wide, unit);
+  const DoubleDesign widened = to_double(g);
+  const std::vector<Physical> failed_conditions = physical_failures(widened);
+  const std::vector<std::string> reasons = unsound_reasons(widened, unit);
   const bool traced = t.fault == TraceFault::kNone;
   if (!reasons.empty()) {
     report.cause = reasons.front();
@@ -262,7 +262,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
 
   // 3. The feed point and the beam. With a horn, its shadow must leave the aperture clear; without
   //    one, F2 inside the beam is a warning, not a failure (check.h says why).
-  const antenna::Performance own = figures != nullptr ? antenna::Performance{} : antenna::antenna_performance(wide, {});
+  const antenna::Performance own = figures != nullptr ? antenna::Performance{} : antenna::antenna_performance(widened, {});
   const antenna::Performance& p = figures != nullptr ? *figures : own;
   if (p.horn_blocked_fraction) {
     const double blocked = *p.horn_blocked_fraction;

@@ -324,9 +324,9 @@ std::string design_picture(const Request& r, const Design& d) {
   }
   // The antenna figures' warnings (F2 in the beam, the horn's shadow, the sizes in wavelengths...).
   if (physical(d.wide())) {
-    for (const std::string& w : performance_warnings(d.performance, d.wide(), unit)) {
-      notes.push_back({"Antenna: " + w + ".", false});
-    }
+    const std::vector<std::string> warnings = performance_warnings(d.performance, d.wide(), unit);
+    std::transform(warnings.begin(), warnings.end(), std::back_inserter(notes),
+                   [](const std::string& w) { return Note{"Antenna: " + w + ".", false}; });
   }
   if (horn) {
     notes.push_back({"The feed horn, " + value_text(*r.performance.horn_diameter, Dimension::kLength, unit) +

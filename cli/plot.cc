@@ -104,7 +104,9 @@ Ticks ticks(double lo, double hi, bool widen, int intervals) {
   }
   t.lo = widen ? std::min(lo, first * t.step) : lo;
   t.hi = widen ? std::max(hi, last * t.step) : hi;
-  for (double k = first; k <= last; ++k) t.at.push_back(k * t.step);
+  // first and last are whole numbers at most `intervals` apart: count the ticks in integers.
+  const auto count = static_cast<std::int64_t>(last - first);
+  for (std::int64_t i = 0; i <= count; ++i) t.at.push_back((first + static_cast<double>(i)) * t.step);
   return t;
 }
 
@@ -389,9 +391,13 @@ std::string SweepPlot::svg() const {
                                largest <= kTraceLength * size_;
     if (rounding_zero) {
       const std::string length_unit = unit.empty() ? std::string() : " " + std::string(unit);
-      notes.push_back("every value within \u00B1" + significant(largest, 2) + length_unit +
-                      " of zero, rounding beside designs of size " + significant(size_, 3) + length_unit +
-                      ": drawn as 0");
+      std::string note = "every value within \u00B1" + significant(largest, 2);
+      note += length_unit;
+      note += " of zero, rounding beside designs of size ";
+      note += significant(size_, 3);
+      note += length_unit;
+      note += ": drawn as 0";
+      notes.push_back(std::move(note));
       lo = hi = 0;
     }
     if (!notes.empty()) {

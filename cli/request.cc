@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <numeric>
 #include <cctype>
 #include <charconv>
 #include <iterator>
@@ -222,7 +223,7 @@ SweepAxis sweep(std::string_view argument) {
   }
   if (series.count > 0) {
     // The series runs from its first value to its last: both must lie where a design may.
-    if (const auto why = outside_domain(p, start)) throw refused(*why);
+    if (const auto why = outside_domain(p, static_cast<double>(start))) throw refused(*why);
     if (const auto why = outside_domain(p, series.last)) throw refused(*why);
   }
   return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count), exact[0], exact[2]};
@@ -312,8 +313,9 @@ void three_d(const CLI::App& app, Request& r, const std::string& tolerance, cons
     if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a point of a --sweep, and there is none", false};
     std::int64_t n = 0;
     const auto [end, ec] = std::from_chars(row.data(), row.data() + row.size(), n);
-    std::int64_t points = 1;
-    for (const SweepAxis& a : r.sweeps) points *= a.rows;
+    const std::int64_t points =
+        std::accumulate(r.sweeps.begin(), r.sweeps.end(), std::int64_t{1},
+                        [](std::int64_t product, const SweepAxis& a) { return product * a.rows; });
     if (ec != std::errc{} || end != row.data() + row.size() || n < 1 || n > points) {
       throw ArgumentError{"\"" + shown + "\": the sweep's points are numbered 1 to " + std::to_string(points), false};
     }

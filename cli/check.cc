@@ -22,6 +22,9 @@ std::string num(double v, int digits = 4) { return message_number(v, digits); }
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+
+}  // namespace
+
 std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
   std::string s;
   for (const std::string& t : texts) {
@@ -30,8 +33,6 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
   }
   return s;
 }
-
-}  // namespace
 
 bool meets(double value, Test test, double limit) {
   switch (test) {

@@ -86,6 +86,9 @@ struct CheckReport {
 /// differently from its limit.
 std::string check_line(const CheckResult& c);
 
+/// The texts one after the other, `separator` between two: "a; b; c".
+std::string joined(const std::vector<std::string>& texts, std::string_view separator);
+
 /// A number in a message, with `digits` significant digits: "2.635", "1e-05".
 std::string message_number(double v, int digits);
 

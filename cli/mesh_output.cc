@@ -20,16 +20,6 @@ namespace ombrelta::cli {
 
 namespace {
 
-std::string folder_of(const std::string& name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
-std::string base_of(const std::string& name) {
-  const auto slash = name.rfind('/');
-  return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 void append_number(std::string& out, double v) { out += std::isfinite(v) ? shortest(v) : std::string("null"); }
 
 void append_vec(std::string& out, std::string_view key, Vec3 v) {
@@ -80,7 +70,7 @@ struct MeshFiles::File {
   // Keeps what is there under a hidden name in the same folder; without hard links, nothing.
   void keep_old() {
     if (!existed) return;
-    const std::string b = folder_of(target) + "." + base_of(target) + "." + std::to_string(::getpid()) + ".bak";
+    const std::string b = hidden_beside(target, ".bak");
     (void)::unlink(b.c_str());  // one left by an earlier run of the same process id
     if (::link(target.c_str(), b.c_str()) == 0) backup = b;
   }

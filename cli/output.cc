@@ -136,14 +136,6 @@ std::string solution_heading(const Design& d) {
   return "Solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
 }
 
-std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
-  std::string s;
-  for (const std::string& t : texts) {
-    if (!s.empty()) s += separator;
-    s += t;
-  }
-  return s;
-}
 
 std::string failed_names(const CheckReport& check) {
   std::string s;

@@ -118,8 +118,7 @@ OutputFile::OutputFile(std::string name, CloseFile close) : name_(std::move(name
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     target_ = target;
-    temporary_ = folder_of(target) + "." + base_of(target) + "." + std::to_string(::getpid()) + "." +
-                 std::to_string(counter++) + ".tmp";
+    temporary_ = hidden_beside(target, "." + std::to_string(counter++) + ".tmp");
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw WriteError{errno, quoted_name(name_)};
@@ -154,6 +153,12 @@ void OutputFile::commit(std::string_view bytes) {
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) throw WriteError{errno, where};
   unregister_temporary(slot_);
   temporary_.clear();
+}
+
+std::string hidden_beside(const std::string& target, std::string_view ending) {
+  std::string name = folder_of(target) + "." + base_of(target) + "." + std::to_string(::getpid());
+  name += ending;
+  return name;
 }
 
 bool same_file(const std::string& a, const std::string& b) {

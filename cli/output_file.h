@@ -72,6 +72,10 @@ class OutputFile {
 /// links and other spellings included), or the same name in the same folder.
 bool same_file(const std::string& a, const std::string& b);
 
+/// A hidden name beside `target`, in its folder, that no other process uses:
+/// "dir/.NAME.PID" followed by `ending` (".3.tmp", ".bak").
+std::string hidden_beside(const std::string& target, std::string_view ending);
+
 /// For the program (not for a test in-process): SIGPIPE ignored, so that a reader that leaves
 /// early shows as a failed write, and handlers that remove the temporary files before the
 /// process ends of SIGINT, SIGTERM, SIGHUP or SIGQUIT as it would have without them.

@@ -136,7 +136,6 @@ std::string solution_heading(const Design& d) {
   return "Solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
 }
 
-
 std::string failed_names(const CheckReport& check) {
   std::string s;
   for (const CheckResult& c : check.results) {

@@ -118,7 +118,10 @@ OutputFile::OutputFile(std::string name, CloseFile close) : name_(std::move(name
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     target_ = target;
-    temporary_ = hidden_beside(target, "." + std::to_string(counter++) + ".tmp");
+    std::string ending = ".";
+    ending += std::to_string(counter++);
+    ending += ".tmp";
+    temporary_ = hidden_beside(target, ending);
     const int fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw WriteError{errno, quoted_name(name_)};
@@ -156,7 +159,12 @@ void OutputFile::commit(std::string_view bytes) {
 }
 
 std::string hidden_beside(const std::string& target, std::string_view ending) {
-  std::string name = folder_of(target) + "." + base_of(target) + "." + std::to_string(::getpid());
+  // Built by appends: GCC 12 warns falsely (-Wrestrict) on the same concatenation with operator+.
+  std::string name = folder_of(target);
+  name += '.';
+  name += base_of(target);
+  name += '.';
+  name += std::to_string(::getpid());
   name += ending;
   return name;
 }

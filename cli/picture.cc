@@ -313,7 +313,14 @@ std::string design_picture(const Request& r, const Design& d) {
                        false});
     }
   }
-  const bool into_beam = g.CLR < 0 || (traced && t.clearance < 0);
+  // The complete solver's clearance is its margin to double rounding (some 1e-16 of F): a
+  // clearance of −3e-17 is a subreflector on the beam's edge, not in it; and the trace, made from
+  // the float record, measures it to float rounding (kTraceLength of F). The dialogue's designs
+  // carry their root search's shortfall, which the note below weighs against --check.
+  const double F = std::fabs(dbl(g.F));
+  const double rounding = d.complete() ? 1e-12 * F : 0.0;
+  const double traced_rounding = d.complete() ? kTraceLength * F : 0.0;
+  const bool into_beam = dbl(g.CLR) < -rounding || (traced && t.clearance < -traced_rounding);
   if (traced && into_beam) {
     const bool failed = !check[CheckId::kClearance].pass;
     notes.push_back({"The beam clearance is negative: the subreflector's upper edge reaches " +

@@ -270,5 +270,16 @@ TEST(DesignComplete, AClearanceMarginIsTracedByTheCheck) {
   EXPECT_FALSE(report[cli::CheckId::kClearance].pass);
 }
 
+// The complete solver's clearance is its margin to rounding: a subreflector on the beam's edge
+// (CLR 0) is not drawn as reaching into the beam, one built 0.01 into it (CLR=-0.01) is.
+TEST(DesignComplete, APictureCallsOnlyARealIntrusionIntoTheBeamNegative) {
+  testing::ScratchDir dir;
+  const std::string note = "The beam clearance is negative";
+  EXPECT_EQ(run_design({"--svg", dir.file("edge.svg"), "F=1", "To=45", "Ds=0.2", "Te=15"}).status, 0);
+  EXPECT_EQ(testing::read_file(dir.file("edge.svg")).find(note), std::string::npos);
+  run_design({"--svg", dir.file("into.svg"), "F=1", "To=45", "Ds=0.2", "Te=15", "CLR=-0.01"});
+  EXPECT_NE(testing::read_file(dir.file("into.svg")).find(note), std::string::npos);
+}
+
 }  // namespace
 }  // namespace ombrelta

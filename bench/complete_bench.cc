@@ -26,18 +26,6 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr int kDesigns = 200;
 
-double value_of(const DoubleDesign& d, Param p) {
-  switch (p) {
-    case Param::kDM: return d.DM;
-    case Param::kF: return d.F;
-    case Param::kTHO: return d.THO;
-    case Param::kDS: return d.DS;
-    case Param::kTHE: return d.THE;
-    case Param::kDISTM: return d.DISTM;
-  }
-  return 0;
-}
-
 // splitmix64, its top 53 bits as a double in [0, 1).
 struct Random {
   std::uint64_t state;
@@ -87,7 +75,7 @@ void complete_solver(benchmark::State& state, std::array<Param, 4> set) {
   std::vector<Prescription> given;
   for (const DoubleDesign& d : designs()) {
     Prescription p;
-    for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], value_of(d, set[i])};
+    for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], param_value(d, set[i])};
     given.push_back(p);
   }
   for (auto _ : state) {
@@ -100,7 +88,7 @@ void float_solver(benchmark::State& state, int option) {
   std::vector<DesignGeometry> given;
   for (const DoubleDesign& d : designs()) {
     DesignGeometry g{};
-    for (const Param p : option_spec(option).prescribed) g.*param_info(p).field = static_cast<float>(value_of(d, p));
+    for (const Param p : option_spec(option).prescribed) g.*param_info(p).field = static_cast<float>(param_value(d, p));
     given.push_back(g);
   }
   const Pause pause = [](std::string_view) {};

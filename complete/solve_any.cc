@@ -447,17 +447,6 @@ std::optional<DoubleDesign> close(const Known& k, const Inputs& in, double x, TF
   return forward_design(F, 2 * std::atan(T), 2 * std::atan(x), std::atan2(1.0, E), in.h);
 }
 
-double value_of(const DoubleDesign& d, Param p) {
-  switch (p) {
-    case kDM: return d.DM;
-    case kF: return d.F;
-    case kTHO: return d.THO;
-    case kDS: return d.DS;
-    case kTHE: return d.THE;
-    case kDISTM: return d.DISTM;
-  }
-  return 0;
-}
 
 // The prescribed value that the closing of a root does not impose, so that it carries what is
 // left of P's rounding: Ds where it is given (R2 was the relation eliminated last), else Lm where
@@ -475,7 +464,7 @@ double size_of(const Known& k, const DoubleDesign& d, Param p) {
   return p == kDISTM ? std::fabs(k[p]) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(k[p]);
 }
 
-double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (value_of(d, p) - k[p]) / size_of(k, d, p); }
+double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (param_value(d, p) - k[p]) / size_of(k, d, p); }
 
 // A root of P is exact to its last bit, but P itself is a product of sums: where two of its roots
 // lie close (a root with its mirror of the other sign of T, when T is small), its value near them

@@ -72,6 +72,24 @@ DoubleDesign forward_design(double F, double THO, double THS, double THE, double
   return d;
 }
 
+double param_value(const DoubleDesign& d, Param p) {
+  switch (p) {
+    case Param::kDM:
+      return d.DM;
+    case Param::kF:
+      return d.F;
+    case Param::kTHO:
+      return d.THO;
+    case Param::kDS:
+      return d.DS;
+    case Param::kTHE:
+      return d.THE;
+    case Param::kDISTM:
+      return d.DISTM;
+  }
+  return 0;
+}
+
 DesignGeometry to_float(const DoubleDesign& d) {
   DesignGeometry g;
   g.DM = static_cast<float>(d.DM);

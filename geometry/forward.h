@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "geometry/design.h"
+#include "geometry/options.h"
 
 namespace ombrelta {
 
@@ -43,6 +44,9 @@ struct DoubleDesign {
 
 /// Every quantity of the design fixed by F, THO, THS, THE (radians) and the margin h.
 DoubleDesign forward_design(double F, double THO, double THS, double THE, double h = 0);
+
+/// The value of one of the six primary parameters in the design (an angle in radians).
+double param_value(const DoubleDesign& d, Param p);
 
 /// The design as the float record holds it, each field rounded to nearest.
 DesignGeometry to_float(const DoubleDesign& d);

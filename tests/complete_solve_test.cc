@@ -22,17 +22,6 @@ using enum Param;
 
 constexpr double kDeg = std::numbers::pi / 180;
 
-double value_of(const DoubleDesign& d, Param p) {
-  switch (p) {
-    case kDM: return d.DM;
-    case kF: return d.F;
-    case kTHO: return d.THO;
-    case kDS: return d.DS;
-    case kTHE: return d.THE;
-    case kDISTM: return d.DISTM;
-  }
-  return 0;
-}
 
 // The fourteen sets that fix a design: the fifteen sets of four less Dm F To Ds.
 std::vector<std::array<Param, 4>> fixing_sets() {
@@ -49,7 +38,7 @@ std::vector<std::array<Param, 4>> fixing_sets() {
 
 Prescription prescribe(const DoubleDesign& d, const std::array<Param, 4>& set) {
   Prescription p;
-  for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], value_of(d, set[i])};
+  for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], param_value(d, set[i])};
   p.h = d.H;
   return p;
 }
@@ -58,8 +47,8 @@ Prescription prescribe(const DoubleDesign& d, const std::array<Param, 4>& set) {
 double distance(const DoubleDesign& a, const DoubleDesign& b) {
   double worst = 0;
   for (const ParamInfo& p : kParams) {
-    const double want = value_of(b, p.param);
-    worst = std::max(worst, std::fabs(value_of(a, p.param) - want) / std::fabs(want));
+    const double want = param_value(b, p.param);
+    worst = std::max(worst, std::fabs(param_value(a, p.param) - want) / std::fabs(want));
   }
   return worst;
 }

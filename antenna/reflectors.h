@@ -24,25 +24,9 @@
 #include <limits>
 
 #include "geometry/forward.h"
+#include "geometry/vec3.h"
 
 namespace ombrelta::antenna {
-
-/// A point or a direction in space (see above).
-struct Vec3 {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-};
-
-constexpr Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-constexpr Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-constexpr Vec3 operator*(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
-constexpr double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-constexpr Vec3 cross(Vec3 a, Vec3 b) {
-  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-inline double norm(const Vec3& v) { return std::sqrt(dot(v, v)); }
-inline Vec3 unit(const Vec3& v) { return (1.0 / norm(v)) * v; }
 
 /// The reflectors of one design: what the surfaces are made of.
 struct Reflectors {

@@ -37,12 +37,6 @@ constexpr std::string_view kSubRim = "#6b3410";
 constexpr std::string_view kRayColour = "#c4161c";
 constexpr std::string_view kBeamColour = "#7a7a7a";
 
-Vec3 add(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 sub(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 mul(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-Vec3 unit_of(const Vec3& v) { return mul(1 / std::sqrt(dot(v, v)), v); }
 
 double rad(double degrees) { return degrees * std::numbers::pi / 180; }
 
@@ -73,7 +67,7 @@ View3d axes() {
   const double e = rad(kViewElevationDegrees);
   View3d v;
   v.eye = {-std::cos(e) * std::cos(a), std::sin(e), std::cos(e) * std::sin(a)};
-  v.right = unit_of(cross({0, 1, 0}, v.eye));
+  v.right = unit(cross({0, 1, 0}, v.eye));
   v.up = cross(v.eye, v.right);
   return v;
 }
@@ -134,7 +128,7 @@ std::uint32_t ring_vertex(int i, int k) { return static_cast<std::uint32_t>(i ==
 
 void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool main) {
   // The light over the eye's shoulder: up and to the left of it.
-  const Vec3 light = unit_of(add(add(v.eye, mul(0.6, v.up)), mul(-0.4, v.right)));
+  const Vec3 light = unit(v.eye + 0.6 * v.up + -0.4 * v.right);
   struct Facet {
     double depth;
     std::vector<Px> pts;
@@ -146,11 +140,11 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
     const Vec3 a = m.vertices[t[0]];
     const Vec3 b = m.vertices[t[1]];
     const Vec3 c = m.vertices[t[2]];
-    const Vec3 n = unit_of(cross(sub(b, a), sub(c, a)));  // towards the feed side
+    const Vec3 n = unit(cross(b - a, c - a));  // towards the feed side
     const bool front = dot(n, v.eye) > 0;
     const double lit = std::abs(dot(n, light));
     const std::string_view base = main ? (front ? kMainFront : kMainBack) : (front ? kSubFront : kSubBack);
-    const Vec3 centre = mul(1.0 / 3, add(add(a, b), c));
+    const Vec3 centre = (1.0 / 3) * (a + b + c);
     facets.push_back({v.depth(centre), {v.at(a), v.at(b), v.at(c)}, shaded(base, 0.62 + 0.38 * lit)});
   }
   std::sort(facets.begin(), facets.end(), [](const Facet& x, const Facet& y) { return x.depth < y.depth; });
@@ -284,7 +278,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   const Vec3 out{m0.x, m0.y, s.beam_end};
   svg::polyline(doc, {v.at(f.F2), v.at(s0), v.at(m0), v.at(out)}, {kRayColour, 1.5}, "central-ray");
   arrowhead(doc, v.at(out), v.at(m0), kRayColour);
-  arrowhead(doc, v.at(add(f.F2, mul(0.55, sub(s0, f.F2)))), v.at(f.F2), kRayColour, 7);
+  arrowhead(doc, v.at(f.F2 + 0.55 * (s0 - f.F2)), v.at(f.F2), kRayColour, 7);
 
   // The foci.
   const Px p1 = v.at(f.F1);

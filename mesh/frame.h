@@ -29,15 +29,10 @@
 
 #include "geometry/forward.h"
 #include "geometry/raytrace.h"
+#include "geometry/vec3.h"
 
 namespace ombrelta {
 
-/// A point or a direction in the frame.
-struct Vec3 {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-};
 
 /// The frame in words, for the files and the JSON that carry it.
 inline constexpr std::string_view kFrameOrigin =

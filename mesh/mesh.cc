@@ -12,13 +12,6 @@ namespace ombrelta {
 
 namespace {
 
-Vec3 operator+(const Vec3& a, const Vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(const Vec3& a, const Vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(double s, const Vec3& v) { return {s * v.x, s * v.y, s * v.z}; }
-double dot(const Vec3& a, const Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-double norm(const Vec3& v) { return std::sqrt(dot(v, v)); }
-Vec3 unit(const Vec3& v) { return (1.0 / norm(v)) * v; }
-
 // The cone of directions a surface is parametrised by: its axis, two unit vectors across it
 // (azimuth 0 along e1, π/2 along e2) and its half angle.
 struct Cone {

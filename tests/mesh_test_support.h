@@ -31,13 +31,6 @@ inline const std::vector<Case> kCases = {
 
 inline DoubleDesign design(const Case& c) { return forward_design(c.F, rad(c.THO), rad(c.THS), rad(c.THE)); }
 
-inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline Vec3 operator*(double s, Vec3 v) { return {s * v.x, s * v.y, s * v.z}; }
-inline double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-inline double norm(Vec3 v) { return std::sqrt(dot(v, v)); }
-inline Vec3 unit(Vec3 v) { return (1 / norm(v)) * v; }
 inline double angle(Vec3 a, Vec3 b) { return std::atan2(norm(cross(a, b)), dot(a, b)); }
 inline Vec3 reflect(Vec3 d, Vec3 n) { return d - (2 * dot(d, unit(n))) * unit(n); }
 

@@ -171,6 +171,8 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   const double ths = std::stod(out[2].substr(head.size(), out[2].size() - head.size() - tail.size()));
   EXPECT_GT(ths, 0.0);
   EXPECT_LT(ths, 9.5273);
+  // The end is where the feed reaches the main reflector: G1 and G2 (h 0) in tan(THS/2) and
+  // tan(THO/2), then G3, G4 and G5, give Lm = 0 at Dm = 3.198749 (bisection outside the program).
   EXPECT_EQ(out[3], "no design: Dm must lie above 3.19875 (F=3, Ds=0.9, Te=10 held)");
 
   const testing::Run json = run_design(with(none, {"--json"}));

@@ -68,10 +68,8 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
   return out;
 }
 
-DoubleDesign design_in_double(const Design& d) { return d.complete() ? d.exact : to_double(d.g); }
-
 void append_geometry_json(std::string& out, const Design& d, std::string_view unit) {
-  append_geometry_json(out, d.g, trace_design(d.g), frame_3d_json(design_in_double(d), unit));
+  append_geometry_json(out, d.g, trace_design(d.g), frame_3d_json(d.wide(), unit));
 }
 
 void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t,

@@ -43,8 +43,4 @@ void append_geometry_json(std::string& out, const DesignGeometry& g, const Trace
 /// cli/mesh_output.h, from the design in double): the frame the --stl, --obj and --rims files are in.
 void append_geometry_json(std::string& out, const Design& d, std::string_view unit);
 
-/// The design in double the meshes, the 3-D view and frame_3d are made of: the complete solver's
-/// own, or the dialogue's float record widened (to_double).
-DoubleDesign design_in_double(const Design& d);
-
 }  // namespace ombrelta::cli

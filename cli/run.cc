@@ -245,7 +245,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
       for (std::size_t k = 0; k < meshed.size(); ++k) {
         MeshFiles& files = k == 0 ? *mesh_files : *more_mesh[k - 1];
-        const MeshFault fault = files.write(design_in_double(meshed[k]), r.mesh_tolerance, r.unit);
+        const MeshFault fault = files.write(meshed[k].wide(), r.mesh_tolerance, r.unit);
         if (fault == MeshFault::kNone) continue;
         write_quietly(err_fd, prefix + "the design" + which_solution(meshed[k]) + " cannot be meshed (" +
                                   std::string(mesh_fault_text(fault)) + "): no --stl, --obj or --rims file of it written\n");
@@ -268,11 +268,11 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         // cannot be meshed leaves its file as it was.
         if (svg_file && r.view_3d) {
           const std::string view =
-              view_3d_svg(design_in_double(single[k]), r.unit, view_title(r, single[k]));
+              view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]));
           if (view.empty()) {
             write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
                                       " cannot be meshed (" +
-                                      std::string(mesh_fault_text(mesh_design_fault(design_in_double(single[k])))) +
+                                      std::string(mesh_fault_text(mesh_design_fault(single[k].wide()))) +
                                       "): its --svg file is not written\n");
             unmeshed = true;
           } else {

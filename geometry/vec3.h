@@ -5,7 +5,9 @@
 
 #include <cmath>
 
-namespace ombrelta {
+// In a namespace of their own, found by argument-dependent lookup wherever a Vec3 is handed to
+// them, so that `unit`, `dot` and `cross` do not stand in the way of locals of those names.
+namespace ombrelta::space {
 
 /// A point or a direction in space.
 struct Vec3 {
@@ -25,4 +27,8 @@ inline double norm(const Vec3& v) { return std::sqrt(dot(v, v)); }
 /// `v` scaled to length 1.
 inline Vec3 unit(const Vec3& v) { return (1.0 / norm(v)) * v; }
 
+}  // namespace ombrelta::space
+
+namespace ombrelta {
+using space::Vec3;
 }  // namespace ombrelta

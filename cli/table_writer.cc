@@ -1,0 +1,173 @@
+// The readable table: a design's quantities one per line with the antenna figures and the checks,
+// or a sweep's designs one per row; warnings on standard error.
+#include <algorithm>
+
+#include "cli/design_words.h"
+#include "cli/json_csv.h"
+#include "cli/output.h"
+#include "cli/parameters.h"
+#include "cli/performance.h"
+#include "cli/quantities.h"
+#include "geometry/degrees.h"
+#include "lexical/number_text.h"
+
+namespace ombrelta::cli {
+
+namespace {
+
+void append_padded(std::string& out, std::string_view s, std::size_t width, bool right) {
+  const std::size_t fill = s.size() < width ? width - s.size() : 0;
+  if (right) out.append(fill, ' ');
+  out += s;
+  if (!right) out.append(fill, ' ');
+}
+
+std::string float_text(float v) {
+  std::string s;
+  append_float(s, v);
+  return s;
+}
+
+// "Ds 0.3, Te 12": the swept values of a design, as given (an angle in degrees).
+std::string swept_values(const Request& r, const Design& d) {
+  std::string s;
+  for (const SweepAxis& a : r.sweeps) {
+    const ParamInfo& p = param_info(a.param);
+    if (!s.empty()) s += ", ";
+    s += std::string(p.symbol) + " " +
+         (d.complete() ? shortest(d.typed[static_cast<std::size_t>(a.param)])
+                       : float_text(p.angle ? degrees(d.g.*p.field) : d.g.*p.field));
+  }
+  return s;
+}
+
+// "row 7 (To 36)" for a row of the dialogue's solver; "point 7 (To 36)" for the complete
+// solver's, whose row numbers are known only when the rows are written.
+std::string where(const Request& r, const Design& d) {
+  return (d.complete() ? "point " + std::to_string(d.point) : "row " + std::to_string(d.row)) + " (" +
+         swept_values(r, d) + "): ";
+}
+
+// The heading of a solution among several: "Solution 2 of 2".
+std::string solution_heading(const Design& d) {
+  return "Solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
+}
+
+// ---- The readable table ------------------------------------------------------------------------
+
+class TextWriter : public Writer {
+ public:
+  explicit TextWriter(const Request& r)
+      : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
+        value_(complete_ ? kExactValue : kValue) {}
+
+  void begin(std::string& out) const override {
+    out += run_title(r_) + "\n\n";
+    if (!sweep_) return;
+    append_padded(out, "row", row_width(), true);
+    for (const QuantityInfo& q : kQuantities) {
+      out += ' ';
+      append_padded(out, q.name, value_, true);
+    }
+    if (r_.check) out += "  check";
+    if (complete_) out += "  point  solution";
+    out += "  note\n";
+  }
+
+  void row_head(std::int64_t row, std::string& out) const override {
+    if (sweep_) append_padded(out, std::to_string(row), row_width(), true);
+  }
+
+  void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
+    const std::vector<std::string> warnings = design_warnings(d, r_.unit);
+    if (!warnings.empty()) {
+      err += kMessagePrefix;
+      if (sweep_) err += where(r_, d);
+      err += (d.solutions == 0 ? "" : "warning: ") + joined(warnings, "; ") + "\n";
+    }
+    if (sweep_) {
+      for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+        out += ' ';
+        std::string text = quantity_text(r_, d, i);
+        if (text.empty()) text = d.complete() ? "-" : float_text(shown(kQuantities[i], d.g));
+        append_padded(out, text, value_, true);
+      }
+      if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
+      if (r_.check && check == nullptr) out += "  -    ";
+      if (complete_) {
+        out += "  ";
+        append_padded(out, std::to_string(d.point), 5, true);
+        out += "  ";
+        append_padded(out, d.solutions == 0 ? "-" : std::to_string(d.solution) + "/" + std::to_string(d.solutions), 8,
+                      true);
+      }
+      std::string note;
+      if (d.warnings.any()) note = "warning";
+      const Status status = design_status(d);
+      if (status == Status::kNotFinite || status == Status::kUnsound || status == Status::kNoDesign) {
+        if (!note.empty()) note += ", ";
+        note += status_text(status);
+      }
+      out += note.empty() ? "\n" : "  " + note + "\n";
+      if (check != nullptr && !check->pass()) {
+        err += std::string(kMessagePrefix) + where(r_, d) + "check failed: " + check_summary(*check) + "\n";
+      }
+      return;
+    }
+    if (d.solutions == 0) {
+      for (const std::string& line : no_design_lines(r_, d)) out += line + "\n";
+      return;
+    }
+    if (d.solutions > 1) out += std::string(d.solution > 1 ? "\n" : "") + solution_heading(d) + "\n\n";
+    out += "  ";
+    append_padded(out, "Quantity", kLabel, false);
+    append_padded(out, "Name", kName, false);
+    append_padded(out, "Value", value_, true);
+    out += "  ";
+    append_padded(out, "Unit", unit_width(), false);
+    out += "\n";
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+      const QuantityInfo& q = kQuantities[i];
+      out += "  ";
+      append_padded(out, kQuantityWords[i].label, kLabel, false);
+      append_padded(out, q.name, kName, false);
+      std::string text = quantity_text(r_, d, i);
+      if (text.empty()) text = float_text(shown(q, d.g));
+      append_padded(out, text, value_, true);
+      out += "  ";
+      append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
+      out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
+    }
+    out += "\nAntenna figures, by geometrical optics:\n";
+    for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+    out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+    if (check == nullptr) return;
+    out += '\n';  // check_lines heads the checks itself
+    for (const std::string& l : check_lines(*check)) out += l + "\n";
+  }
+
+  void end(std::int64_t rows, std::int64_t failed, std::string& out) const override {
+    if (!r_.check || !sweep_) return;
+    out += "\n" + std::to_string(failed) + " of " + std::to_string(rows) + " designs fail a check.\n";
+  }
+
+ private:
+  static constexpr std::size_t kLabel = 32;
+  static constexpr std::size_t kName = 7;
+  static constexpr std::size_t kValue = 14;
+  static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double
+
+  std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
+  std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }
+
+  const Request& r_;
+  bool sweep_;
+  bool complete_;
+  std::size_t value_;  // the width of a value's column
+};
+
+}  // namespace
+
+std::unique_ptr<Writer> make_table_writer(const Request& r) { return std::make_unique<TextWriter>(r); }
+
+}  // namespace ombrelta::cli

@@ -9,7 +9,7 @@
 
 #include "cli/performance.h"
 #include "cli/soundness.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/forward.h"
 #include "lexical/number_text.h"
 

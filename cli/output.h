@@ -33,8 +33,9 @@ class Writer {
   virtual void row_head(std::int64_t row, std::string& out) const = 0;
   /// One design and, with --check, its checks, without the head. Called from several threads at once.
   virtual void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const = 0;
-  /// After the last design; `failed` of `rows` designs failed a check.
-  virtual void end(std::int64_t rows, std::int64_t failed, std::string& out) const = 0;
+  /// After the last design; `failed` of the `designs` made (a point with none not counted) failed
+  /// a check.
+  virtual void end(std::int64_t designs, std::int64_t failed, std::string& out) const = 0;
 };
 
 /// The writer of the request's format: one of the three below.

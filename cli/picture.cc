@@ -17,7 +17,7 @@
 #include "cli/performance.h"
 #include "cli/quantities.h"
 #include "cli/svg.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/options.h"
 #include "geometry/raytrace.h"
 #include "lexical/number_text.h"

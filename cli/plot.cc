@@ -12,7 +12,7 @@
 #include "cli/parameters.h"
 #include "cli/performance.h"
 #include "cli/svg.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/degrees.h"
 #include "geometry/forward.h"
 #include "geometry/options.h"

@@ -5,7 +5,7 @@
 #include "cli/check.h"
 #include "cli/mesh_output.h"
 #include "cli/output.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/degrees.h"
 
 namespace ombrelta::cli {

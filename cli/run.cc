@@ -223,7 +223,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
     progress.clear();
     std::string tail;
-    writer->end(written, failed, tail);
+    writer->end(made, failed, tail);
     write_all(out_fd, tail, kStandardOutput);
 
     if (plot) svg_file->commit(plot->svg());

@@ -146,9 +146,13 @@ class TextWriter : public Writer {
     for (const std::string& l : check_lines(*check)) out += l + "\n";
   }
 
-  void end(std::int64_t rows, std::int64_t failed, std::string& out) const override {
+  void end(std::int64_t designs, std::int64_t failed, std::string& out) const override {
     if (!r_.check || !sweep_) return;
-    out += "\n" + std::to_string(failed) + " of " + std::to_string(rows) + " designs fail a check.\n";
+    out += '\n';
+    out += std::to_string(failed);
+    out += " of ";
+    out += std::to_string(designs);
+    out += designs == 1 ? " design fails a check.\n" : " designs fail a check.\n";
   }
 
  private:

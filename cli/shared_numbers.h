@@ -1,6 +1,6 @@
-// Small helpers that the checks and the pictures share: the not-a-number of a measurement that
-// could not be made, a float of the design record widened to double, whether a traced point is
-// there, and a point of a picture.
+// The small numbers that the checks, the figures and the pictures share: the not-a-number of a
+// measurement that could not be made, a float of the design record widened to double, whether a
+// traced point is there, and a point of a picture in pixels.
 #pragma once
 
 #include <cmath>

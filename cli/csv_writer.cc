@@ -38,7 +38,7 @@ class CsvWriter : public Writer {
       out += ',';
       out += q.name;
     }
-    out += ",status,warnings,length_unit,solver,point,solution,solutions,";
+    out += ",status,warnings,length_unit,solver,point,solution,solutions,branch,";
     append_performance_csv_header(out);
     if (r_.check) out += ",check,failed";
     out += "\n";
@@ -46,7 +46,12 @@ class CsvWriter : public Writer {
 
   void row_head(std::int64_t row, std::string& out) const override { out += std::to_string(row); }
 
-  void row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
+  // The branch's field, empty for a point with no design.
+  void branch_text(int branch, std::string& out) const override {
+    if (branch > 0) out += std::to_string(branch);
+  }
+
+  std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
     out += option_;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (i > 0) out += ',';
@@ -64,6 +69,8 @@ class CsvWriter : public Writer {
     out += ',';
     out += std::to_string(d.solutions);
     out += ',';
+    const std::size_t branch_at = out.size();
+    out += ',';
     if (d.solutions > 0 && design_status(d) != Status::kNotFinite) {
       append_performance_csv(out, d.performance);
     } else {
@@ -76,6 +83,7 @@ class CsvWriter : public Writer {
       out += ",,";
     }
     out += '\n';
+    return branch_at;
   }
 
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}

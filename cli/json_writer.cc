@@ -43,12 +43,21 @@ class JsonWriter : public Writer {
 
   void begin(std::string& /*out*/) const override {}
 
-  void row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
+  // "branch" beside "solution", of the complete solver's designs.
+  void branch_text(int branch, std::string& out) const override {
+    if (branch == 0) return;
+    out += R"(,"branch":)";
+    out += std::to_string(branch);
+  }
+
+  std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
     out += shared_;
+    std::size_t branch_at = kNoBranch;
     if (d.complete()) {
       out += R"(,"point":)" + std::to_string(d.point);
       if (d.solutions > 0) out += R"(,"solution":)" + std::to_string(d.solution);
       out += R"(,"solutions":)" + std::to_string(d.solutions);
+      branch_at = out.size();
     }
     out += R"(,"quantities":{)";
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
@@ -76,7 +85,7 @@ class JsonWriter : public Writer {
       append_feasible(out, d, r_.unit);
       out += R"(,"performance":null})";
       out += '\n';
-      return;
+      return branch_at;
     }
     out += R"(,"geometry":)";
     append_geometry_json(out, d, r_.unit);
@@ -125,6 +134,7 @@ class JsonWriter : public Writer {
       out += '}';
     }
     out += "}\n";
+    return branch_at;
   }
 
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}

@@ -31,8 +31,15 @@ class Writer {
   /// The head of a design's row, which carries its row number; written in row order, before the
   /// text of row().
   virtual void row_head(std::int64_t row, std::string& out) const = 0;
-  /// One design and, with --check, its checks, without the head. Called from several threads at once.
-  virtual void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const = 0;
+  /// Where a row has no place for its design's branch.
+  static constexpr std::size_t kNoBranch = std::string::npos;
+  /// One design and, with --check, its checks, without the head. Called from several threads at
+  /// once. Returns where in `out` the design's branch goes (kNoBranch: nowhere): the branches
+  /// are numbered only as the rows are written in order (cli/branches.h), and branch_text's text
+  /// is put there then.
+  virtual std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const = 0;
+  /// The text of a design's branch, at the place row() gave (0: a point with no design).
+  virtual void branch_text(int branch, std::string& out) const = 0;
   /// After the last design; `failed` of the `designs` made (a point with none not counted) failed
   /// a check.
   virtual void end(std::int64_t designs, std::int64_t failed, std::string& out) const = 0;

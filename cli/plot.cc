@@ -236,12 +236,13 @@ void SweepPlot::add(const Design& d) {
   } else {
     ++unphysical_;
   }
-  if (d.solution <= 1) {
+  // One series per solution branch (cli/branches.h), the first in the curve itself.
+  if (d.branch <= 1) {
     take(curves_[static_cast<std::size_t>(c)], d, drawn);
     return;
   }
   const auto it = std::find_if(branches_.begin(), branches_.end(),
-                               [&](const Curve& b) { return b.index == j && b.branch == d.solution; });
+                               [&](const Curve& b) { return b.index == j && b.branch == d.branch; });
   if (it != branches_.end()) {
     take(*it, d, drawn);
     return;
@@ -250,7 +251,7 @@ void SweepPlot::add(const Design& d) {
   const auto n = static_cast<std::size_t>(stretches_);
   Curve branch{j, std::vector<std::vector<Span>>(quantities_.size() + figures_.size(), std::vector<Span>(n)),
                std::vector<bool>(n, false),
-               d.solution};
+               d.branch};
   take(branch, d, drawn);
   branches_.push_back(std::move(branch));
 }
@@ -302,8 +303,8 @@ std::string SweepPlot::svg() const {
                      std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.");
   }
   if (!branches_.empty()) {
-    header.emplace_back("Dotted in a curve's colour: the second, third, ... solution at each point (ascending THS), "
-                     "each branch a series of its own.");
+    header.emplace_back("Dotted in a curve's colour: the further solution branches, numbered along the sweep as "
+                     "each goes on, each a series of its own.");
   }
   if (unphysical_ > 0) {
     header.push_back(std::to_string(unphysical_) + (unphysical_ == 1 ? " row is" : " rows are") +

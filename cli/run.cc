@@ -134,6 +134,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t written = 0;  // rows written
   std::int64_t made = 0;     // designs made
   bool unmeshed = false;     // a design to mesh or draw in 3-D could not be meshed
+  BranchNumbering numbering(r);
   try {
     // The files exist as temporary files from here on, and take their names only at the end.
     std::unique_ptr<OutputFile> svg_file;
@@ -166,9 +167,11 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
-          writer->row(d, checked ? &report : nullptr, block.out, block.err);
+          const std::size_t branch_at = writer->row(d, checked ? &report : nullptr, block.out, block.err);
           if (d.solutions > 0) ++block.designs_made;
-          if (keep_single || (plot && plot->wants(point)) || point == mesh_point) block.designs.push_back(std::move(d));
+          const bool kept = keep_single || (plot && plot->wants(point)) || point == mesh_point;
+          block.found.push_back({point, d.solutions, branch_key(d.wide()), kept, branch_at});
+          if (kept) block.designs.push_back(std::move(d));
         }
       }
     };
@@ -193,14 +196,34 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         progress.clear();
         write_quietly(err_fd, block.err);
       }
+      // Each design's branch, numbered point by point in row order.
+      std::vector<int> branches(block.found.size(), 0);
+      for (std::size_t k = 0; k < block.found.size();) {
+        std::size_t end = k;
+        std::vector<BranchKey> keys;
+        for (; end < block.found.size() && block.found[end].point == block.found[k].point; ++end) {
+          if (block.found[end].solutions > 0) keys.push_back(block.found[end].key);
+        }
+        const std::vector<int> numbers = numbering.next(block.found[k].point, keys);
+        std::copy(numbers.begin(), numbers.end(), branches.begin() + static_cast<std::ptrdiff_t>(k));
+        k = end;
+      }
+      std::size_t kept = 0;
+      for (std::size_t k = 0; k < block.found.size(); ++k) {
+        if (block.found[k].kept) block.designs[kept++].branch = branches[k];
+      }
       if (!block.out.empty()) {
-        // Each design's row number in front of its text, counted across the blocks.
+        // Each design's row number and branch in front of its text, counted across the blocks.
         std::string text;
-        text.reserve(block.out.size() + block.starts.size() * 12);
+        text.reserve(block.out.size() + block.starts.size() * 16);
         for (std::size_t k = 0; k < block.starts.size(); ++k) {
+          const std::size_t start = block.starts[k];
           const std::size_t end = k + 1 < block.starts.size() ? block.starts[k + 1] : block.out.size();
+          const std::size_t at = std::min(block.found[k].branch_at, end);
           writer->row_head(++written, text);
-          text.append(block.out, block.starts[k], end - block.starts[k]);
+          text.append(block.out, start, at - start);
+          if (at < end) writer->branch_text(branches[k], text);
+          text.append(block.out, at, end - at);
         }
         progress.clear();
         write_all(out_fd, text, kStandardOutput);

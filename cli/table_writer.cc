@@ -70,7 +70,7 @@ class TextWriter : public Writer {
       append_padded(out, q.name, value_, true);
     }
     if (r_.check) out += "  check";
-    if (complete_) out += "  point  solution";
+    if (complete_) out += "  point  solution  branch";
     out += "  note\n";
   }
 
@@ -78,7 +78,13 @@ class TextWriter : public Writer {
     if (sweep_) append_padded(out, std::to_string(row), row_width(), true);
   }
 
-  void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
+  // A complete solver's sweep row: "-" for a point with no design.
+  void branch_text(int branch, std::string& out) const override {
+    append_padded(out, branch > 0 ? std::to_string(branch) : "-", kBranch, true);
+  }
+
+  std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
+    std::size_t branch_at = kNoBranch;
     const std::vector<std::string> warnings = design_warnings(d, r_.unit);
     if (!warnings.empty()) {
       err += kMessagePrefix;
@@ -100,6 +106,8 @@ class TextWriter : public Writer {
         out += "  ";
         append_padded(out, d.solutions == 0 ? "-" : std::to_string(d.solution) + "/" + std::to_string(d.solutions), 8,
                       true);
+        out += "  ";
+        branch_at = out.size();
       }
       std::string note;
       if (d.warnings.any()) note = "warning";
@@ -112,11 +120,11 @@ class TextWriter : public Writer {
       if (check != nullptr && !check->pass()) {
         err += std::string(kMessagePrefix) + where(r_, d) + "check failed: " + check_summary(*check) + "\n";
       }
-      return;
+      return branch_at;
     }
     if (d.solutions == 0) {
       for (const std::string& line : no_design_lines(r_, d)) out += line + "\n";
-      return;
+      return branch_at;
     }
     if (d.solutions > 1) out += std::string(d.solution > 1 ? "\n" : "") + solution_heading(d) + "\n\n";
     out += "  ";
@@ -141,9 +149,10 @@ class TextWriter : public Writer {
     out += "\nAntenna figures, by geometrical optics:\n";
     for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
     out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
-    if (check == nullptr) return;
+    if (check == nullptr) return branch_at;
     out += '\n';  // check_lines heads the checks itself
     for (const std::string& l : check_lines(*check)) out += l + "\n";
+    return branch_at;
   }
 
   void end(std::int64_t designs, std::int64_t failed, std::string& out) const override {
@@ -157,6 +166,7 @@ class TextWriter : public Writer {
 
  private:
   static constexpr std::size_t kLabel = 32;
+  static constexpr std::size_t kBranch = 6;
   static constexpr std::size_t kName = 7;
   static constexpr std::size_t kValue = 14;
   static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double

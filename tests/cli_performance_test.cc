@@ -481,11 +481,11 @@ TEST(PerformanceThroughTheCommand, CsvHasTheFiguresColumnsAlways) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = testing::lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(",solutions," + names), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(",solutions,branch," + names), std::string::npos) << lines[0];
     const std::vector<std::string> row = testing::csv_cells(lines[1]);
-    ASSERT_EQ(row.size(), 22 + kKeys.size());
+    ASSERT_EQ(row.size(), 23 + kKeys.size());
     const auto cell = [&](std::string_view key) {
-      return row[22 + static_cast<std::size_t>(std::ranges::find(kKeys, key) - kKeys.begin())];
+      return row[23 + static_cast<std::size_t>(std::ranges::find(kKeys, key) - kKeys.begin())];
     };
     EXPECT_EQ(cell("alpha_deg"), "45");
     EXPECT_EQ(cell("feed_in_beam"), "true");

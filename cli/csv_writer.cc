@@ -51,7 +51,8 @@ class CsvWriter : public Writer {
     if (branch > 0) out += std::to_string(branch);
   }
 
-  std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
+  std::size_t row(const Design& d, const CheckReport* check, std::string& out,
+                  std::vector<Remark>& /*remarks*/) const override {
     out += option_;
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (i > 0) out += ',';
@@ -71,7 +72,7 @@ class CsvWriter : public Writer {
     out += ',';
     const std::size_t branch_at = out.size();
     out += ',';
-    if (d.solutions > 0 && design_status(d) != Status::kNotFinite) {
+    if (has_figures(d)) {
       append_performance_csv(out, d.performance);
     } else {
       out += empty_performance_;
@@ -93,7 +94,8 @@ class CsvWriter : public Writer {
   std::string option_;
   std::string unit_;  // ",m": the length unit's field, the same in every row
   std::string solver_;
-  // The figures' fields of a point with no design: all empty.
+  // The figures' fields of a point with no design, or of a design that is no physical antenna:
+  // all empty.
   std::string empty_performance_ = std::string(kPerformanceKeys.size() - 1, ',');
 };
 

@@ -119,6 +119,8 @@ std::vector<std::string> design_warnings(const Design& d, std::string_view unit)
   return texts;
 }
 
+bool has_figures(const Design& d) { return d.solutions > 0 && physical(d.wide()); }
+
 bool prescribed(const Request& r, float DesignGeometry::*field) {
   return std::any_of(r.params.begin(), r.params.end(), [field](Param p) { return param_info(p).field == field; });
 }
@@ -173,6 +175,9 @@ std::string no_design_reason(const NoDesign& none, std::string_view unit) {
     const std::vector<std::string> reasons = unsound_reasons(*none.nearest, unit);
     if (!reasons.empty()) return reasons.front();
   }
+  // The parameters fix a design (the feasible ranges are there), but no angle THS closes the
+  // relations with them at all: no candidate to name a failed condition of.
+  if (!none.first_failure && !none.feasible.empty()) return std::string(kNoAntennaHasThese);
   return none.why;
 }
 

@@ -39,10 +39,23 @@ std::string quantity_text(const Request& r, const Design& d, std::size_t i);
 /// then per prescribed value "Ds must lie in 0.31..0.52 (Dm=1, F=3, Te=10 held)".
 std::vector<std::string> no_design_lines(const Request& r, const Design& d);
 
+/// Why values that fix a design give none when no angle THS closes the relations with them.
+inline constexpr std::string_view kNoAntennaHasThese =
+    "no open Cassegrain antenna has these four values, whatever the half angle THS (0° to 90°) under which F1 "
+    "sees its main reflector";
+
 /// Why a prescription gives no design, in words: the first failed condition of the closure of
 /// the relations that came nearest to a design, with its values ("Te 17° is not below THS
-/// 16.13°: a Cassegrain subreflector needs Te < THS"), else the engine's reason.
+/// 16.13°: a Cassegrain subreflector needs Te < THS"); kNoAntennaHasThese when there is no such
+/// closure; else the engine's reason.
 std::string no_design_reason(const NoDesign& none, std::string_view unit);
+
+/// Whether a design's antenna figures mean anything: only a physical design's (geometry/forward.h)
+/// are given; a design that is none gets kNoFigures instead (the JSON's "performance_why", the
+/// table's line), and empty fields in the CSV.
+bool has_figures(const Design& d);
+inline constexpr std::string_view kNoFigures =
+    "the design is no physical antenna (its status and warnings say why), so its figures would mean nothing";
 
 /// Whether the request prescribes the quantity (a field of kQuantities).
 bool prescribed(const Request& r, float DesignGeometry::*field);

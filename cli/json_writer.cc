@@ -50,7 +50,8 @@ class JsonWriter : public Writer {
     out += std::to_string(branch);
   }
 
-  std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& /*err*/) const override {
+  std::size_t row(const Design& d, const CheckReport* check, std::string& out,
+                  std::vector<Remark>& /*remarks*/) const override {
     out += shared_;
     std::size_t branch_at = kNoBranch;
     if (d.complete()) {
@@ -89,12 +90,13 @@ class JsonWriter : public Writer {
     }
     out += R"(,"geometry":)";
     append_geometry_json(out, d, r_.unit);
-    // The figures of a design whose record is not all finite mean nothing: null, as for no design.
+    // The figures of a design that is no physical antenna mean nothing: null, and why.
     out += R"(,"performance":)";
-    if (design_status(d) == Status::kNotFinite) {
-      out += "null";
-    } else {
+    if (has_figures(d)) {
       append_performance_json(out, d.performance);
+    } else {
+      out += R"(null,"performance_why":)";
+      append_json_string(out, kNoFigures);
     }
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";

@@ -12,6 +12,7 @@
 #include "cli/check.h"
 #include "cli/design_words.h"
 #include "cli/json_csv.h"
+#include "cli/remarks.h"
 #include "cli/request.h"
 #include "cli/study.h"
 
@@ -33,11 +34,13 @@ class Writer {
   virtual void row_head(std::int64_t row, std::string& out) const = 0;
   /// Where a row has no place for its design's branch.
   static constexpr std::size_t kNoBranch = std::string::npos;
-  /// One design and, with --check, its checks, without the head. Called from several threads at
-  /// once. Returns where in `out` the design's branch goes (kNoBranch: nowhere): the branches
+  /// One design and, with --check, its checks, without the head, and what standard error is to say
+  /// of it (cli/remarks.h: the table's; the other formats carry theirs in the data). Called from
+  /// several threads at once. Returns where in `out` the design's branch goes (kNoBranch: nowhere): the branches
   /// are numbered only as the rows are written in order (cli/branches.h), and branch_text's text
   /// is put there then.
-  virtual std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const = 0;
+  virtual std::size_t row(const Design& d, const CheckReport* check, std::string& out,
+                          std::vector<Remark>& remarks) const = 0;
   /// The text of a design's branch, at the place row() gave (0: a point with no design).
   virtual void branch_text(int branch, std::string& out) const = 0;
   /// After the last design; `failed` of the `designs` made (a point with none not counted) failed

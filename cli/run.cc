@@ -135,6 +135,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t made = 0;     // designs made
   bool unmeshed = false;     // a design to mesh or draw in 3-D could not be meshed
   BranchNumbering numbering(r);
+  RemarkCounter remarks;
   try {
     // The files exist as temporary files from here on, and take their names only at the end.
     std::unique_ptr<OutputFile> svg_file;
@@ -167,7 +168,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
-          const std::size_t branch_at = writer->row(d, checked ? &report : nullptr, block.out, block.err);
+          const std::size_t branch_at = writer->row(d, checked ? &report : nullptr, block.out, block.remarks);
           if (d.solutions > 0) ++block.designs_made;
           const bool kept = keep_single || (plot && plot->wants(point)) || point == mesh_point;
           block.found.push_back({point, d.solutions, branch_key(d.wide()), kept, branch_at});
@@ -192,9 +193,14 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
     };
     const auto emit = [&](Block& block) {
-      if (!block.err.empty()) {
+      // What standard error says of the block's designs: a sweep's by the rule of cli/remarks.h.
+      std::string said;
+      for (const Remark& remark : block.remarks) {
+        if (r.sweeps.empty() || remarks.say(remark)) said += remark_line(remark);
+      }
+      if (!said.empty()) {
         progress.clear();
-        write_quietly(err_fd, block.err);
+        write_quietly(err_fd, said);
       }
       // Each design's branch, numbered point by point in row order.
       std::vector<int> branches(block.found.size(), 0);
@@ -248,6 +254,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     std::string tail;
     writer->end(made, failed, tail);
     write_all(out_fd, tail, kStandardOutput);
+    write_quietly(err_fd, remarks.summary());
 
     if (plot) svg_file->commit(plot->svg());
     // The meshes: one set of files per solution of the design meshed (the single design, or the

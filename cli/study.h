@@ -13,6 +13,7 @@
 #include "antenna/figures.h"
 #include "cli/branches.h"
 #include "cli/ordered_pool.h"
+#include "cli/remarks.h"
 #include "cli/request.h"
 #include "complete/solve_any.h"
 #include "geometry/design.h"
@@ -107,7 +108,7 @@ struct Block {
   std::vector<std::size_t> starts;  // where each design's text begins in `out`
   std::vector<Found> found;         // what each design of `starts` is, for its branch
   std::int64_t designs_made = 0;    // designs (rows) the block's points gave
-  std::string err;         // for standard error
+  std::vector<Remark> remarks;  // for standard error, in row order (cli/remarks.h)
   std::int64_t failed = 0; // designs that failed a check
   std::vector<Design> designs;  // the designs kept for a picture, a plot or the points
 };

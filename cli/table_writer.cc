@@ -41,11 +41,21 @@ std::string swept_values(const Request& r, const Design& d) {
   return s;
 }
 
-// "row 7 (To 36)" for a row of the dialogue's solver; "point 7 (To 36)" for the complete
-// solver's, whose row numbers are known only when the rows are written.
+// Where a design stands, for a remark: "row 7 (To 36)" for a row of the dialogue's solver;
+// "point 7 (To 36)" for the complete solver's, whose row numbers are known only when the rows are
+// written; then ", solution 2 of 2" for one of several ("solution 2 of 2" alone for a single
+// design's); empty for a single design's only one.
 std::string where(const Request& r, const Design& d) {
-  return (d.complete() ? "point " + std::to_string(d.point) : "row " + std::to_string(d.row)) + " (" +
-         swept_values(r, d) + "): ";
+  std::string s;
+  if (!r.sweeps.empty()) {
+    s = d.complete() ? "point " + std::to_string(d.point) : "row " + std::to_string(d.row);
+    s += " (" + swept_values(r, d) + ")";
+  }
+  if (d.solutions > 1) {
+    if (!s.empty()) s += ", ";
+    s += "solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
+  }
+  return s;
 }
 
 // The heading of a solution among several: "Solution 2 of 2".
@@ -71,7 +81,7 @@ class TextWriter : public Writer {
     }
     if (r_.check) out += "  check";
     if (complete_) out += "  point  solution  branch";
-    out += "  note\n";
+    out += "  status\n";
   }
 
   void row_head(std::int64_t row, std::string& out) const override {
@@ -83,13 +93,17 @@ class TextWriter : public Writer {
     append_padded(out, branch > 0 ? std::to_string(branch) : "-", kBranch, true);
   }
 
-  std::size_t row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const override {
+  std::size_t row(const Design& d, const CheckReport* check, std::string& out,
+                  std::vector<Remark>& remarks) const override {
     std::size_t branch_at = kNoBranch;
-    const std::vector<std::string> warnings = design_warnings(d, r_.unit);
-    if (!warnings.empty()) {
-      err += kMessagePrefix;
-      if (sweep_) err += where(r_, d);
-      err += (d.solutions == 0 ? "" : "warning: ") + joined(warnings, "; ") + "\n";
+    const Status status = design_status(d);
+    // The design's remark, headed by its status ("warning" for an ok design's antenna warnings).
+    // A single point with no design says why in the table itself.
+    if (d.solutions == 0) {
+      if (sweep_) remarks.push_back({where(r_, d), status_text(status), no_design_reason(*d.none, r_.unit)});
+    } else if (const std::vector<std::string> warnings = design_warnings(d, r_.unit); !warnings.empty()) {
+      remarks.push_back(
+          {where(r_, d), status == Status::kOk ? status_text(Status::kWarning) : status_text(status), joined(warnings, "; ")});
     }
     if (sweep_) {
       for (std::size_t i = 0; i < kQuantities.size(); ++i) {
@@ -109,17 +123,10 @@ class TextWriter : public Writer {
         out += "  ";
         branch_at = out.size();
       }
-      std::string note;
-      if (d.warnings.any()) note = "warning";
-      const Status status = design_status(d);
-      if (status == Status::kNotFinite || status == Status::kUnsound || status == Status::kNoDesign) {
-        if (!note.empty()) note += ", ";
-        note += status_text(status);
-      }
-      out += note.empty() ? "\n" : "  " + note + "\n";
-      if (check != nullptr && !check->pass()) {
-        err += std::string(kMessagePrefix) + where(r_, d) + "check failed: " + check_summary(*check) + "\n";
-      }
+      out += "  ";
+      out += status_text(status);
+      out += '\n';
+      if (check != nullptr && !check->pass()) remarks.push_back({where(r_, d), "check failed", check_summary(*check)});
       return branch_at;
     }
     if (d.solutions == 0) {
@@ -146,9 +153,18 @@ class TextWriter : public Writer {
       append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
       out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
     }
-    out += "\nAntenna figures, by geometrical optics:\n";
-    for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
-    out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+    out += "\nStatus: ";
+    out += status_text(status);
+    out += '\n';
+    if (has_figures(d)) {
+      out += "\nAntenna figures, by geometrical optics:\n";
+      for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+      out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+    } else {
+      out += "\nNo antenna figures: ";
+      out += kNoFigures;
+      out += ".\n";
+    }
     if (check == nullptr) return branch_at;
     out += '\n';  // check_lines heads the checks itself
     for (const std::string& l : check_lines(*check)) out += l + "\n";

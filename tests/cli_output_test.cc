@@ -181,8 +181,17 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
   const testing::Run table = run_design(impossible);
   EXPECT_EQ(table.status, 0);
   const std::vector<std::string> err = lines_of(table.err);
-  ASSERT_EQ(err.size(), 1u);  // one warning line beside the table
-  EXPECT_EQ(err[0], "ombrelta-design: warning: " + row[16]);
+  ASSERT_EQ(err.size(), 1u);  // one line beside the table, headed by the status
+  EXPECT_EQ(err[0], "ombrelta-design: unsound: " + row[16]);
+  EXPECT_NE(table.out.find("\nStatus: unsound\n"), std::string::npos) << table.out;
+
+  // No antenna figures of it (ECC −37.5 gave a Mizuguchi tilt of 28.5°): said why instead.
+  EXPECT_TRUE(o["performance"].is_null()) << o["performance"];
+  EXPECT_EQ(o["performance_why"], std::string(cli::kNoFigures));
+  for (std::size_t i = 23; i < row.size(); ++i) EXPECT_EQ(row[i], "") << "column " << i;
+  EXPECT_EQ(table.out.find("Mizuguchi"), std::string::npos) << table.out;
+  EXPECT_EQ(table.out.find("Antenna figures"), std::string::npos) << table.out;
+  EXPECT_TRUE(table.out.ends_with("\nNo antenna figures: " + std::string(cli::kNoFigures) + ".\n")) << table.out;
 }
 
 // A value that is not finite is an empty field of the CSV and null in the JSON, never "nan" or
@@ -198,7 +207,7 @@ TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
   d.g.A = std::numeric_limits<float>::infinity();
   d.g.CLR = -std::numeric_limits<float>::infinity();
   std::string out;
-  std::string err;
+  std::vector<cli::Remark> err;
   cli::make_writer(r)->row_head(1, out);
   cli::make_writer(r)->row(d, nullptr, out, err);
   EXPECT_EQ(out.find(":inf"), std::string::npos) << out;
@@ -251,9 +260,11 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
   const std::vector<std::string> lines = lines_of(run.out);
   ASSERT_GE(lines.size(), 18u);
   EXPECT_EQ(lines[0], "Option 3: Dm F To Te prescribed; lengths in mm, angles in degrees");
-  // After the quantities, the antenna figures.
+  // After the quantities, the design's status, then the antenna figures.
   EXPECT_EQ(lines[16], "");
-  EXPECT_EQ(lines[17], "Antenna figures, by geometrical optics:");
+  EXPECT_EQ(lines[17], "Status: ok");
+  EXPECT_EQ(lines[18], "");
+  EXPECT_EQ(lines[19], "Antenna figures, by geometrical optics:");
   EXPECT_EQ(lines[1], "");
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     const std::string& line = lines[i + 3];
@@ -267,25 +278,28 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
   EXPECT_NE(lines[3].find(" DM                100  mm"), std::string::npos) << lines[3];
 }
 
+// One line per design, headed by its status; in a sweep, a kind of line said once and counted.
 TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   const testing::Run one = run_design(kNoRealDesign);
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.err,
-            "ombrelta-design: warning: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
+            "ombrelta-design: not finite: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
             "number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)\n");
   const testing::Run sweep = run_design({"--solver", "dialogue", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
   EXPECT_EQ(sweep.status, 0);
   const std::vector<std::string> err = lines_of(sweep.err);
   ASSERT_EQ(err.size(), 3u);
   EXPECT_TRUE(err[0].starts_with("ombrelta-design: row 1 (F 1): warning: the feed point F2 lies inside")) << err[0];
-  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 2 (F 2): warning: root must be bracketed")) << err[1];
-  EXPECT_TRUE(err[2].starts_with("ombrelta-design: row 3 (F 3): warning: root must be bracketed")) << err[2];
+  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 2 (F 2): not finite: root must be bracketed")) << err[1];
+  // Row 3's line is row 2's: counted, and said after the table.
+  EXPECT_EQ(err[2], "ombrelta-design: not finite: the same as row 2 (F 2), with numbers of their own, for 1 more design "
+                    "(2 in all)");
   const std::vector<std::string> out = lines_of(sweep.out);
   ASSERT_EQ(out.size(), 6u);  // the title, an empty line, the column names, three rows
-  // Row 1 closed: no note. Its offset centre, 0.596295655 from the two searches in double and
+  // Row 1 closed: ok. Its offset centre, 0.596295655 from the two searches in double and
   // 0.596295536 from the same searches in float, ends the row in its shortest form.
-  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565", "0.59629554"))) << out[3];
-  EXPECT_TRUE(out[5].ends_with("nan  warning, not finite")) << out[5];
+  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565  ok", "0.59629554  ok"))) << out[3];
+  EXPECT_TRUE(out[5].ends_with("nan  not finite")) << out[5];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "cli/json_csv.h"
 #include "cli/parameters.h"
@@ -138,19 +139,21 @@ std::string title_set(const Request& r) {
   return r.option != 0 ? "option " + std::to_string(r.option) : given_symbols(r) + " prescribed";
 }
 
-std::string quantity_text(const Request& r, const Design& d, std::size_t i) {
+double quantity_value(const Request& r, const Design& d, std::size_t i) {
   const QuantityInfo& q = kQuantities[i];
-  if (!d.complete()) {
-    const float v = shown(q, d.g);
-    return std::isfinite(v) ? float_text(v) : std::string();
-  }
+  if (!d.complete()) return static_cast<double>(shown(q, d.g));
   const auto* given = std::find_if(r.params.begin(), r.params.end(),
                                    [&q](Param p) { return param_info(p).field == q.field; });
-  if (given != r.params.end()) return shortest(d.typed[static_cast<std::size_t>(*given)]);
-  if (d.solutions == 0) return {};
+  if (given != r.params.end()) return d.typed[static_cast<std::size_t>(*given)];
+  if (d.solutions == 0) return std::numeric_limits<double>::quiet_NaN();
   const double v = exact_quantity(d.exact, i);
+  return q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v;
+}
+
+std::string quantity_text(const Request& r, const Design& d, std::size_t i) {
+  const double v = quantity_value(r, d, i);
   if (!std::isfinite(v)) return {};
-  return shortest(q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v);
+  return d.complete() ? shortest(v) : float_text(static_cast<float>(v));
 }
 
 namespace {

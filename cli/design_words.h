@@ -35,6 +35,10 @@ std::string_view status_text(Status s);
 /// dialogue's the shortest decimal of its float; empty when it is not a number or infinite.
 std::string quantity_text(const Request& r, const Design& d, std::size_t i);
 
+/// The number behind quantity_text: a prescribed value as typed, an angle in degrees; the
+/// dialogue's float as a double. Not a number when the design has none.
+double quantity_value(const Request& r, const Design& d, std::size_t i);
+
 /// Why a point gives no design and where one exists, one line each: "no design: Te < THS fails",
 /// then per prescribed value "Ds must lie in 0.31..0.52 (Dm=1, F=3, Te=10 held)".
 std::vector<std::string> no_design_lines(const Request& r, const Design& d);

@@ -1,7 +1,9 @@
 // How the designs of a run are written: a readable table (one design, or one row per design of a
-// sweep), one JSON object per design, or CSV rows under a header. Every number of a design is the
-// shortest decimal that reads back to the same float; angles are in degrees as the dialogue's
-// report shows them, lengths in whatever unit the values were given in, named by --unit.
+// sweep), one JSON object per design, or CSV rows under a header. In the JSON and the CSV every
+// number of a design is the shortest decimal that reads back to the same double (the complete
+// solver's) or float (the dialogue's); the table gives kTableDigits significant digits. Angles are
+// in degrees as the dialogue's report shows them, lengths in whatever unit the values were given
+// in, named by --unit.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,10 @@ class Writer {
   /// a check.
   virtual void end(std::int64_t designs, std::int64_t failed, std::string& out) const = 0;
 };
+
+/// The significant digits of the readable table's quantities. The JSON and the CSV write the
+/// shortest decimal that reads back to the same number.
+inline constexpr int kTableDigits = 7;
 
 /// The writer of the request's format: one of the three below.
 std::unique_ptr<Writer> make_writer(const Request& r);

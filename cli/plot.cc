@@ -388,8 +388,8 @@ std::string SweepPlot::svg() const {
     // length of the designs' size (kTraceLength of it, the tolerance of the traced checks). Its
     // noise would fill the panel as if it were a real variation.
     const double largest = std::max(std::fabs(lo), std::fabs(hi));
-    const bool rounding_zero = lo <= hi && dimension == Dimension::kLength && size_ > 0 && largest > 0 &&
-                               largest <= kTraceLength * size_;
+    const bool rounding_zero =
+        lo <= hi && dimension == Dimension::kLength && largest > 0 && zero_but_for_rounding(largest, size_);
     if (rounding_zero) {
       const std::string length_unit = unit.empty() ? std::string() : " " + std::string(unit);
       std::string note = "every value within \u00B1" + significant(largest, 2);

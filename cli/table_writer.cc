@@ -1,6 +1,7 @@
 // The readable table: a design's quantities one per line with the antenna figures and the checks,
 // or a sweep's designs one per row; warnings on standard error.
 #include <algorithm>
+#include <cmath>
 
 #include "cli/design_words.h"
 #include "cli/json_csv.h"
@@ -8,6 +9,7 @@
 #include "cli/parameters.h"
 #include "cli/performance.h"
 #include "cli/quantities.h"
+#include "cli/shared_numbers.h"
 #include "geometry/degrees.h"
 #include "lexical/number_text.h"
 
@@ -69,7 +71,7 @@ class TextWriter : public Writer {
  public:
   explicit TextWriter(const Request& r)
       : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
-        value_(complete_ ? kExactValue : kValue) {}
+        digits_(kTableDigits), value_(value_width(digits_)) {}
 
   void begin(std::string& out) const override {
     out += run_title(r_) + "\n\n";
@@ -108,9 +110,7 @@ class TextWriter : public Writer {
     if (sweep_) {
       for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         out += ' ';
-        std::string text = quantity_text(r_, d, i);
-        if (text.empty()) text = d.complete() ? "-" : float_text(shown(kQuantities[i], d.g));
-        append_padded(out, text, value_, true);
+        append_padded(out, table_quantity(d, i), value_, true);
       }
       if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
       if (r_.check && check == nullptr) out += "  -    ";
@@ -146,9 +146,7 @@ class TextWriter : public Writer {
       out += "  ";
       append_padded(out, kQuantityWords[i].label, kLabel, false);
       append_padded(out, q.name, kName, false);
-      std::string text = quantity_text(r_, d, i);
-      if (text.empty()) text = float_text(shown(q, d.g));
-      append_padded(out, text, value_, true);
+      append_padded(out, table_quantity(d, i), value_, true);
       out += "  ";
       append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
       out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
@@ -184,8 +182,26 @@ class TextWriter : public Writer {
   static constexpr std::size_t kLabel = 32;
   static constexpr std::size_t kBranch = 6;
   static constexpr std::size_t kName = 7;
-  static constexpr std::size_t kValue = 14;
-  static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double
+
+  // A value's column: a sign, the digits, a point and a two-digit exponent ("-1.234567e-05"); a
+  // rarer three-digit exponent runs one character into the space before the next.
+  static std::size_t value_width(int digits) { return static_cast<std::size_t>(digits) + 6; }
+
+  // Every number of the table's quantities, with the table's significant digits.
+  std::string table_number(double v) const { return significant(v, digits_); }
+
+  // Quantity i of a design as the table shows it: "-" for a complete-solver value that is not a
+  // number, the dialogue's "nan" or "inf" as they are; a clearance that is zero but for
+  // rounding, beside the design's size, as 0 (cli/shared_numbers.h), as the plots draw it.
+  std::string table_quantity(const Design& d, std::size_t i) const {
+    double v = quantity_value(r_, d, i);
+    if (!std::isfinite(v) && d.complete()) return "-";
+    if (kQuantities[i].field == &DesignGeometry::CLR) {
+      const DoubleDesign w = d.wide();
+      if (zero_but_for_rounding(v, std::max(std::fabs(w.DM), std::fabs(w.F)))) v = 0;
+    }
+    return table_number(v);
+  }
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
   std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }
@@ -193,6 +209,7 @@ class TextWriter : public Writer {
   const Request& r_;
   bool sweep_;
   bool complete_;
+  int digits_;         // the significant digits of a quantity
   std::size_t value_;  // the width of a value's column
 };
 

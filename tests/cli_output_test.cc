@@ -2,7 +2,10 @@
 // one row per design, the readable table, and rows that cannot close kept and marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -275,7 +278,7 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
     const bool given = q.name == "DM" || q.name == "F" || q.name == "THO" || q.name == "THE";
     EXPECT_TRUE(line.ends_with("  " + unit + (given ? "  prescribed" : "  solved"))) << line;
   }
-  EXPECT_NE(lines[3].find(" DM                100  mm"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[3].find(" DM               100  mm"), std::string::npos) << lines[3];
 }
 
 // One line per design, headed by its status; in a sweep, a kind of line said once and counted.
@@ -297,9 +300,61 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   const std::vector<std::string> out = lines_of(sweep.out);
   ASSERT_EQ(out.size(), 6u);  // the title, an empty line, the column names, three rows
   // Row 1 closed: ok. Its offset centre, 0.596295655 from the two searches in double and
-  // 0.596295536 from the same searches in float, ends the row in its shortest form.
-  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565  ok", "0.59629554  ok"))) << out[3];
+  // 0.596295536 from the same searches in float, ends the row in the table's 7 digits.
+  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.5962957  ok", "0.5962955  ok"))) << out[3];
   EXPECT_TRUE(out[5].ends_with("nan  not finite")) << out[5];
+}
+
+}  // namespace
+}  // namespace ombrelta
+
+namespace ombrelta {
+namespace {
+
+// The table's numbers of a sweep against the CSV's of the same run, read as numbers: each the CSV's
+// value to 7 significant digits (a relative half unit of the 7th digit), with no more digits than
+// that; the clearance, zero but for rounding in these designs (the CSV's within 1e-15 of 0, and
+// nonzero in some), written 0. The row, at 13 quantities, stays within some 230 characters.
+TEST(DesignOutput, TheTableGivesSevenDigitsAndARoundingClearanceAsZero) {
+  const std::vector<std::string> sweep = {"F=1", "To=45", "Te=15", "--unit", "m", "--sweep", "Ds=0.31:0.334:0.002"};
+  const testing::Run table = run_design(sweep);
+  const testing::Run csv = run_design(with(sweep, {"--csv"}));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::vector<std::string> rows = lines_of(table.out);
+  const std::vector<std::string> records = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), records.size() + 2);  // the title and an empty line above the header
+  bool tiny_clearance = false;
+  for (std::size_t k = 1; k < records.size(); ++k) {
+    const std::vector<std::string> record = testing::csv_cells(records[k]);
+    std::istringstream cells(rows[k + 2]);
+    std::vector<std::string> shown;
+    for (std::string c; cells >> c;) shown.push_back(c);
+    EXPECT_LE(rows[k + 2].size(), 230u);
+    ASSERT_GE(shown.size(), 1 + kQuantities.size());
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+      const std::string& text = shown[i + 1];  // after the row number
+      const double want = std::stod(record[2 + i]);
+      SCOPED_TRACE(std::string(kQuantities[i].name) + " " + text + " against " + record[2 + i]);
+      if (kQuantities[i].name == "CLR") {
+        EXPECT_LT(std::fabs(want), 1e-15);
+        if (want != 0) tiny_clearance = true;
+        EXPECT_EQ(text, "0");
+        continue;
+      }
+      EXPECT_NEAR(std::stod(text), want, 5e-7 * std::fabs(want));
+      // The significant digits: the mantissa's, leading zeros aside.
+      std::string digits;
+      for (const char c : text.substr(0, text.find('e'))) {
+        if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+      }
+      EXPECT_LE(digits.size(), 7u);
+    }
+  }
+  EXPECT_TRUE(tiny_clearance);
+  // A clearance that is a margin, not rounding, is written as it is.
+  const testing::Run margin = run_design({"F=1", "To=45", "Ds=0.2", "Te=15", "CLR=0.003"});
+  ASSERT_EQ(margin.status, 0) << margin.err;
+  EXPECT_NE(margin.out.find(" CLR            0.003  "), std::string::npos) << margin.out;
 }
 
 }  // namespace

@@ -76,9 +76,10 @@ std::vector<int> BranchNumbering::next(std::int64_t point, std::span<const Branc
   if (fast_ > 1 && !row_start && previous_point_ == point - 1) {
     match(keys, previous_.keys, previous_.branches, branches);
   }
-  for (int& b : branches) {
+  // Each design left over starts a branch of its own.
+  std::ranges::for_each(branches, [this](int& b) {
     if (b == 0) b = ++last_;
-  }
+  });
   Numbered now{std::vector<BranchKey>(keys.begin(), keys.end()), branches};
   if (whole_rows_ || row_start) {
     const std::size_t slot = whole_rows_ ? static_cast<std::size_t>((point - 1) % fast_) : 0;

@@ -69,25 +69,31 @@ std::vector<int> BranchNumbering::next(std::int64_t point, std::span<const Branc
     std::fill(branches.begin(), branches.end(), 1);
     return branches;
   }
-  // One row back (the point before, in a sweep), then the point before along the fastest axis.
+  // One row back, then the last point before along the fastest axis that had designs. In a single
+  // sweep those are one: the last point before that had designs.
   const bool row_start = (point - 1) % fast_ == 0;
-  const Numbered* back = whole_rows_ || row_start ? kept(point - fast_) : nullptr;
-  if (back != nullptr) match(keys, back->keys, back->branches, branches);
-  if (fast_ > 1 && !row_start && previous_point_ == point - 1) {
-    match(keys, previous_.keys, previous_.branches, branches);
+  const bool same_row = previous_point_ > 0 && (previous_point_ - 1) / fast_ == (point - 1) / fast_;
+  if (fast_ == 1) {
+    if (previous_point_ > 0) match(keys, previous_.keys, previous_.branches, branches);
+  } else {
+    const Numbered* back = whole_rows_ || row_start ? kept(point - fast_) : nullptr;
+    if (back != nullptr) match(keys, back->keys, back->branches, branches);
+    if (same_row) match(keys, previous_.keys, previous_.branches, branches);
   }
   // Each design left over starts a branch of its own.
   std::ranges::for_each(branches, [this](int& b) {
     if (b == 0) b = ++last_;
   });
   Numbered now{std::vector<BranchKey>(keys.begin(), keys.end()), branches};
-  if (whole_rows_ || row_start) {
+  if (fast_ > 1 && (whole_rows_ || row_start)) {
     const std::size_t slot = whole_rows_ ? static_cast<std::size_t>((point - 1) % fast_) : 0;
     rows_[slot] = now;
     at_[slot] = point;
   }
-  previous_ = std::move(now);
-  previous_point_ = point;
+  if (!keys.empty()) {
+    previous_ = std::move(now);
+    previous_point_ = point;
+  }
   return branches;
 }
 

@@ -4,13 +4,14 @@
 // the next), which a plot would join into a false cliff.
 //
 // The rule. The points are taken in row order. Each point's designs are matched to those of its
-// neighbours already numbered: first to the point one row back along the slower axis of a grid
-// (the neighbour along a plotted curve; the previous point of a single sweep), then, for designs
-// still unmatched, to the previous point along the fastest axis. A match pairs the two designs
-// nearest in the six primary parameters (angles in radians, lengths over the pair's size, the
-// larger |DM| or |F|; a parameter that is not finite counts for nothing), the nearest pair first,
-// each design at most once; a design left over starts a new branch, numbered one above every
-// number given so far. A point with no design breaks every branch through it. Designs of the
+// neighbours already numbered: in a single sweep, the last point before it that had designs; in a
+// grid, first the point one row back along the slower axis (the neighbour along a plotted curve),
+// then, for designs still unmatched, the last point before it in its row that had designs. A
+// match pairs the two designs nearest in the six primary parameters (angles in radians, lengths
+// over the pair's size, the larger |DM| or |F|; a parameter that is not finite counts for
+// nothing), the nearest pair first, each design and each neighbour's branch at most once; a
+// design left over starts a new branch, numbered one above every number given so far. Points
+// with no design in between leave a gap in a plotted branch, not a new number. Designs of the
 // dialogue's solver, one a point, are all branch 1.
 //
 // Limits: a branch that ends at the very point where another begins, with as many designs on
@@ -60,9 +61,9 @@ class BranchNumbering {
   bool dialogue_;
   std::int64_t fast_ = 1;        // points along the fastest axis of a grid; 1 for a sweep
   bool whole_rows_ = true;       // the last row is kept (fast_ within kBranchRowMemory)
-  std::vector<Numbered> rows_;   // the last fast_ points by (point − 1) mod fast_, or the row start
+  std::vector<Numbered> rows_;   // a grid's last fast_ points by (point − 1) mod fast_, or the row start
   std::vector<std::int64_t> at_; // the point each entry of rows_ holds (0: none yet)
-  Numbered previous_;            // the point before
+  Numbered previous_;            // the last point that had designs
   std::int64_t previous_point_ = 0;
   int last_ = 0;                 // the highest number given
 };

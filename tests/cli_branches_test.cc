@@ -28,7 +28,7 @@ cli::Request sweep_request(std::int32_t rows, std::int32_t second_rows = 0) {
   return r;
 }
 
-TEST(Branches, ABranchKeepsItsNumberWhereAnotherAppearsAndAGapEndsEvery) {
+TEST(Branches, ABranchKeepsItsNumberWhereAnotherAppearsAndAcrossAGap) {
   cli::BranchNumbering n(sweep_request(6));
   EXPECT_EQ(n.next(1, std::vector{key(1.0, 0.40)}), std::vector<int>({1}));
   // A new solution below the first in THS: listed first, numbered 2.
@@ -37,8 +37,9 @@ TEST(Branches, ABranchKeepsItsNumberWhereAnotherAppearsAndAGapEndsEvery) {
   // Branch 2 ends: the one left is the continuation of branch 1, the nearer.
   EXPECT_EQ(n.next(4, std::vector{key(0.95, 0.38)}), std::vector<int>({1}));
   EXPECT_EQ(n.next(5, std::vector<cli::BranchKey>{}), std::vector<int>());
-  // After a point with no design, a new branch: a number never given before.
-  EXPECT_EQ(n.next(6, std::vector{key(0.94, 0.38)}), std::vector<int>({3}));
+  // After a point with no design, the last point that had some: branch 1 goes on, and a design
+  // beside it starts a number never given before.
+  EXPECT_EQ(n.next(6, std::vector{key(0.60, 0.25), key(0.94, 0.38)}), std::vector<int>({3, 1}));
 }
 
 TEST(Branches, AGridMatchesOneRowBackThenAlongItsRow) {

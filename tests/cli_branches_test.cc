@@ -115,7 +115,9 @@ TEST(Branches, TheFoldsContinuingBranchKeepsNumberOneInTheCsv) {
   // Along each branch DM moves by a few hundredths a step; the false cliff was 0.3.
   std::map<int, Row> last;
   for (const Row& r : rows) {
-    if (last.contains(r.branch)) EXPECT_LT(std::fabs(r.dm - last[r.branch].dm), 0.06) << "Ds " << r.ds;
+    if (last.contains(r.branch)) {
+      EXPECT_LT(std::fabs(r.dm - last[r.branch].dm), 0.06) << "Ds " << r.ds;
+    }
     last[r.branch] = r;
   }
   EXPECT_EQ(last.size(), 2u);

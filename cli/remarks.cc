@@ -54,7 +54,7 @@ std::string remark_kind(const Remark& r) {
 }
 
 bool RemarkCounter::say(const Remark& r) {
-  std::string kind = remark_kind(r);
+  std::string kind = r.kind.empty() ? remark_kind(r) : r.kind;
   const auto it = index_.find(kind);
   if (it != index_.end()) {
     ++kinds_[it->second].count;

@@ -25,6 +25,7 @@ struct Remark {
   std::string where;      // "point 7 (Ds 0.33), solution 2 of 2"; empty for a lone design
   std::string_view word;  // "warning", "unsound", "not finite", "no design", "check failed"
   std::string text;
+  std::string kind{};     // remark_kind's, where the remark was made (empty: found when counted)
 };
 
 /// The line of a remark, with the command's prefix and a line break.

@@ -168,7 +168,13 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
+          const std::size_t said = block.remarks.size();
           const std::size_t branch_at = writer->row(d, checked ? &report : nullptr, block.out, block.remarks);
+          // A sweep's remarks are counted by kind as the rows are written: the kind found here,
+          // on the block's own thread.
+          if (!r.sweeps.empty()) {
+            for (std::size_t k = said; k < block.remarks.size(); ++k) block.remarks[k].kind = remark_kind(block.remarks[k]);
+          }
           if (d.solutions > 0) ++block.designs_made;
           const bool kept = keep_single || (plot && plot->wants(point)) || point == mesh_point;
           block.found.push_back({point, d.solutions, branch_key(d.wide()), kept, branch_at});

@@ -47,7 +47,10 @@ std::vector<Px> sampled(const std::vector<Px>& line, double step) {
     if (i + 1 == line.size()) break;
     const double dx = line[i + 1].first - line[i].first;
     const double dy = line[i + 1].second - line[i].second;
-    const int steps = std::min(2000, static_cast<int>(std::hypot(dx, dy) / step));
+    // At most 2000 steps a segment, counted before the conversion: a segment longer than an int
+    // can count (a design drawn at a scale that overflows) has 2000, one that is not a number none.
+    const double wanted = std::hypot(dx, dy) / step;
+    const int steps = wanted >= 2000 ? 2000 : wanted >= 1 ? static_cast<int>(wanted) : 0;
     for (int k = 1; k < steps; ++k) {
       const double f = static_cast<double>(k) / steps;
       out.emplace_back(line[i].first + f * dx, line[i].second + f * dy);

@@ -83,13 +83,6 @@ std::string value_text(double v, Dimension dimension, std::string_view unit, int
   return s;
 }
 
-// The largest of 1, 2 and 5 times a power of ten that is at most `limit` (positive).
-double round_length(double limit) {
-  const double decade = std::pow(10.0, std::floor(std::log10(limit)));
-  const double m = limit / decade;  // from 1 to 10
-  return (m >= 5 ? 5.0 : m >= 2 ? 2.0 : 1.0) * decade;
-}
-
 // How the model's plane maps to the picture: a uniform scale, y turned upwards.
 class Frame {
  public:
@@ -119,17 +112,6 @@ Px turned(Px d, double angle) {
   return {d.first * std::cos(angle) + d.second * std::sin(angle), -d.first * std::sin(angle) + d.second * std::cos(angle)};
 }
 
-// A filled arrowhead at `tip`, pointing along (dx, dy).
-void arrowhead(svg::Document& doc, Px tip, double dx, double dy, std::string_view colour, double size = 8) {
-  const double n = std::hypot(dx, dy);
-  if (!(n > 0)) return;
-  const double ux = dx / n;
-  const double uy = dy / n;
-  const Px left{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
-  const Px right{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
-  svg::polygon(doc, {tip, left, right}, colour);
-}
-
 void dot(svg::Document& doc, std::string_view id, Px at, double radius, std::string_view fill, std::string_view stroke) {
   svg::circle(doc, at, radius, fill, stroke, 1.2, id);
 }
@@ -140,8 +122,8 @@ void dot(svg::Document& doc, std::string_view id, Px at, double radius, std::str
 void dimension(svg::Document& doc, Labels& labels, Px a, Px b, std::optional<Px> from_a, std::optional<Px> from_b,
                std::string_view id) {
   svg::line(doc, a, b, kDimensionStroke, id);
-  arrowhead(doc, a, a.first - b.first, a.second - b.second, kDimensionColour, 6);
-  arrowhead(doc, b, b.first - a.first, b.second - a.second, kDimensionColour, 6);
+  svg::arrowhead(doc, a, {a.first - b.first, a.second - b.second}, kDimensionColour, 6);
+  svg::arrowhead(doc, b, {b.first - a.first, b.second - a.second}, kDimensionColour, 6);
   labels.keep_off({a, b});
   for (const auto& [from, to] : {std::pair{from_a, a}, std::pair{from_b, b}}) {
     if (!from) continue;
@@ -428,7 +410,7 @@ std::string design_picture(const Request& r, const Design& d) {
     const bool central = k == static_cast<std::size_t>(kCentralRay);
     svg::polyline(doc, pts, central ? kCentralRayStroke : kEdgeRayStroke);
     drawn(pts);
-    if (ray.points == 4 && pts.size() >= 2) arrowhead(doc, pts.back(), 1, 0, kRayColour);
+    if (ray.points == 4 && pts.size() >= 2) svg::arrowhead(doc, pts.back(), {1, 0}, kRayColour, 8);
   }
 
   // The aperture plane between the edge rays, and the span DM beyond the rays' ends.
@@ -443,8 +425,8 @@ std::string design_picture(const Request& r, const Design& d) {
     const Px a{x, lower.second};
     const Px b{x, upper.second};
     svg::line(doc, a, b, svg::Stroke{kInk, 1.1}, "dimension-DM");
-    arrowhead(doc, a, 0, 1, kInk, 7);
-    arrowhead(doc, b, 0, -1, kInk, 7);
+    svg::arrowhead(doc, a, {0, 1}, kInk, 7);
+    svg::arrowhead(doc, b, {0, -1}, kInk, 7);
     for (const Px& end : {a, b}) svg::line(doc, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, {kInk, 1});
     const double mid = (a.second + b.second) / 2;
     svg::text(doc, {x + 7, mid + 0.35 * kLabelSize}, dm_text, {kLabelSize, kInk});
@@ -705,8 +687,8 @@ std::string design_picture(const Request& r, const Design& d) {
           break;
         default:
           svg::line(doc, Px{a.first + 6, ly}, Px{b.first - 6, ly}, kDimensionStroke);
-          arrowhead(doc, Px{a.first, ly}, -1, 0, kDimensionColour, 6);
-          arrowhead(doc, b, 1, 0, kDimensionColour, 6);
+          svg::arrowhead(doc, Px{a.first, ly}, {-1, 0}, kDimensionColour, 6);
+          svg::arrowhead(doc, b, {1, 0}, kDimensionColour, 6);
           break;
       }
       svg::text(doc, {kLegendLeft + 44, y}, row.name, {kLegendSize, kInk});
@@ -723,7 +705,7 @@ std::string design_picture(const Request& r, const Design& d) {
   }
 
   // 8. The scale bar: a round length of about a fifth of the antenna.
-  const double bar = round_length(0.22 * size);
+  const double bar = svg::round_length(0.22 * size);
   const double bar_left = kDrawLeft + 6;
   const double bar_y = scale_top + 8;
   const Px bar_a{bar_left, bar_y};

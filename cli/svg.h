@@ -42,6 +42,10 @@ double text_width(std::string_view text, double size);
 /// first starts with four blanks.
 std::vector<std::string> wrap(std::string_view s, double width, double size);
 
+/// The length of a scale bar: the largest of 1, 2 and 5 times a power of ten that is at most
+/// `limit` (positive and finite).
+double round_length(double limit);
+
 /// A point list for a polyline or polygon: "x,y x,y …".
 std::string points(const std::vector<Px>& pts);
 
@@ -110,6 +114,10 @@ void path(Document& doc, const std::string& d, const Stroke& stroke, std::string
 
 /// A filled polygon.
 void polygon(Document& doc, const std::vector<Px>& pts, std::string_view fill);
+
+/// A filled arrowhead with its tip at `tip`, pointing along `direction` (any length; nothing for
+/// none): a triangle `size` pixels long and 0.9·`size` across its base.
+void arrowhead(Document& doc, Px tip, Px direction, std::string_view colour, double size);
 
 /// A circle; `stroke` may be empty for none.
 void circle(Document& doc, Px centre, double radius, std::string_view fill, std::string_view stroke = {},

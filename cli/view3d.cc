@@ -40,14 +40,6 @@ constexpr std::string_view kBeamColour = "#7a7a7a";
 
 double rad(double degrees) { return degrees * std::numbers::pi / 180; }
 
-// The scale bar's length: the largest 1, 2 or 5 times a power of ten not above `v`.
-double round_length(double v) {
-  const double p = std::pow(10.0, std::floor(std::log10(v)));
-  constexpr std::array kMultiples{5.0, 2.0};
-  const auto* const m = std::ranges::find_if(kMultiples, [&](double multiple) { return multiple * p <= v; });
-  return m != kMultiples.end() ? *m * p : p;
-}
-
 // "#rrggbb" of a colour scaled by `shade` (0 to 1) towards black.
 std::string shaded(std::string_view hex, double shade) {
   std::string out = "#";
@@ -172,17 +164,8 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
   doc.close();
 }
 
-void arrowhead(svg::Document& doc, Px tip, Px from, std::string_view colour, double size = 9) {
-  const double dx = tip.first - from.first;
-  const double dy = tip.second - from.second;
-  const double len = std::hypot(dx, dy);
-  if (len <= 0) return;
-  const double ux = dx / len;
-  const double uy = dy / len;
-  const Px left{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
-  const Px right{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
-  svg::polygon(doc, {tip, left, right}, colour);
-}
+// The direction on the page from a to b.
+Px along(Px a, Px b) { return {b.first - a.first, b.second - a.second}; }
 
 // The convex hull of points on the page, counter-clockwise on the page (Andrew's monotone chain).
 std::vector<Px> convex_hull(std::vector<Px> p) {
@@ -277,8 +260,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   const Vec3 m0 = s.main.vertices[0];
   const Vec3 out{m0.x, m0.y, s.beam_end};
   svg::polyline(doc, {v.at(f.F2), v.at(s0), v.at(m0), v.at(out)}, {kRayColour, 1.5}, "central-ray");
-  arrowhead(doc, v.at(out), v.at(m0), kRayColour);
-  arrowhead(doc, v.at(f.F2 + 0.55 * (s0 - f.F2)), v.at(f.F2), kRayColour, 7);
+  svg::arrowhead(doc, v.at(out), along(v.at(m0), v.at(out)), kRayColour, 9);
+  const Px feed_arrow = v.at(f.F2 + 0.55 * (s0 - f.F2));
+  svg::arrowhead(doc, feed_arrow, along(v.at(f.F2), feed_arrow), kRayColour, 7);
 
   // The foci.
   const Px p1 = v.at(f.F1);
@@ -318,7 +302,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   svg::text(doc, {beam_label.first + 10, beam_label.second + 4}, "beam", {13, svg::kMuted});
 
   // The scale bar, for lengths parallel to the page.
-  const double bar = round_length(0.25 * d.DM);
+  const double bar = svg::round_length(0.25 * d.DM);
   const double bar_y = draw_bottom + 22;
   const Px bar_a{kDrawLeft + 6, bar_y};
   const Px bar_b{kDrawLeft + 6 + bar * v.scale, bar_y};
@@ -337,7 +321,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   for (const auto& [axis, name] : frame_axes) {
     const Px tip{origin.first + 44 * dot(axis, v.right), origin.second - 44 * dot(axis, v.up)};
     svg::line(doc, origin, tip, {svg::kMuted, 1.2});
-    arrowhead(doc, tip, origin, svg::kMuted, 6);
+    svg::arrowhead(doc, tip, along(origin, tip), svg::kMuted, 6);
     const double along = std::hypot(tip.first - origin.first, tip.second - origin.second);
     const double lx = tip.first + 6 * (tip.first - origin.first) / along;
     const double ly = tip.second + 6 * (tip.second - origin.second) / along + 4;

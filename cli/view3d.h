@@ -13,11 +13,11 @@
 //   up    = eye × right          = (sin E·cos A, cos E, −sin E·sin A)   (the offset upwards)
 // ((0, 1, 0) × eye = (eye_z, 0, −eye_x) = cos E·(sin A, 0, cos A); eye × right term by term:
 // (eye_y·cos A − 0, eye_z·sin A − eye_x·cos A, 0 − eye_y·sin A), with eye_z·sin A − eye_x·cos A
-// = cos E·(sin² A + cos² A).) A point nearer the eye along +z is drawn lower, as seen from above.
-// and a point p of the frame is drawn at (x0 + s·p·right, y0 − s·p·up) pixels, s pixels per
-// length unit. The subreflector then shows in front of (to the right of) and below the main
-// reflector's beam: the lightly filled tube, edged by the rays of the main
-// reflector's upper and lower edges, that the beam fills.
+// = cos E·(sin² A + cos² A).) A point p of the frame is drawn at (x0 + s·p·right, y0 − s·p·up)
+// pixels, s pixels per length unit: a point nearer the eye along +z is drawn lower, as seen from
+// above. The subreflector then shows in front of (to the right of) and below the main reflector's
+// beam: the lightly filled tube, edged by the rays of the main reflector's upper and lower edges,
+// that the beam fills.
 //
 // Surfaces. Each reflector is drawn as shaded facets of the mesh parametrisation of mesh/mesh.h
 // at a fixed ring count (kViewRings: what the eye needs, not the CAD tolerance), far to near by
@@ -26,9 +26,9 @@
 // reflectors stand apart (the subreflector outside the beam), so each is drawn whole, the farther
 // one first. The iso-lines and the rim go over the reflector's own facets: right while the eye
 // sees one face of it whole, as on the worked design; a dish so deep that part of it hides
-// another would show them through. A facet's shade follows the cosine between its normal and a light over the eye's
-// shoulder; the side facing the feed (the concave face of the main reflector, the convex one of
-// the subreflector) is lighter than the back.
+// another would show them through. A facet's shade follows the cosine between its normal and a
+// light over the eye's shoulder; the side facing the feed (the concave face of the main
+// reflector, the convex one of the subreflector) is lighter than the back.
 #pragma once
 
 #include <optional>

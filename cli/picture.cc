@@ -829,7 +829,7 @@ std::string design_picture(const Request& r, const Design& d) {
   svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
   doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
-              svg::num(scale) + " px per length unit, y upwards.");
+              doc.number(scale) + " px per length unit, y upwards.");
   svg::text(doc, {kMargin, kTitleBaseline},
             "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale",
             {kTitleSize, kInk, "start", true});
@@ -840,7 +840,9 @@ std::string design_picture(const Request& r, const Design& d) {
   legend(doc, rows);
   scale_bar(doc, scale_top, e.size, scale, r.unit);
   notes_text(doc, notes_top, lines);
-  return doc.finish(kWidth, height);
+  // A design whose numbers overflow the drawing's arithmetic (lengths of 1e300) is no picture.
+  std::string picture = doc.finish(kWidth, height);
+  return doc.finite() ? picture : std::string();
 }
 
 }  // namespace ombrelta::cli

@@ -30,7 +30,8 @@
 
 namespace ombrelta::cli {
 
-/// The cross-section of design `d` of the request as a standalone SVG document.
+/// The cross-section of design `d` of the request as a standalone SVG document; empty for a design
+/// that cannot be drawn, a number of its page not being finite (svg::kNotFinite).
 std::string design_picture(const Request& r, const Design& d);
 
 }  // namespace ombrelta::cli

@@ -21,6 +21,7 @@
 #include "cli/points.h"
 #include "cli/quantities.h"
 #include "cli/study.h"
+#include "cli/svg.h"
 #include "cli/view3d.h"
 #include "geometry/design.h"
 #include "geometry/options.h"
@@ -133,7 +134,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t done = 0;
   std::int64_t written = 0;  // rows written
   std::int64_t made = 0;     // designs made
-  bool unmeshed = false;     // a design to mesh or draw in 3-D could not be meshed
+  bool unmeshed = false;     // a design to mesh or draw could not be meshed or drawn
   try {
     // The files exist as temporary files from here on, and take their names only at the end.
     std::unique_ptr<OutputFile> svg_file;
@@ -264,22 +265,21 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
       }
       for (std::size_t k = 0; k < single.size(); ++k) {
-        // --view 3d: the reflectors in three dimensions instead of the section; a design that
-        // cannot be meshed leaves its file as it was.
-        if (svg_file && r.view_3d) {
-          const std::string view =
-              view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]));
-          if (view.empty()) {
-            write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
-                                      " cannot be meshed (" +
-                                      std::string(mesh_fault_text(mesh_design_fault(single[k].wide()))) +
+        // --view 3d: the reflectors in three dimensions instead of the section. A design that
+        // cannot be meshed, or drawn, leaves its file as it was.
+        if (svg_file) {
+          const std::string picture = r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]))
+                                                : design_picture(r, single[k]);
+          if (picture.empty()) {
+            const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;
+            write_quietly(err_fd, prefix + (r.view_3d ? "--view 3d" : "--svg") + ": the design" + which_solution(single[k]) +
+                                      (fault != MeshFault::kNone ? " cannot be meshed (" + std::string(mesh_fault_text(fault))
+                                                                 : " cannot be drawn (" + std::string(svg::kNotFinite)) +
                                       "): its --svg file is not written\n");
             unmeshed = true;
           } else {
-            (k == 0 ? *svg_file : *more_svg[k - 1]).commit(view);
+            (k == 0 ? *svg_file : *more_svg[k - 1]).commit(picture);
           }
-        } else if (svg_file) {
-          (k == 0 ? *svg_file : *more_svg[k - 1]).commit(design_picture(r, single[k]));
         }
         if (points_file) {
           std::string note;

@@ -31,8 +31,13 @@ inline constexpr std::string_view kInk = "#1a1a1a";
 inline constexpr std::string_view kMuted = "#6b6b6b";
 
 /// A coordinate or a length: at most two decimals, no trailing zeros, never "-0" ("12.5", "3").
-/// Only finite values are drawn; anything else is written as 0.
+/// Only finite values are drawn: a document's numbers go through Document::number, which keeps
+/// count of any other.
 std::string num(double v);
+
+/// Why a document whose numbers were not all finite is not handed out: what a picture's caller
+/// says of a design so large or so small that the drawing's arithmetic overflows.
+inline constexpr std::string_view kNotFinite = "a coordinate of its picture is not a finite number";
 
 /// A generous estimate of the width of `text` in a font of `size` pixels, for laying out labels
 /// that must not overlap: every character as wide as a digit of the widest common sans-serif.
@@ -45,9 +50,6 @@ std::vector<std::string> wrap(std::string_view s, double width, double size);
 /// The length of a scale bar: the largest of 1, 2 and 5 times a power of ten that is at most
 /// `limit` (positive and finite).
 double round_length(double limit);
-
-/// A point list for a polyline or polygon: "x,y x,y …".
-std::string points(const std::vector<Px>& pts);
 
 /// Appends `text` escaped for XML character data and attribute values: & < > " ' as references;
 /// bytes that are not UTF-8, and characters that XML 1.0 does not allow (control characters
@@ -71,6 +73,14 @@ class Document {
   /// A comment; a "--" in `text`, which a comment may not hold, is written "- -".
   void comment(std::string_view text);
 
+  /// A number of the document, as num() writes it; one that is not finite is written as 0 and
+  /// counted, so that the document is known not to be the picture it was meant to be.
+  std::string number(double v);
+  /// A point list for a polyline or polygon, "x,y x,y …", its numbers as number() writes them.
+  std::string points(const std::vector<Px>& pts);
+  /// Whether every number of the document was finite.
+  bool finite() const { return non_finite_ == 0; }
+
   /// Ends every open element and hands out the document: an SVG 1.1 root of `width` by `height`
   /// pixels, its viewBox the same, holding what was written.
   std::string finish(double width, double height);
@@ -81,6 +91,7 @@ class Document {
   std::string title_;
   std::string out_;
   std::vector<std::string> open_;
+  std::size_t non_finite_ = 0;
 };
 
 /// How a line is stroked: colour, width, a dash pattern ("6,5"; empty: solid) and opacity.

@@ -143,7 +143,7 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
   doc.open("g", {{"id", main ? "main-reflector" : "subreflector"}, {"stroke-width", "0.7"}, {"stroke-linejoin", "round"}});
   for (const Facet& f : facets) {
     // Each facet stroked in its own colour, so that no seam of the page shows between facets.
-    doc.element("polygon", {{"points", svg::points(f.pts)}, {"fill", f.fill}, {"stroke", f.fill}});
+    doc.element("polygon", {{"points", doc.points(f.pts)}, {"fill", f.fill}, {"stroke", f.fill}});
   }
   // The iso-lines: every second ring inside the rim, and six radial lines.
   const svg::Stroke iso{"#ffffff", 0.7, {}, 0.45};
@@ -216,7 +216,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
               "origin on the main reflector's rim axis in the paraboloid's vertex plane. Eye direction (" +
               shortest(v.eye.x) + ", " + shortest(v.eye.y) + ", " + shortest(v.eye.z) + "), page x along (" +
               shortest(v.right.x) + ", " + shortest(v.right.y) + ", " + shortest(v.right.z) + "), page up along (" +
-              shortest(v.up.x) + ", " + shortest(v.up.y) + ", " + shortest(v.up.z) + "); " + svg::num(v.scale) +
+              shortest(v.up.x) + ", " + shortest(v.up.y) + ", " + shortest(v.up.z) + "); " + doc.number(v.scale) +
               " px per length unit.");
   svg::text(doc, {kMargin, 30}, title, {17, svg::kInk, "start", true});
   svg::rect(doc, kDrawLeft, kDrawTop, kDrawWidth, drawn_height, "#fbfbfd", "#d5d8de", 1, "frame");
@@ -246,7 +246,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   std::vector<Px> tube = circle_at(s.beam_end);
   std::ranges::transform(s.main.rim, std::back_inserter(tube),
                          [&](std::uint32_t k) { return v.at(s.main.vertices[k]); });
-  doc.element("polygon", {{"points", svg::points(convex_hull(tube))}, {"fill", "#8c8c8c"}, {"fill-opacity", "0.12"},
+  doc.element("polygon", {{"points", doc.points(convex_hull(tube))}, {"fill", "#8c8c8c"}, {"fill-opacity", "0.12"},
                           {"id", "beam"}});
   draw_reflectors();
   svg::polyline(doc, circle_at(s.beam_end), beam, "beam-section");
@@ -271,9 +271,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   svg::circle(doc, p2, 4.2, kRayColour, svg::kInk, 1.2, "F2");
   // The labels on a pale plate, legible over a reflector.
   const auto plate = [&](double left, double baseline, std::string_view content) {
-    doc.element("rect", {{"x", svg::num(left - 2)},
-                         {"y", svg::num(baseline - 12)},
-                         {"width", svg::num(svg::text_width(content, 13) + 4)},
+    doc.element("rect", {{"x", doc.number(left - 2)},
+                         {"y", doc.number(baseline - 12)},
+                         {"width", doc.number(svg::text_width(content, 13) + 4)},
                          {"height", "16"},
                          {"rx", "3"},
                          {"fill", "#ffffff"},
@@ -361,7 +361,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
     svg::text(doc, {kLegendLeft, y}, line, {11.5, svg::kMuted});
     y += 16;
   }
-  return doc.finish(kWidth, height);
+  // A design whose meshes or page overflow (lengths of 1e155 squared) is no picture.
+  std::string view = doc.finish(kWidth, height);
+  return doc.finite() ? view : std::string();
 }
 
 }  // namespace ombrelta::cli

@@ -66,7 +66,8 @@ struct View3d {
 std::optional<View3d> view_3d_layout(const DoubleDesign& d);
 
 /// The whole SVG document of the 3-D view of design `d`, lengths named `unit` (empty: none) in
-/// the scale bar, `title` its first line; empty for a design that cannot be meshed. The marks
+/// the scale bar, `title` its first line; empty for a design that cannot be meshed, or drawn (a
+/// number of its page not finite, svg::kNotFinite). The marks
 /// carry ids: "F1", "F2" (circles), "main-rim", "sub-rim" (polylines), "central-ray", "scale-bar"
 /// (a line of s·L pixels) and "scale-label" (L and the unit).
 std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title);

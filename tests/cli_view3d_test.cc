@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "cli/view3d.h"
 #include "tests/cli_picture_support.h"
+#include "tests/cli_test_support.h"
 #include "tests/mesh_test_support.h"
 
 namespace ombrelta {
@@ -79,6 +81,21 @@ TEST(View3d, IsWellFormedAndRendersWithoutWarnings) {
 TEST(View3d, NothingForADesignThatCannotBeMeshed) {
   EXPECT_EQ(cli::view_3d_svg(DoubleDesign{}, "m", "t"), "");
   EXPECT_FALSE(cli::view_3d_layout(DoubleDesign{}).has_value());
+}
+
+// The worked design at 1e155: sound, and meshed, but its squared lengths (1e310) overflow, so the
+// view has no finite point to draw. The run says so, with status 1, and leaves nothing in the
+// folder: no file, no temporary beside it.
+TEST(View3d, ADesignThatCannotBeDrawnIsSaidSoAndWritesNothing) {
+  testing::ScratchDir dir;
+  const std::string file = dir.file("v.svg");
+  const testing::Run run = testing::run_design({"F=1e155", "To=45", "Ds=2e154", "Te=15", "--svg", file, "--view", "3d"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ombrelta-design: --view 3d: the design cannot be drawn (a coordinate of its picture is not a "
+                         "finite number): its --svg file is not written\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // The axes from A = 50°, E = 12°, by hand: eye (−cos E·cos A, sin E, cos E·sin A), right

@@ -3,6 +3,7 @@
 // projection along them puts the foci and the subreflector's rim, to the scale of its scale bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/view3d.h"
+#include "mesh/mesh.h"
 #include "tests/cli_picture_support.h"
 #include "tests/cli_test_support.h"
 #include "tests/mesh_test_support.h"
@@ -176,6 +178,49 @@ TEST(View3d, SubreflectorRimWhereTheProjectionPutsIt) {
   EXPECT_NEAR(first.second, same.second, 0.02);
   EXPECT_NEAR(half.first, other.first, 0.02);
   EXPECT_NEAR(half.second, other.second, 0.02);
+}
+
+// Painter's order: a facet drawn later may hide one drawn before, so each reflector's facets are
+// drawn from the farthest to the nearest. Each polygon of a reflector's group is matched to the
+// mesh triangle whose corners it shows (its page centroid, to the hundredth of a pixel the
+// coordinates carry), and that triangle's depth is taken along the eye of the documented
+// angles, worked by hand (the axes test above): (−cos E·cos A, sin E, cos E·sin A).
+TEST(View3d, FacetsAreDrawnFarthestFirst) {
+  const DoubleDesign d = worked();
+  const std::string svg = cli::view_3d_svg(d, "m", "view");
+  const auto v = cli::view_3d_layout(d);
+  ASSERT_TRUE(v.has_value());
+  const Vec3 eye{-0.6287412, 0.2079117, 0.7493045};
+  for (const auto& [id, which] : {std::pair{"main-reflector", Reflector::kMain}, std::pair{"subreflector", Reflector::kSub}}) {
+    SCOPED_TRACE(id);
+    const Mesh m = mesh_reflector(d, which, cli::kViewRings);
+    // Every triangle's page centroid and depth.
+    std::vector<std::pair<Px, double>> triangles;
+    for (const auto& t : m.triangles) {
+      const Vec3 c = (1.0 / 3) * (m.vertices[t[0]] + m.vertices[t[1]] + m.vertices[t[2]]);
+      const Px a = v->at(m.vertices[t[0]]);
+      const Px b = v->at(m.vertices[t[1]]);
+      const Px e = v->at(m.vertices[t[2]]);
+      triangles.push_back({{(a.first + b.first + e.first) / 3, (a.second + b.second + e.second) / 3}, dot(c, eye)});
+    }
+    const std::size_t start = svg.find("<g id=\"" + std::string(id) + "\"");
+    ASSERT_NE(start, std::string::npos);
+    const std::string group = svg.substr(start, svg.find("</g>", start) - start);
+    std::vector<double> depths;
+    for (std::size_t at = group.find("<polygon "); at != std::string::npos; at = group.find("<polygon ", at + 1)) {
+      const std::vector<Px> pts = polyline_points(group.substr(at, group.find('>', at) - at));
+      ASSERT_EQ(pts.size(), 3u);
+      const Px centroid{(pts[0].first + pts[1].first + pts[2].first) / 3, (pts[0].second + pts[1].second + pts[2].second) / 3};
+      const auto nearest = std::min_element(triangles.begin(), triangles.end(), [&](const auto& x, const auto& y) {
+        return std::hypot(x.first.first - centroid.first, x.first.second - centroid.second) <
+               std::hypot(y.first.first - centroid.first, y.first.second - centroid.second);
+      });
+      ASSERT_LT(std::hypot(nearest->first.first - centroid.first, nearest->first.second - centroid.second), 0.01);
+      depths.push_back(nearest->second);
+    }
+    ASSERT_EQ(depths.size(), m.triangles.size());  // every facet drawn, once
+    for (std::size_t k = 1; k < depths.size(); ++k) EXPECT_LE(depths[k - 1], depths[k] + 1e-6) << "facet " << k;
+  }
 }
 
 }  // namespace

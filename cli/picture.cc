@@ -122,8 +122,8 @@ void dot(svg::Document& doc, std::string_view id, Px at, double radius, std::str
 void dimension(svg::Document& doc, Labels& labels, Px a, Px b, std::optional<Px> from_a, std::optional<Px> from_b,
                std::string_view id) {
   svg::line(doc, a, b, kDimensionStroke, id);
-  svg::arrowhead(doc, a, {a.first - b.first, a.second - b.second}, kDimensionColour, 6);
-  svg::arrowhead(doc, b, {b.first - a.first, b.second - a.second}, kDimensionColour, 6);
+  labels.keep_off(svg::arrowhead(doc, a, {a.first - b.first, a.second - b.second}, kDimensionColour, 6));
+  labels.keep_off(svg::arrowhead(doc, b, {b.first - a.first, b.second - a.second}, kDimensionColour, 6));
   labels.keep_off({a, b});
   for (const auto& [from, to] : {std::pair{from_a, a}, std::pair{from_b, b}}) {
     if (!from) continue;
@@ -186,6 +186,16 @@ Subject subject(const Request& r, const Design& d) {
   const double traced_rounding = d.complete() ? kTraceLength * F : 0.0;
   s.into_beam = dbl(s.g.CLR) < -rounding || (s.traced && s.t.clearance < -traced_rounding);
   return s;
+}
+
+// The clearance as the picture gives it: a subreflector not in the beam whose clearance is within
+// what float precision leaves a length of the design's size (kTraceLength of the larger of DM and
+// F, as the sweep plots take it) stands on the beam's edge, and its clearance is 0, not the
+// rounding's −2.84e-14.
+double shown_clearance(const Subject& s) {
+  const double clr = dbl(s.g.CLR);
+  const double size = std::max(std::fabs(dbl(s.g.DM)), std::fabs(dbl(s.g.F)));
+  return !s.into_beam && std::fabs(clr) <= kTraceLength * size ? 0.0 : clr;
 }
 
 // The span's text, beside it on the right: "DM 1.5144 m".
@@ -267,7 +277,8 @@ std::vector<Row> legend_rows(const Subject& s) {
   std::string heading = r.option != 0 ? "Option " + std::to_string(r.option) + " (" + given_symbols(r) + " prescribed)"
                                       : given_symbols(r) + " prescribed";
   if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
-  rows.push_back({"", heading, "", true});
+  // Within the legend's width, on as many rows as it takes.
+  for (const std::string& line : svg::wrap(heading, kLegendWidth, kLegendSize)) rows.push_back({"", line, "", true});
   rows.push_back({"", "prescribed", "", true});
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
@@ -280,8 +291,9 @@ std::vector<Row> legend_rows(const Subject& s) {
   rows.push_back({"", "solved", "", true});
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     if (prescribed(r, kQuantities[i].field)) continue;
+    const double v = kQuantities[i].name == "CLR" ? shown_clearance(s) : dbl(shown(kQuantities[i], s.g));
     rows.push_back({std::string(symbol(kQuantities[i])), std::string(kQuantityWords[i].short_name),
-                    value_text(dbl(shown(kQuantities[i], s.g)), kQuantities[i].dimension, s.unit)});
+                    value_text(v, kQuantities[i].dimension, s.unit)});
   }
   rows.push_back({"", s.unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(s.unit), ""});
   rows.push_back({"", "", ""});
@@ -398,7 +410,13 @@ struct Wanted {
 class Drawing {
  public:
   Drawing(const Subject& s, const Extent& e, const Frame& at, const Box& frame, svg::Document& doc)
-      : s_(s), t_(s.t), e_(e), at_(at), doc_(doc), labels_(Box{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4}) {}
+      : s_(s),
+        t_(s.t),
+        e_(e),
+        at_(at),
+        doc_(doc),
+        area_{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4},
+        labels_(area_) {}
 
   void draw() {
     axes_and_rays();
@@ -459,7 +477,7 @@ class Drawing {
       const bool central = k == static_cast<std::size_t>(kCentralRay);
       svg::polyline(doc_, pts, central ? kCentralRayStroke : kEdgeRayStroke);
       drawn(pts);
-      if (ray.points == 4 && pts.size() >= 2) svg::arrowhead(doc_, pts.back(), {1, 0}, kRayColour, 8);
+      if (ray.points == 4 && pts.size() >= 2) labels_.keep_off(svg::arrowhead(doc_, pts.back(), {1, 0}, kRayColour, 8));
     }
   }
 
@@ -475,9 +493,12 @@ class Drawing {
     const Px a{x, lower.second};
     const Px b{x, upper.second};
     svg::line(doc_, a, b, svg::Stroke{kInk, 1.1}, "dimension-DM");
-    svg::arrowhead(doc_, a, {0, 1}, kInk, 7);
-    svg::arrowhead(doc_, b, {0, -1}, kInk, 7);
-    for (const Px& end : {a, b}) svg::line(doc_, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, {kInk, 1});
+    labels_.keep_off(svg::arrowhead(doc_, a, {0, 1}, kInk, 7));
+    labels_.keep_off(svg::arrowhead(doc_, b, {0, -1}, kInk, 7));
+    for (const Px& end : {a, b}) {
+      svg::line(doc_, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, {kInk, 1});
+      labels_.keep_off({Px{end.first - 5, end.second}, Px{end.first + 5, end.second}});
+    }
     const double mid = (a.second + b.second) / 2;
     const std::string dm_text = span_text(s_);
     svg::text(doc_, {x + 7, mid + 0.35 * kLabelSize}, dm_text, {kLabelSize, kInk});
@@ -493,13 +514,18 @@ class Drawing {
     svg::polyline(doc_, subreflector_, kSubStroke);
     drawn(main_reflector_);
     drawn(subreflector_);
+    // The edges' dots, kept off as marks a little larger than they are.
     if (s_.sections.main_reflector.size() >= 2) {
       dot(doc_, "mr-lower-edge", at_(s_.sections.main_reflector.front()), 3.6, kMainColour, "#ffffff");
       dot(doc_, "mr-upper-edge", at_(s_.sections.main_reflector.back()), 3.6, kMainColour, "#ffffff");
+      labels_.keep_off(at_(s_.sections.main_reflector.front()), 4);
+      labels_.keep_off(at_(s_.sections.main_reflector.back()), 4);
     }
     if (s_.sections.subreflector.size() >= 2) {
       dot(doc_, "sr-lower-edge", at_(s_.sections.subreflector.front()), 3.2, kSubColour, "#ffffff");
       dot(doc_, "sr-upper-edge", at_(s_.sections.subreflector.back()), 3.2, kSubColour, "#ffffff");
+      labels_.keep_off(at_(s_.sections.subreflector.front()), 4);
+      labels_.keep_off(at_(s_.sections.subreflector.back()), 4);
     }
     if (s_.paraboloid && finite(t_.mr_vertex)) {
       vertex_ = at_(t_.mr_vertex);
@@ -538,9 +564,12 @@ class Drawing {
     labels_.keep_off({edge, beam});
     for (const Px& end : {edge, beam}) {
       svg::line(doc_, Px{end.first - 4, end.second}, Px{end.first + 4, end.second}, {colour, 1.4});
+      labels_.keep_off({Px{end.first - 4, end.second}, Px{end.first + 4, end.second}});
     }
     clearance_at_ = Px{edge.first, (edge.second + beam.second) / 2};
-    clearance_text_ = "clearance " + significant(dbl(s_.g.CLR), 3) + (s_.unit.empty() ? "" : " " + std::string(s_.unit));
+    std::string value = significant(shown_clearance(s_), 3);
+    if (value == "-0") value = "0";
+    clearance_text_ = "clearance " + value + (s_.unit.empty() ? "" : " " + std::string(s_.unit));
   }
 
   // The focal length F, under everything, from the vertex to F1, its value under its middle,
@@ -640,7 +669,32 @@ class Drawing {
     // subreflector axis is.
     const std::vector<Px> to_arc = arc(f1_, to_radius, Px{1, 0}, -tho);
     // THS from the subreflector axis on to the direction of the upper edge.
-    const std::vector<Px> ths_arc = arc(f1_, radius, sr_axis, -ths);
+    // Where the subreflector lies close to F1, the chord's dimension and the extension lines
+    // crowd the bowl. The arc goes at the first radius at which four fifths of it show clear of
+    // every line drawn: the one in the bowl first, then the others in it, then those beyond the
+    // subreflector (where the reflected rays run out from F1 as if from it and cross the arc at
+    // its legs alone; the feed's upper edge ray crosses the wedge up to F2), within the frame;
+    // failing that, the one that shows most.
+    std::vector<Px> ths_arc_found = arc(f1_, radius, sr_axis, -ths);
+    if (ths > 0 && ths < std::numbers::pi) {
+      double reach = 0;
+      for (const Px& p : subreflector_) reach = std::max(reach, distance(f1_, p));
+      std::vector<double> radii;
+      for (double rr = 12; rr < 0.95 * bowl; rr += 3) radii.push_back(rr);
+      for (double rr = reach + 10; rr < to_f2 + 150; rr += 4) radii.push_back(rr);
+      double best = labels_.clear_share(ths_arc_found);
+      for (const double rr : radii) {
+        if (best >= 0.8) break;
+        std::vector<Px> candidate = arc(f1_, rr, sr_axis, -ths);
+        if (!std::all_of(candidate.begin(), candidate.end(), [&](Px p) { return area_.holds(p); })) continue;
+        const double share = labels_.clear_share(candidate);
+        if (share > best) {
+          best = share;
+          ths_arc_found = std::move(candidate);
+        }
+      }
+    }
+    const std::vector<Px> ths_arc = std::move(ths_arc_found);
     // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
     const double feed_radius = std::clamp(0.45 * distance(f2, at_(t_.sr_upper)), 14.0, 0.45 * to_f2 + 14);
     const std::vector<Px> te_arc = arc(f2, std::min(feed_radius, 50.0), towards(f2, f1_), the);
@@ -684,7 +738,27 @@ class Drawing {
         svg::text(doc_, {placed->x + width, placed->baseline}, content, {11, kMuted, "end"});
       }
     }
-    if (s_.paraboloid || s_.traced) put({at_(Vec2{e_.x1 - e_.pad, 0}), "paraboloid axis", kMuted, 11, 2});
+    if (s_.paraboloid || s_.traced) axis_label();
+  }
+
+  // The paraboloid axis's name just above or below it, ending at a point of it from its end on
+  // the right leftwards, the first place where it crosses nothing; failing that, near its end.
+  void axis_label() {
+    const std::string content = "paraboloid axis";
+    const double size = 11;
+    const double width = svg::text_width(content, size);
+    const Px start = at_(Vec2{e_.x0 + e_.pad / 2, 0});
+    const Px end = at_(Vec2{e_.x1 - e_.pad, 0});
+    for (double x = end.first; x - width >= start.first; x -= 6) {
+      // Above: the box's bottom 2 px clear of the line and its samples; below, its top as far.
+      for (const double baseline : {end.second - 5, end.second + 5 + 0.78 * size}) {
+        if (!labels_.take(text_box(x - width, baseline, width, size))) continue;
+        svg::text(doc_, {x - width, baseline}, content, {size, kMuted});
+        return;
+      }
+    }
+    // No room beside it: where the placer finds some, near its end.
+    put({end, content, kMuted, size});
   }
 
   // A label where it crosses least, with a leader line to its point when it stands far from it.
@@ -705,6 +779,7 @@ class Drawing {
   const Extent& e_;
   const Frame& at_;
   svg::Document& doc_;
+  Box area_;  // within the frame
   Labels labels_;
   double lowest_ = -kInf;  // the lowest point drawn so far, on the page, for the dimension F under it all
   std::vector<Px> main_reflector_;
@@ -722,6 +797,14 @@ class Drawing {
 void legend(svg::Document& doc, const std::vector<Row>& rows) {
   double y = kDrawTop + 16;
   const double value_right = kLegendLeft + kLegendWidth;
+  // One size for every row, the largest at which each name and its value keep 6 px apart ("main
+  // reflector diameter" beside "1514.4 mm" does not fit at the full size).
+  double size = kLegendSize;
+  for (const Row& row : rows) {
+    if (row.symbol.empty() || row.key >= 0) continue;
+    const std::string both = row.name + row.value;
+    size = std::min(size, svg::fitted_size(both, kLegendSize, kLegendWidth - 54 - 6));
+  }
   for (const Row& row : rows) {
     if (row.key >= 0) {
       const double ly = y - 4;
@@ -754,15 +837,15 @@ void legend(svg::Document& doc, const std::vector<Row>& rows) {
           svg::arrowhead(doc, b, {1, 0}, kDimensionColour, 6);
           break;
       }
-      svg::text(doc, {kLegendLeft + 44, y}, row.name, {kLegendSize, kInk});
+      svg::text(doc, {kLegendLeft + 44, y}, row.name, {size, kInk});
     } else if (row.heading) {
-      svg::text(doc, {kLegendLeft, y}, row.name, {kLegendSize, kInk, "start", true});
+      svg::text(doc, {kLegendLeft, y}, row.name, {size, kInk, "start", true});
     } else if (row.symbol.empty()) {
-      svg::text(doc, {kLegendLeft, y}, row.name, {kLegendSize, kMuted});
+      svg::text(doc, {kLegendLeft, y}, row.name, {size, kMuted});
     } else {
-      svg::text(doc, {kLegendLeft + 6, y}, row.symbol, {kLegendSize, kInk, "start", true});
-      svg::text(doc, {kLegendLeft + 54, y}, row.name, {kLegendSize, kMuted});
-      svg::text(doc, {value_right, y}, row.value, {kLegendSize, kInk, "end"});
+      svg::text(doc, {kLegendLeft + 6, y}, row.symbol, {size, kInk, "start", true});
+      svg::text(doc, {kLegendLeft + 54, y}, row.name, {size, kMuted});
+      svg::text(doc, {value_right, y}, row.value, {size, kInk, "end"});
     }
     y += kLegendRow;
   }
@@ -830,9 +913,8 @@ std::string design_picture(const Request& r, const Design& d) {
   doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
               doc.number(scale) + " px per length unit, y upwards.");
-  svg::text(doc, {kMargin, kTitleBaseline},
-            "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale",
-            {kTitleSize, kInk, "start", true});
+  const std::string title = "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
+  svg::text(doc, {kMargin, kTitleBaseline}, title, {svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin), kInk, "start", true});
   svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
   Drawing(s, e, at, frame, doc).draw();
 

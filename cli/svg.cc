@@ -71,6 +71,12 @@ double text_width(std::string_view text, double size) {
   return static_cast<double>(characters) * 0.64 * size;
 }
 
+double fitted_size(std::string_view text, double size, double width) {
+  const double wanted = text_width(text, size);
+  // Two decimals, rounded down, as the document writes it.
+  return wanted > width ? std::floor(100 * size * width / wanted) / 100 : size;
+}
+
 double round_length(double limit) {
   const double decade = std::pow(10.0, std::floor(std::log10(limit)));
   const double m = limit / decade;  // from 1 to 10
@@ -251,15 +257,16 @@ void polygon(Document& doc, const std::vector<Px>& pts, std::string_view fill) {
   doc.element("polygon", {{"points", doc.points(pts)}, {"fill", std::string(fill)}});
 }
 
-void arrowhead(Document& doc, Px tip, Px direction, std::string_view colour, double size) {
+std::vector<Px> arrowhead(Document& doc, Px tip, Px direction, std::string_view colour, double size) {
   const double n = std::hypot(direction.first, direction.second);
-  if (!(n > 0)) return;
+  if (!(n > 0)) return {};
   const double ux = direction.first / n;
   const double uy = direction.second / n;
   // Back along the direction by `size`, then out either side by 0.45·size at right angles.
   const Px left{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
   const Px right{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
   polygon(doc, {tip, left, right}, colour);
+  return {tip, left, right, tip};
 }
 
 void circle(Document& doc, Px centre, double radius, std::string_view fill, std::string_view stroke,

@@ -43,6 +43,9 @@ inline constexpr std::string_view kNotFinite = "a coordinate of its picture is n
 /// that must not overlap: every character as wide as a digit of the widest common sans-serif.
 double text_width(std::string_view text, double size);
 
+/// The size of a font in which text_width puts `text` within `width`: `size`, or smaller.
+double fitted_size(std::string_view text, double size, double width);
+
 /// `text` broken at blanks into lines that text_width puts within `width`; a line after the
 /// first starts with four blanks.
 std::vector<std::string> wrap(std::string_view s, double width, double size);
@@ -127,8 +130,9 @@ void path(Document& doc, const std::string& d, const Stroke& stroke, std::string
 void polygon(Document& doc, const std::vector<Px>& pts, std::string_view fill);
 
 /// A filled arrowhead with its tip at `tip`, pointing along `direction` (any length; nothing for
-/// none): a triangle `size` pixels long and 0.9·`size` across its base.
-void arrowhead(Document& doc, Px tip, Px direction, std::string_view colour, double size);
+/// none): a triangle `size` pixels long and 0.9·`size` across its base. Its outline, closed, for
+/// the labels to keep off (empty for none).
+std::vector<Px> arrowhead(Document& doc, Px tip, Px direction, std::string_view colour, double size);
 
 /// A circle; `stroke` may be empty for none.
 void circle(Document& doc, Px centre, double radius, std::string_view fill, std::string_view stroke = {},

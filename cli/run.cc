@@ -268,7 +268,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         // --view 3d: the reflectors in three dimensions instead of the section. A design that
         // cannot be meshed, or drawn, leaves its file as it was.
         if (svg_file) {
-          const std::string picture = r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]))
+          const std::string picture = r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]), r.performance.horn_diameter)
                                                 : design_picture(r, single[k]);
           if (picture.empty()) {
             const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;

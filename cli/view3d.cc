@@ -36,6 +36,8 @@ constexpr std::string_view kMainRim = "#13325f";
 constexpr std::string_view kSubRim = "#6b3410";
 constexpr std::string_view kRayColour = "#c4161c";
 constexpr std::string_view kBeamColour = "#7a7a7a";
+constexpr std::string_view kHornColour = "#3a3a3a";
+constexpr std::string_view kHornBlocking = "#d11f1f";
 
 
 double rad(double degrees) { return degrees * std::numbers::pi / 180; }
@@ -64,20 +66,58 @@ View3d axes() {
   return v;
 }
 
-// The points the drawing holds besides the meshes: the beam's end, past the aperture plane.
+// The points the drawing holds besides the meshes: the beam's end, past the aperture plane, and
+// the horn.
 struct Scene {
   Frame3d frame;
   Mesh main;
   Mesh sub;
-  double beam_end = 0;  // z of the outgoing beam's end
+  double beam_end = 0;             // z of the outgoing beam's end
+  std::vector<Vec3> horn;          // the horn's rim, closed; empty without one
+  std::vector<Vec3> horn_blocking; // the points that bound the part of its disc inside the beam
 };
 
-Scene scene(const DoubleDesign& d) {
+constexpr int kHornPoints = 96;
+
+// The horn: the disc of `diameter` centred at F2 across the feed axis, its rim at the angle t
+//   F2 + (D/2)·(cos t·u + sin t·w),  u = (1, 0, 0),  w = feed_axis × u,
+// u and w being unit vectors at right angles to the feed axis, which lies in the plane x = 0. The
+// beam is the cylinder x² + y² ≤ (DM/2)² along z, so the part of the disc inside it is the
+// intersection of two convex sets, bounded by the rim's points inside the cylinder and by the
+// cylinder's points on the disc's plane inside the rim: for the cylinder's point at the angle φ,
+// (x, y) = (DM/2)·(cos φ, sin φ), and z from the plane's equation (p − F2)·n = 0, n the feed axis:
+//   z = F2.z − ((x − F2.x)·n.x + (y − F2.y)·n.y) / n.z   (n.z = cos THO; none when THO is 90°).
+void horn(Scene& s, const DoubleDesign& d, double diameter) {
+  const Vec3 c = s.frame.F2;
+  const Vec3 n = s.frame.feed_axis;
+  const Vec3 u{1, 0, 0};
+  const Vec3 w = cross(n, u);
+  const double radius = diameter / 2;
+  const double beam = d.DM / 2;
+  const auto in_beam = [&](const Vec3& p) { return p.x * p.x + p.y * p.y < beam * beam; };
+  for (int k = 0; k <= kHornPoints; ++k) {
+    const double t = 2 * std::numbers::pi * k / kHornPoints;
+    const Vec3 p = c + radius * (std::cos(t) * u + std::sin(t) * w);
+    s.horn.push_back(p);
+    if (k < kHornPoints && in_beam(p)) s.horn_blocking.push_back(p);
+  }
+  if (!(std::fabs(n.z) > 0)) return;
+  for (int k = 0; k < 4 * kHornPoints; ++k) {
+    const double phi = 2 * std::numbers::pi * k / (4 * kHornPoints);
+    const double x = beam * std::cos(phi);
+    const double y = beam * std::sin(phi);
+    const Vec3 p{x, y, c.z - ((x - c.x) * n.x + (y - c.y) * n.y) / n.z};
+    if (norm(p - c) < radius) s.horn_blocking.push_back(p);
+  }
+}
+
+Scene scene(const DoubleDesign& d, std::optional<double> horn_diameter) {
   Scene s;
   s.frame = frame_3d(d);
   s.main = mesh_reflector(d, Reflector::kMain, kViewRings);
   s.sub = mesh_reflector(d, Reflector::kSub, kViewRings);
   s.beam_end = s.frame.aperture_centre.z + 0.3 * d.DM;
+  if (horn_diameter) horn(s, d, *horn_diameter);
   return s;
 }
 
@@ -87,6 +127,7 @@ std::vector<Vec3> extent(const Scene& s, const DoubleDesign& d) {
   pts.insert(pts.end(), s.sub.vertices.begin(), s.sub.vertices.end());
   pts.push_back(s.frame.F1);
   pts.push_back(s.frame.F2);
+  pts.insert(pts.end(), s.horn.begin(), s.horn.end());
   for (int k = 0; k < 72; ++k) {
     const double t = 2 * std::numbers::pi * k / 72;
     pts.push_back({0.5 * d.DM * std::cos(t), 0.5 * d.DM * std::sin(t), s.beam_end});
@@ -194,19 +235,20 @@ Px View3d::at(const Vec3& p) const { return {x0 + scale * dot(p, right), y0 - sc
 
 double View3d::depth(const Vec3& p) const { return dot(p, eye); }
 
-std::optional<View3d> view_3d_layout(const DoubleDesign& d) {
+std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double> horn_diameter) {
   if (mesh_design_fault(d) != MeshFault::kNone) return std::nullopt;
   double height = 0;
-  return layout(scene(d), d, &height);
+  return layout(scene(d, horn_diameter), d, &height);
 }
 
-std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title) {
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter) {
   if (mesh_design_fault(d) != MeshFault::kNone) return {};
-  const Scene s = scene(d);
+  const Scene s = scene(d, horn_diameter);
   double drawn_height = 0;
   const View3d v = layout(s, d, &drawn_height);
   const double draw_bottom = kDrawTop + drawn_height;
-  const double legend_bottom = kDrawTop + 330;
+  const double legend_bottom = kDrawTop + 330 + (s.horn.empty() ? 0 : 20);
   const double height = std::max(draw_bottom + kBelowRoom, legend_bottom) + kMargin;
   const Frame3d& f = s.frame;
 
@@ -252,6 +294,20 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   svg::polyline(doc, circle_at(s.beam_end), beam, "beam-section");
   for (const Vec3& edge : {upper, lower}) {
     svg::line(doc, v.at(edge), v.at({edge.x, edge.y, s.beam_end}), beam);
+  }
+
+  // The horn at F2 across the feed axis, over it in red the part inside the beam.
+  if (!s.horn.empty()) {
+    std::vector<Px> rim;
+    std::ranges::transform(s.horn, std::back_inserter(rim), [&](const Vec3& p) { return v.at(p); });
+    doc.element("polygon", {{"id", "horn"}, {"points", doc.points(rim)}, {"fill", std::string(kHornColour)},
+                            {"stroke", std::string(svg::kInk)}, {"stroke-width", "1"}});
+    if (s.horn_blocking.size() >= 3) {
+      std::vector<Px> blocked;
+      std::ranges::transform(s.horn_blocking, std::back_inserter(blocked), [&](const Vec3& p) { return v.at(p); });
+      doc.element("polygon", {{"id", "horn-blocking"}, {"points", doc.points(convex_hull(blocked))},
+                              {"fill", std::string(kHornBlocking)}});
+    }
   }
 
   // The central ray: along the feed axis from F2 to the subreflector, back along it past F2 to
@@ -352,6 +408,12 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   y += 20;
   svg::circle(doc, {kLegendLeft + 8, y - 4}, 3.2, "#ffffff", svg::kInk, 1.3);
   svg::text(doc, {kLegendLeft + 24, y}, "F1, the paraboloid's focus", {12.5, svg::kInk});
+  if (!s.horn.empty()) {
+    y += 20;
+    svg::rect(doc, kLegendLeft, y - 10, 8, 12, kHornColour);
+    svg::rect(doc, kLegendLeft + 8, y - 10, 8, 12, kHornBlocking);
+    svg::text(doc, {kLegendLeft + 24, y}, "feed horn (red: in the beam)", {12.5, svg::kInk});
+  }
   y += 30;
   for (const std::string& line :
        svg::wrap("Orthographic view from the side of -x, turned " + significant(kViewAzimuthDegrees, 6) +

@@ -1,5 +1,5 @@
-// The 3-D view of a design: both reflectors, the feed point, F1, the central ray and the outgoing
-// beam, drawn to scale as a standalone SVG document.
+// The 3-D view of a design: both reflectors, the feed point, F1, the central ray, the outgoing beam
+// and, when one is given, the feed horn, drawn to scale as a standalone SVG document.
 //
 // Projection. Orthographic (parallel), so that the picture is to scale: every length parallel
 // to the picture plane is drawn at the one scale of the scale bar, and every other one shorter.
@@ -61,15 +61,19 @@ struct View3d {
   double depth(const Vec3& p) const;
 };
 
-/// The view of design `d` as view_3d_svg lays it out; nothing for a design that cannot be meshed
-/// (mesh_design_fault).
-std::optional<View3d> view_3d_layout(const DoubleDesign& d);
+/// The view of design `d` (with a feed horn of that diameter, when one is given) as view_3d_svg
+/// lays it out; nothing for a design that cannot be meshed (mesh_design_fault).
+std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double> horn_diameter = {});
 
 /// The whole SVG document of the 3-D view of design `d`, lengths named `unit` (empty: none) in
 /// the scale bar, `title` its first line; empty for a design that cannot be meshed, or drawn (a
-/// number of its page not finite, svg::kNotFinite). The marks
-/// carry ids: "F1", "F2" (circles), "main-rim", "sub-rim" (polylines), "central-ray", "scale-bar"
-/// (a line of s·L pixels) and "scale-label" (L and the unit).
-std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title);
+/// number of its page not finite, svg::kNotFinite). The marks carry ids: "F1", "F2" (circles),
+/// "main-rim", "sub-rim" (polylines), "central-ray", "scale-bar" (a line of s·L pixels) and
+/// "scale-label" (L and the unit). With `horn_diameter`, the feed horn: "horn", the disc of that
+/// diameter centred at F2 across the feed axis (a polygon of its rim, closed, drawn over the
+/// reflectors, under the central ray), and "horn-blocking", in red over it, the part of the disc
+/// inside the beam's cylinder x² + y² ≤ (DM/2)² (absent when none is).
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter = {});
 
 }  // namespace ombrelta::cli

@@ -138,7 +138,7 @@ bool passes_through(Px a, Px b, const Box& box) {
 
 }  // namespace
 
-std::optional<Labels::Placed> Labels::place(Px anchor, double width, double size, std::size_t reach) {
+std::optional<Labels::Placed> Labels::place(Px anchor, double width, double size, std::size_t reach, bool only_clear) {
   const double ascent = kAscent * size;
   std::optional<Placed> best;
   double best_cost = std::numeric_limits<double>::infinity();
@@ -193,7 +193,7 @@ std::optional<Labels::Placed> Labels::place(Px anchor, double width, double size
     }
     if (best && best_cost < 6.0 * static_cast<double>(tier + 1)) break;  // nothing crossed at this distance
   }
-  if (!best) return best;
+  if (!best || (only_clear && best_cost >= 1000)) return std::nullopt;
   texts_.push_back(text_box(best->x, best->baseline, width, size));
   if (best->far) {
     keep_off({anchor, best->near});

@@ -4,7 +4,7 @@
 // The lines and marks a label should keep off are sampled every few pixels (3 px: a segment that
 // passes through a box padded by 2 px leaves a sample in it); a place is scored by the samples its
 // box holds, each far worse than any distance, and by how far out it is. The places tried lie at
-// ten distances from the point, in eight directions each (sixteen from the fourth on), the nearest place that crosses nothing
+// eleven distances from the point, in eight directions each (sixteen from the fourth on), the nearest place that crosses nothing
 // winning; a label that ends up at the third distance or beyond wants a leader line to its point,
 // which crosses no text placed before it and which the labels after it keep off.
 #pragma once
@@ -64,13 +64,14 @@ class Labels {
   };
 
   /// The distances from its point at which a label is tried, nearest first.
-  static constexpr double kDistances[] = {6, 13, 24, 40, 62, 90, 125, 170, 230, 300};
+  static constexpr double kDistances[] = {6, 13, 24, 40, 62, 90, 125, 170, 230, 300, 380};
   static constexpr std::size_t kReach = std::size(kDistances);
 
   /// Where a text of `width` goes near `anchor`, no farther than the `reach`-th of the distances;
-  /// nothing when every place overlaps another text or leaves the area. The place is taken, and
-  /// the leader line of a far one is kept off.
-  std::optional<Placed> place(Px anchor, double width, double size, std::size_t reach = kReach);
+  /// nothing when every place overlaps another text or leaves the area, or, with `only_clear`,
+  /// when every place crosses a line or mark kept off. The place is taken, and the leader line of
+  /// a far one is kept off.
+  std::optional<Placed> place(Px anchor, double width, double size, std::size_t reach = kReach, bool only_clear = false);
 
   /// A text of `width` just beside the polyline `line` (a few pixels to its right or left), at
   /// the first point along it, from its middle outwards, where the text overlaps no other text

@@ -278,7 +278,7 @@ std::vector<Row> legend_rows(const Subject& s) {
                                       : given_symbols(r) + " prescribed";
   if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
   // Within the legend's width, on as many rows as it takes.
-  for (const std::string& line : svg::wrap(heading, kLegendWidth, kLegendSize)) rows.push_back({"", line, "", true});
+  for (const std::string& line : svg::wrap(heading, kLegendWidth, kLegendSize, true)) rows.push_back({"", line, "", true});
   rows.push_back({"", "prescribed", "", true});
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
@@ -403,6 +403,7 @@ struct Wanted {
   std::string_view colour;
   double size;
   std::size_t reach = Labels::kReach;  // how far from its point the label may go
+  const std::vector<Px>* along = nullptr;  // the line it names, by any point of which it may go
 };
 
 // 6. The drawing, on a document whose page, frame and scale are laid out: the lines first, each
@@ -719,8 +720,8 @@ class Drawing {
     wanted_.insert(wanted_.begin(), {{f1_, "F1", kInk, kLabelSize}, {f2_, "F2 (feed)", kInk, kLabelSize}});
     const std::vector<Wanted> named = {
         {clearance_at_, clearance_text_, s_.into_beam ? kBad : kGood, kLabelSize},
-        {middle(main_reflector_), "main reflector", kMainColour, kLabelSize},
-        {middle(subreflector_), "subreflector", kSubColour, kLabelSize},
+        {middle(main_reflector_), "main reflector", kMainColour, kLabelSize, Labels::kReach, &main_reflector_},
+        {middle(subreflector_), "subreflector", kSubColour, kLabelSize, Labels::kReach, &subreflector_},
         {vertex_, "vertex", kMainColour, 12},
     };
     wanted_.insert(wanted_.end(), named.begin(), named.end());
@@ -762,14 +763,31 @@ class Drawing {
   }
 
   // A label where it crosses least, with a leader line to its point when it stands far from it.
+  // One that names a line may go by any point of it, every fifth from its middle outwards, the
+  // first where it crosses nothing; failing that, by its middle where it crosses least.
   void put(const Wanted& w) {
     if (!w.anchor || w.content.empty()) return;
     const double width = svg::text_width(w.content, w.size);
-    const auto placed = labels_.place(*w.anchor, width, w.size, w.reach);
+    std::optional<Labels::Placed> placed;
+    Px anchor = *w.anchor;
+    const std::vector<Px> none;
+    const std::vector<Px>& along = w.along != nullptr ? *w.along : none;
+    const std::size_t middle = along.size() / 2;
+    for (std::size_t step = 0; step <= middle && !placed; step += 5) {
+      for (const std::size_t i : {middle + step, middle - step}) {
+        if (i >= along.size() || placed) continue;
+        placed = labels_.place(along[i], width, w.size, w.reach, true);
+        if (placed) anchor = along[i];
+      }
+    }
+    if (!placed) {
+      anchor = *w.anchor;
+      placed = labels_.place(anchor, width, w.size, w.reach);
+    }
     if (!placed) return;
     if (placed->far) {
-      svg::line(doc_, *w.anchor, placed->near, {kMuted, 0.8});
-      svg::circle(doc_, *w.anchor, 1.4, kMuted);
+      svg::line(doc_, anchor, placed->near, {kMuted, 0.8});
+      svg::circle(doc_, anchor, 1.4, kMuted);
     }
     svg::text(doc_, {placed->x, placed->baseline}, w.content, {w.size, w.colour});
   }
@@ -914,7 +932,7 @@ std::string design_picture(const Request& r, const Design& d) {
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
               doc.number(scale) + " px per length unit, y upwards.");
   const std::string title = "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
-  svg::text(doc, {kMargin, kTitleBaseline}, title, {svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin), kInk, "start", true});
+  svg::text(doc, {kMargin, kTitleBaseline}, title, {svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin, true), kInk, "start", true});
   svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
   Drawing(s, e, at, frame, doc).draw();
 

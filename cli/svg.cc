@@ -64,15 +64,24 @@ std::string num(double v) {
   return s;
 }
 
-double text_width(std::string_view text, double size) {
+double text_width(std::string_view text, double size, bool bold) {
   // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
-  const auto characters =
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; });
-  return static_cast<double>(characters) * 0.64 * size;
+  double ems = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0u) == 0x80u) continue;
+    if (c == 'm' || c == 'w' || c == 'M' || c == 'W') {
+      ems += kWidestWidth;
+    } else if (c >= 'A' && c <= 'Z') {
+      ems += kCapitalWidth;
+    } else {
+      ems += kCharacterWidth;
+    }
+  }
+  return ems * size * (bold ? kBoldWidening : 1.0);
 }
 
-double fitted_size(std::string_view text, double size, double width) {
-  const double wanted = text_width(text, size);
+double fitted_size(std::string_view text, double size, double width, bool bold) {
+  const double wanted = text_width(text, size, bold);
   // Two decimals, rounded down, as the document writes it.
   return wanted > width ? std::floor(100 * size * width / wanted) / 100 : size;
 }
@@ -84,7 +93,7 @@ double round_length(double limit) {
 }
 
 // Lines of at most `width` pixels, broken at blanks.
-std::vector<std::string> wrap(std::string_view s, double width, double size) {
+std::vector<std::string> wrap(std::string_view s, double width, double size, bool bold) {
   std::vector<std::string> lines;
   std::string current;
   while (!s.empty()) {
@@ -92,7 +101,7 @@ std::vector<std::string> wrap(std::string_view s, double width, double size) {
     const std::string_view word = s.substr(0, blank);
     s = blank == std::string_view::npos ? std::string_view{} : s.substr(blank + 1);
     const std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
-    if (!current.empty() && text_width(candidate, size) > width) {
+    if (!current.empty() && text_width(candidate, size, bold) > width) {
       lines.push_back(current);
       current = "    " + std::string(word);
     } else {

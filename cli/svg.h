@@ -39,16 +39,23 @@ std::string num(double v);
 /// says of a design so large or so small that the drawing's arithmetic overflows.
 inline constexpr std::string_view kNotFinite = "a coordinate of its picture is not a finite number";
 
-/// A generous estimate of the width of `text` in a font of `size` pixels, for laying out labels
-/// that must not overlap: every character as wide as a digit of the widest common sans-serif.
-double text_width(std::string_view text, double size);
+/// A generous estimate of the width of `text` in a font of `size` pixels, bold or not, for laying
+/// out labels that must not overlap. Each character is as wide as the widest of its kind in the
+/// widest common sans-serif (DejaVu Sans): m, w, M and W a whole size (0.97 and more of it), the
+/// other capital letters 0.8 of it (M aside, at most 0.79), every other character 0.64 (the digits
+/// 0.636); bold one tenth wider (its digits 0.696, its D 0.83).
+inline constexpr double kCharacterWidth = 0.64;
+inline constexpr double kCapitalWidth = 0.8;
+inline constexpr double kWidestWidth = 1;
+inline constexpr double kBoldWidening = 1.1;
+double text_width(std::string_view text, double size, bool bold = false);
 
 /// The size of a font in which text_width puts `text` within `width`: `size`, or smaller.
-double fitted_size(std::string_view text, double size, double width);
+double fitted_size(std::string_view text, double size, double width, bool bold = false);
 
 /// `text` broken at blanks into lines that text_width puts within `width`; a line after the
 /// first starts with four blanks.
-std::vector<std::string> wrap(std::string_view s, double width, double size);
+std::vector<std::string> wrap(std::string_view s, double width, double size, bool bold = false);
 
 /// The length of a scale bar: the largest of 1, 2 and 5 times a power of ten that is at most
 /// `limit` (positive and finite).

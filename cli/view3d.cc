@@ -260,7 +260,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
               shortest(v.right.x) + ", " + shortest(v.right.y) + ", " + shortest(v.right.z) + "), page up along (" +
               shortest(v.up.x) + ", " + shortest(v.up.y) + ", " + shortest(v.up.z) + "); " + doc.number(v.scale) +
               " px per length unit.");
-  svg::text(doc, {kMargin, 30}, title, {svg::fitted_size(title, 17, kWidth - 2 * kMargin), svg::kInk, "start", true});
+  svg::text(doc, {kMargin, 30}, title, {svg::fitted_size(title, 17, kWidth - 2 * kMargin, true), svg::kInk, "start", true});
   svg::rect(doc, kDrawLeft, kDrawTop, kDrawWidth, drawn_height, "#fbfbfd", "#d5d8de", 1, "frame");
 
   // The beam: the aperture disc's rim and the beam's section at its end, and the rays of the main

@@ -4,9 +4,10 @@
 // crossed by a line, a polyline or a polygon's edge or covered by a dot, and every text lies on the
 // page. The boxes are those of a renderer's sans-serif font, bounded from above: the width of a
 // character at most 0.64 of the size (the digits of DejaVu Sans and Liberation Sans are 0.636 and
-// 0.556 of it, their widest lowercase letters but m and w no wider), the ascent 0.78 and the
-// descent 0.26 of it (capitals 0.73, descenders 0.24). The test checks the first bound with the
-// renderer itself, on the texts the pictures hold.
+// 0.556 of it, their lowercase letters but m and w no wider), a whole size for m, w, M and W, 0.8
+// for the other capitals, a tenth more in bold; the ascent 0.78 and the descent 0.26 of it
+// (capitals 0.73, descenders 0.24). The test checks these bounds with the renderer itself, on the
+// texts the pictures hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/svg.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
 
@@ -61,15 +63,21 @@ std::string attribute(const std::string& element, const std::string& name) {
 
 double number(const std::string& element, const std::string& name) { return std::stod(attribute(element, name)); }
 
-// The characters of escaped text: an entity is one, a UTF-8 sequence is one.
-std::size_t characters(const std::string& escaped) {
-  std::size_t n = 0;
+constexpr double kAscent = 0.78;
+constexpr double kDescent = 0.26;
+
+// The width of escaped text, each character (an entity is one, a UTF-8 sequence is one) as wide
+// as the widest of its kind: m, w, M, W a whole size, other capitals 0.8 of it, the rest 0.64;
+// bold a tenth wider.
+double width_of(const std::string& escaped, double size, bool bold) {
+  double ems = 0;
   for (std::size_t i = 0; i < escaped.size(); ++i) {
-    const auto c = static_cast<unsigned char>(escaped[i]);
+    const char c = escaped[i];
     if (c == '&') i = escaped.find(';', i);
-    if ((c & 0xC0u) != 0x80u) ++n;
+    if ((static_cast<unsigned char>(c) & 0xC0u) == 0x80u) continue;
+    ems += c == 'm' || c == 'w' || c == 'M' || c == 'W' ? 1.0 : c >= 'A' && c <= 'Z' ? 0.8 : 0.64;
   }
-  return n;
+  return ems * size * (bold ? 1.1 : 1.0);
 }
 
 std::vector<std::pair<double, double>> point_list(const std::string& list) {
@@ -82,9 +90,6 @@ std::vector<std::pair<double, double>> point_list(const std::string& list) {
   return pts;
 }
 
-constexpr double kCharWidth = 0.64;
-constexpr double kAscent = 0.78;
-constexpr double kDescent = 0.26;
 
 Page read_page(const std::string& svg) {
   Page page;
@@ -96,14 +101,14 @@ Page read_page(const std::string& svg) {
       const std::string element = line.substr(0, open);
       const std::string content = line.substr(open + 1, line.rfind("</text>") - open - 1);
       const double size = number(element, "font-size");
-      const double width = kCharWidth * size * static_cast<double>(characters(content));
+      const bool bold = attribute(element, "font-weight") == "bold";
+      const double width = width_of(content, size, bold);
       const std::string anchor = attribute(element, "text-anchor");
       double x = number(element, "x");
       if (anchor == "middle") x -= width / 2;
       if (anchor == "end") x -= width;
       const double y = number(element, "y");
-      page.texts.push_back({content, x, y - kAscent * size, x + width, y + kDescent * size, size,
-                            attribute(element, "font-weight") == "bold"});
+      page.texts.push_back({content, x, y - kAscent * size, x + width, y + kDescent * size, size, bold});
     } else if (line.starts_with("<line ")) {
       page.segments.push_back({number(line, "x1"), number(line, "y1"), number(line, "x2"), number(line, "y2"), line});
     } else if (line.starts_with("<polyline ") || line.starts_with("<polygon ")) {
@@ -195,10 +200,11 @@ struct Sweep {
   std::vector<std::string> extra;
 };
 
-// The pictures of every design of a sweep, each solution's.
-std::vector<std::string> pictures(const Sweep& sweep, const ScratchDir& dir) {
+// The pictures of every design of a sweep, each solution's; with `first`, of its first design.
+std::vector<std::string> pictures(const Sweep& sweep, const ScratchDir& dir, bool first = false) {
   std::vector<std::string> svgs;
   for (const std::string& value : values_about(sweep.swept)) {
+    if (first && !svgs.empty()) break;
     std::vector<std::string> args = sweep.extra;
     for (const std::string& name : sweep.set) args.push_back(name + "=" + (name == sweep.swept ? value : kWorked.at(name)));
     const std::string file = dir.file("p.svg");
@@ -281,6 +287,57 @@ std::string sweep_name(const ::testing::TestParamInfo<Sweep>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySet, PictureLabels, ::testing::ValuesIn(sweeps()), sweep_name);
+
+// The bounds of the boxes hold for the renderer's own font: every distinct text of the first
+// picture of each sweep, set alone on a row of a page with its size and weight, draws no ink
+// right of its box's width from its start, nor above its ascent or below its descent (a pixel
+// of anti-aliasing aside).
+TEST(PictureLabels, TheBoxesBoundWhatARendererDraws) {
+  ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
+  ScratchDir dir;
+  std::vector<TextBox> texts;
+  for (const Sweep& sweep : sweeps()) {
+    const std::vector<std::string> svgs = pictures(sweep, dir, true);
+    if (svgs.empty()) continue;
+    for (const TextBox& t : read_page(svgs.front()).texts) {
+      const bool seen = std::any_of(texts.begin(), texts.end(), [&](const TextBox& o) {
+        return o.content == t.content && o.size == t.size && o.bold == t.bold;
+      });
+      if (!seen) texts.push_back(t);
+    }
+  }
+  ASSERT_GT(texts.size(), 100u);
+  constexpr double kLeft = 10;
+  constexpr double kRow = 30;
+  std::string body;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const TextBox& t = texts[i];
+    body += "<text x=\"" + cli::svg::num(kLeft) + "\" y=\"" + cli::svg::num(kRow * static_cast<double>(i + 1)) +
+            "\" font-family=\"sans-serif\" font-size=\"" + cli::svg::num(t.size) + "\" fill=\"#000000\"" +
+            (t.bold ? " font-weight=\"bold\"" : "") + ">" + t.content + "</text>\n";
+  }
+  const double height = kRow * static_cast<double>(texts.size() + 1);
+  const std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+                          "version=\"1.1\" width=\"1150\" height=\"" + cli::svg::num(height) + "\" viewBox=\"0 0 1150 " +
+                          cli::svg::num(height) + "\">\n<title>texts</title>\n" + body + "</svg>\n";
+  const testing::Image image = testing::render(svg, dir, "texts");
+  ASSERT_EQ(image.width, 1150);
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const TextBox& t = texts[i];
+    const double baseline = kRow * static_cast<double>(i + 1);
+    const double right = kLeft + (t.x1 - t.x0) + 1;
+    const double top = baseline - kAscent * t.size - 1;
+    const double bottom = baseline + kDescent * t.size + 1;
+    int outside = 0;
+    for (int y = static_cast<int>(baseline - kRow / 2 - 4); y < static_cast<int>(baseline + kRow / 2 - 4); ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        if (!image.covered(x, y)) continue;
+        if (x + 1 > right || y < top || y + 1 > bottom) ++outside;
+      }
+    }
+    EXPECT_EQ(outside, 0) << "\"" << t.content << "\" at " << t.size << (t.bold ? " bold" : "");
+  }
+}
 
 // The picture of one design by the complete solver.
 std::string picture(std::vector<std::string> args, const ScratchDir& dir) {

@@ -277,8 +277,10 @@ std::vector<Row> legend_rows(const Subject& s) {
   std::string heading = r.option != 0 ? "Option " + std::to_string(r.option) + " (" + given_symbols(r) + " prescribed)"
                                       : given_symbols(r) + " prescribed";
   if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
-  // Within the legend's width, on as many rows as it takes.
-  for (const std::string& line : svg::wrap(heading, kLegendWidth, kLegendSize, true)) rows.push_back({"", line, "", true});
+  // Within the legend's width and half the page's margin, on as many rows as it takes.
+  for (const std::string& line : svg::wrap(heading, kLegendWidth + kMargin / 2, kLegendSize, true)) {
+    rows.push_back({"", line, "", true});
+  }
   rows.push_back({"", "prescribed", "", true});
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);

@@ -278,9 +278,8 @@ std::vector<Row> legend_rows(const Subject& s) {
                                       : given_symbols(r) + " prescribed";
   if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
   // Within the legend's width and half the page's margin, on as many rows as it takes.
-  for (const std::string& line : svg::wrap(heading, kLegendWidth + kMargin / 2, kLegendSize, true)) {
-    rows.push_back({"", line, "", true});
-  }
+  const std::vector<std::string> lines = svg::wrap(heading, kLegendWidth + kMargin / 2, kLegendSize, true);
+  std::transform(lines.begin(), lines.end(), std::back_inserter(rows), [](const std::string& l) { return Row{"", l, "", true}; });
   rows.push_back({"", "prescribed", "", true});
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
@@ -683,8 +682,9 @@ class Drawing {
       double reach = 0;
       for (const Px& p : subreflector_) reach = std::max(reach, distance(f1_, p));
       std::vector<double> radii;
-      for (double rr = 12; rr < 0.95 * bowl; rr += 3) radii.push_back(rr);
-      for (double rr = reach + 10; rr < to_f2 + 150; rr += 4) radii.push_back(rr);
+      // Counted in integers, a few hundred at most: the frame is under 800 px across.
+      for (int k = 0; k < 300 && 12 + 3 * k < 0.95 * bowl; ++k) radii.push_back(12 + 3 * k);
+      for (int k = 0; k < 300 && reach + 10 + 4 * k < to_f2 + 150; ++k) radii.push_back(reach + 10 + 4 * k);
       double best = labels_.clear_share(ths_arc_found);
       for (const double rr : radii) {
         if (best >= 0.8) break;
@@ -752,7 +752,8 @@ class Drawing {
     const double width = svg::text_width(content, size);
     const Px start = at_(Vec2{e_.x0 + e_.pad / 2, 0});
     const Px end = at_(Vec2{e_.x1 - e_.pad, 0});
-    for (double x = end.first; x - width >= start.first; x -= 6) {
+    for (int k = 0; k < 200 && end.first - 6 * k - width >= start.first; ++k) {
+      const double x = end.first - 6 * k;
       // Above: the box's bottom 2 px clear of the line and its samples; below, its top as far.
       for (const double baseline : {end.second - 5, end.second + 5 + 0.78 * size}) {
         if (!labels_.take(text_box(x - width, baseline, width, size))) continue;

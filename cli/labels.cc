@@ -176,7 +176,10 @@ std::optional<Labels::Placed> Labels::place(Px anchor, double width, double size
       if (far) {
         // The leader ends 2 px short of the box, and crosses no text.
         const double n = std::hypot(anchor.first - nearest.first, anchor.second - nearest.second);
-        if (n > 2) nearest = {nearest.first + 2 * (anchor.first - nearest.first) / n, nearest.second + 2 * (anchor.second - nearest.second) / n};
+        if (n > 2) {
+          nearest = {nearest.first + 2 * (anchor.first - nearest.first) / n,
+                     nearest.second + 2 * (anchor.second - nearest.second) / n};
+        }
         if (std::any_of(texts_.begin(), texts_.end(), [&](const Box& t) {
               return passes_through(anchor, nearest, Box{t.x0 - 1, t.y0 - 1, t.x1 + 1, t.y1 + 1});
             })) {

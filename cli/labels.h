@@ -4,8 +4,8 @@
 // The lines and marks a label should keep off are sampled every few pixels (3 px: a segment that
 // passes through a box padded by 2 px leaves a sample in it); a place is scored by the samples its
 // box holds, each far worse than any distance, and by how far out it is. The places tried lie at
-// eleven distances from the point, in eight directions each (sixteen from the fourth on), the nearest place that crosses nothing
-// winning; a label that ends up at the third distance or beyond wants a leader line to its point,
+// eleven distances from the point, in eight directions each (sixteen from the fourth on), the
+// nearest place that crosses nothing winning; a label that ends up at the third distance or beyond wants a leader line to its point,
 // which crosses no text placed before it and which the labels after it keep off.
 #pragma once
 

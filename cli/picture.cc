@@ -279,7 +279,8 @@ std::vector<Row> legend_rows(const Subject& s) {
   if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
   // Within the legend's width and half the page's margin, on as many rows as it takes.
   const std::vector<std::string> lines = svg::wrap(heading, kLegendWidth + kMargin / 2, kLegendSize, true);
-  std::transform(lines.begin(), lines.end(), std::back_inserter(rows), [](const std::string& l) { return Row{"", l, "", true}; });
+  std::transform(lines.begin(), lines.end(), std::back_inserter(rows),
+                 [](const std::string& l) { return Row{"", l, "", true}; });
   rows.push_back({"", "prescribed", "", true});
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
@@ -934,8 +935,10 @@ std::string design_picture(const Request& r, const Design& d) {
   doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
               doc.number(scale) + " px per length unit, y upwards.");
-  const std::string title = "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
-  svg::text(doc, {kMargin, kTitleBaseline}, title, {svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin, true), kInk, "start", true});
+  const std::string title =
+      "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
+  const double title_size = svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin, true);
+  svg::text(doc, {kMargin, kTitleBaseline}, title, {title_size, kInk, "start", true});
   svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
   Drawing(s, e, at, frame, doc).draw();
 

@@ -268,14 +268,15 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         // --view 3d: the reflectors in three dimensions instead of the section. A design that
         // cannot be meshed, or drawn, leaves its file as it was.
         if (svg_file) {
-          const std::string picture = r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]), r.performance.horn_diameter)
-                                                : design_picture(r, single[k]);
+          const std::string picture =
+              r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]), r.performance.horn_diameter)
+                        : design_picture(r, single[k]);
           if (picture.empty()) {
             const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;
+            const std::string why = fault != MeshFault::kNone ? "cannot be meshed (" + std::string(mesh_fault_text(fault))
+                                                              : "cannot be drawn (" + std::string(svg::kNotFinite);
             write_quietly(err_fd, prefix + (r.view_3d ? "--view 3d" : "--svg") + ": the design" + which_solution(single[k]) +
-                                      (fault != MeshFault::kNone ? " cannot be meshed (" + std::string(mesh_fault_text(fault))
-                                                                 : " cannot be drawn (" + std::string(svg::kNotFinite)) +
-                                      "): its --svg file is not written\n");
+                                      " " + why + "): its --svg file is not written\n");
             unmeshed = true;
           } else {
             (k == 0 ? *svg_file : *more_svg[k - 1]).commit(picture);

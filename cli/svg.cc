@@ -228,8 +228,9 @@ std::string Document::finish(double width, double height) {
 }
 
 void text(Document& doc, Px at, std::string_view content, const Font& font, std::string_view id) {
-  doc.text({{"id", std::string(id)}, {"x", doc.number(at.first)}, {"y", doc.number(at.second)}, {"font-family", std::string(kSans)},
-            {"font-size", doc.number(font.size)}, {"fill", std::string(font.colour)}, {"text-anchor", std::string(font.anchor)},
+  doc.text({{"id", std::string(id)}, {"x", doc.number(at.first)}, {"y", doc.number(at.second)},
+            {"font-family", std::string(kSans)}, {"font-size", doc.number(font.size)},
+            {"fill", std::string(font.colour)}, {"text-anchor", std::string(font.anchor)},
             {"font-weight", font.bold ? "bold" : "normal"}},
            content);
 }
@@ -242,9 +243,10 @@ std::string opacity(double v) { return v == 1 ? std::string() : num(v); }
 }  // namespace
 
 void line(Document& doc, Px a, Px b, const Stroke& stroke, std::string_view id) {
-  doc.element("line", {{"id", std::string(id)}, {"x1", doc.number(a.first)}, {"y1", doc.number(a.second)}, {"x2", doc.number(b.first)},
-                       {"y2", doc.number(b.second)}, {"stroke", std::string(stroke.colour)}, {"stroke-width", doc.number(stroke.width)},
-                       {"stroke-dasharray", std::string(stroke.dash)}, {"stroke-opacity", opacity(stroke.opacity)}});
+  doc.element("line", {{"id", std::string(id)}, {"x1", doc.number(a.first)}, {"y1", doc.number(a.second)},
+                       {"x2", doc.number(b.first)}, {"y2", doc.number(b.second)}, {"stroke", std::string(stroke.colour)},
+                       {"stroke-width", doc.number(stroke.width)}, {"stroke-dasharray", std::string(stroke.dash)},
+                       {"stroke-opacity", opacity(stroke.opacity)}});
 }
 
 void polyline(Document& doc, const std::vector<Px>& pts, const Stroke& stroke, std::string_view id) {
@@ -287,7 +289,8 @@ void circle(Document& doc, Px centre, double radius, std::string_view fill, std:
 
 void rect(Document& doc, double x, double y, double width, double height, std::string_view fill,
           std::string_view stroke, double stroke_width, std::string_view id) {
-  doc.element("rect", {{"id", std::string(id)}, {"x", doc.number(x)}, {"y", doc.number(y)}, {"width", doc.number(width)}, {"height", doc.number(height)},
+  doc.element("rect", {{"id", std::string(id)}, {"x", doc.number(x)}, {"y", doc.number(y)}, {"width", doc.number(width)},
+                       {"height", doc.number(height)},
                        {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
                        {"stroke-width", stroke.empty() ? std::string() : doc.number(stroke_width)}});
 }

@@ -273,10 +273,13 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
                         : design_picture(r, single[k]);
           if (picture.empty()) {
             const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;
-            const std::string why = fault != MeshFault::kNone ? "cannot be meshed (" + std::string(mesh_fault_text(fault))
-                                                              : "cannot be drawn (" + std::string(svg::kNotFinite);
-            write_quietly(err_fd, prefix + (r.view_3d ? "--view 3d" : "--svg") + ": the design" + which_solution(single[k]) +
-                                      " " + why + "): its --svg file is not written\n");
+            std::string line = prefix;
+            line += r.view_3d ? "--view 3d" : "--svg";
+            line += ": the design" + which_solution(single[k]);
+            line += fault != MeshFault::kNone ? " cannot be meshed (" : " cannot be drawn (";
+            line += fault != MeshFault::kNone ? mesh_fault_text(fault) : svg::kNotFinite;
+            line += "): its --svg file is not written\n";
+            write_quietly(err_fd, line);
             unmeshed = true;
           } else {
             (k == 0 ? *svg_file : *more_svg[k - 1]).commit(picture);

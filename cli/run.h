@@ -46,10 +46,6 @@ struct RunSeams {
   StartThread start_thread = cli::start_thread;
 };
 
-/// The file of solution k (from 2) of a design written to `name`: "-k" before the extension
-/// ("a.svg" gives "a-2.svg"; "a" gives "a-2"). Solution 1 keeps the name.
-std::string solution_file(const std::string& name, std::size_t k);
-
 /// Computes and writes the designs of `r`: data to `out_fd`, warnings and progress to `err_fd`.
 /// Standard error is written as far as it can be: a full or closed one never ends the run. The
 /// threads are started before anything is written; a run goes on with as many as could be

@@ -224,7 +224,7 @@ TEST(MeshFormats, RimsCsv) {
     std::istringstream in(cli::mesh_rims_csv(a));
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, unit.empty() ? "reflector,point,x,y,z" : "reflector,point,x [mm],y [mm],z [mm]");
+    EXPECT_EQ(line, "reflector,point,x,y,z,length_unit");  // the same names whatever the unit
     for (const Reflector r : {Reflector::kMain, Reflector::kSub}) {
       const Mesh& m = of(a, r);
       for (std::size_t k = 0; k < m.rim.size(); ++k) {
@@ -232,7 +232,8 @@ TEST(MeshFormats, RimsCsv) {
         std::vector<std::string> f;
         std::istringstream cells(line);
         for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
-        ASSERT_EQ(f.size(), 5u) << line;
+        ASSERT_EQ(f.size(), unit.empty() ? 5u : 6u) << line;  // getline drops an empty last field
+        if (!unit.empty()) EXPECT_EQ(f[5], unit);
         EXPECT_EQ(f[0], reflector_name(r));
         EXPECT_EQ(f[1], std::to_string(k + 1));
         const Vec3 p = m.vertices[m.rim[k]];

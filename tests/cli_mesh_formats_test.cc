@@ -114,6 +114,27 @@ TEST(MeshFormats, StlHeaderIsEightyBytesWhateverTheUnit) {
   }
 }
 
+// The header holds whole words of its sentence, as many as fit: never a word cut in two, and the
+// whole sentence when the unit leaves room for it.
+TEST(MeshFormats, StlHeaderHoldsWholeWords) {
+  const std::string frame = "; z beam, y offset, origin rim axis in vertex plane";
+  for (const std::string_view unit : {std::string_view{}, std::string_view{"m"}, std::string_view{"mm"},
+                                      std::string_view{"micrometre"}}) {
+    SCOPED_TRACE(std::string(unit));
+    for (const Reflector r : {Reflector::kMain, Reflector::kSub}) {
+      const std::string header = cli::mesh_stl(worked(unit, 1e-2), r).substr(0, 80);
+      const std::string shown = header.substr(0, header.find_last_not_of(' ') + 1);
+      const std::string full =
+          std::string(reflector_name(r)) + ", unit " + std::string(unit.empty() ? kUnnamedUnit : unit) + frame;
+      EXPECT_TRUE(full.starts_with(shown)) << shown;
+      EXPECT_TRUE(shown.size() == full.size() || full[shown.size()] == ' ') << shown;
+      if (full.size() <= 80) {
+        EXPECT_EQ(shown, full);
+      }
+    }
+  }
+}
+
 struct NameCase {
   const char* file;
   const char* main;
@@ -233,7 +254,9 @@ TEST(MeshFormats, RimsCsv) {
         std::istringstream cells(line);
         for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
         ASSERT_EQ(f.size(), unit.empty() ? 5u : 6u) << line;  // getline drops an empty last field
-        if (!unit.empty()) EXPECT_EQ(f[5], unit);
+        if (!unit.empty()) {
+          EXPECT_EQ(f[5], unit);
+        }
         EXPECT_EQ(f[0], reflector_name(r));
         EXPECT_EQ(f[1], std::to_string(k + 1));
         const Vec3 p = m.vertices[m.rim[k]];

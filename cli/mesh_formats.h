@@ -50,13 +50,13 @@ using Sink = std::function<void(std::string_view)>;
 inline constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 
 /// The binary STL of reflector `r`, of its rings, in `frame`.
-void write_stl(const Rings& rings, Reflector r, const Frame3d& frame, const Sink& out);
+void write_stl(const Rings& rings, Reflector r, const Frame3d& frame, const Sink& sink);
 
 /// The OBJ of both reflectors, made for `tolerance`.
-void write_obj(const Rings& main, const Rings& sub, const Frame3d& frame, double tolerance, const Sink& out);
+void write_obj(const Rings& main, const Rings& sub, const Frame3d& frame, double tolerance, const Sink& sink);
 
 /// The CSV of both rims, `unit` in each row (empty: none named).
-void write_rims_csv(const Rings& main, const Rings& sub, std::string_view unit, const Sink& out);
+void write_rims_csv(const Rings& main, const Rings& sub, std::string_view unit, const Sink& sink);
 
 /// The same files whole, of meshes made without a fault.
 std::string mesh_stl(const AntennaMesh& a, Reflector r);

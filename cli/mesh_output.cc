@@ -79,12 +79,13 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
   return {};
 }
 
-MeshFiles::MeshFiles(const MeshPaths& p, OutputSet& files) : paths_(p), set_(files) {
-  for (const std::string& name : mesh_file_names(p)) files_.push_back(&set_.open(name));
+MeshFiles::MeshFiles(const MeshPaths& p, OutputSet& files) : paths_(p) {
+  std::ranges::transform(mesh_file_names(p), std::back_inserter(files_),
+                         [&files](const std::string& name) { return &files.open(name); });
 }
 
 void MeshFiles::discard() {
-  for (OutputFile* f : files_) set_.discard(*f);
+  for (OutputFile* f : files_) f->discard();
 }
 
 MeshFault MeshFiles::write(const DoubleDesign& d, std::optional<double> tolerance, std::string_view unit) {

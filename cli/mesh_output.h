@@ -77,7 +77,6 @@ class MeshFiles {
 
  private:
   MeshPaths paths_;
-  OutputSet& set_;
   std::vector<OutputFile*> files_;
 };
 

@@ -13,10 +13,10 @@
 #pragma once
 
 #include <pthread.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <functional>

@@ -189,7 +189,8 @@ std::string link_target(const std::string& name) {
     const ssize_t n = ::readlink(at.c_str(), held.data(), held.size());
     if (n <= 0) return at;
     held.resize(static_cast<std::size_t>(n));
-    at = held.front() == '/' ? held : folder_of(at) + held;
+    if (held.front() != '/') held.insert(0, folder_of(at));
+    at = std::move(held);
   }
   return at;
 }
@@ -251,7 +252,10 @@ OutputFile::OutputFile(std::string name, CloseFile close) : name_(std::move(name
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     serial_ = counter++;
-    temporary_ = hidden_name(folder_, base_, serial_, "." + std::to_string(serial_) + ".tmp", "tmp");
+    std::string ending = ".";  // by appends: GCC 12 warns falsely (-Wrestrict) on "." + …
+    ending += std::to_string(serial_);
+    ending += ".tmp";
+    temporary_ = hidden_name(folder_, base_, serial_, ending, "tmp");
     const int fd = ::openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0) throw fail(errno);
@@ -350,11 +354,11 @@ OutputFile& OutputSet::open(const std::string& name) {
   return *files_.back();
 }
 
-void OutputSet::discard(OutputFile& f) {
-  f.discarded_ = true;
-  if (f.fd_ >= 0) (void)::close(f.fd_);
-  f.fd_ = -1;
-  f.remove_temporary();
+void OutputFile::discard() {
+  discarded_ = true;
+  if (fd_ >= 0) (void)::close(fd_);
+  fd_ = -1;
+  remove_temporary();
 }
 
 void OutputSet::commit() {
@@ -392,7 +396,9 @@ std::string before_extension(std::string_view name, std::string_view insert) {
 }
 
 std::string solution_file(const std::string& name, std::size_t k) {
-  return before_extension(name, "-" + std::to_string(k));
+  std::string insert = "-";  // by appends: GCC 12 warns falsely (-Wrestrict) on "-" + …
+  insert += std::to_string(k);
+  return before_extension(name, insert);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

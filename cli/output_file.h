@@ -120,6 +120,8 @@ class OutputFile {
   /// Closes the file: a failure that the system reports only at the close (a full disk on a
   /// network file system) is a failure too.
   void close();
+  /// Leaves the name as it was: the temporary file goes now, and a set's commit passes it by.
+  void discard();
   /// write(bytes), close() and the rename over the name: a file alone, not in a set.
   void commit(std::string_view bytes);
 
@@ -163,12 +165,10 @@ class OutputSet {
 
   /// Opens one more file of the set (OutputFile's constructor); throws WriteError.
   OutputFile& open(const std::string& name);
-  /// Leaves the file's name as it was: its temporary file goes now, and commit() passes it by.
-  void discard(OutputFile& f);
   /// Closes every file still open, then renames every temporary file written to (write() called
   /// at least once) over its name, the catchable signals held meanwhile (see the head of this
-  /// file); a file never written to keeps its name as it was, as one discarded. A failed close, or a rename
-  /// that fails, puts every name back as it was and throws WriteError. Called once.
+  /// file); a file never written to keeps its name as it was, as one discarded. A failed close,
+  /// or a rename that fails, puts every name back as it was and throws WriteError. Called once.
   void commit();
 
  private:

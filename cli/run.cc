@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -135,8 +136,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // What the files need: the plots of a sweep collect their rows as they come; a single design
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
-    if (svg_file && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    const bool keep_single = r.sweeps.empty() && (svg_file || points_file || mesh_files);
+    if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
+    const bool keep_single = r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files);
     std::vector<Design> single;
     // With a sweep, the designs of the point --row chose, for the meshes.
     const std::int64_t mesh_point = mesh_files && !r.sweeps.empty() ? r.mesh_row : 0;
@@ -173,9 +174,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         if (mesh_files && (r.sweeps.empty() || d.point == mesh_point)) ++n_meshed;
       }
       std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
-      for (const auto& named : mesh_files_by_option(r.mesh)) names.push_back(named);
+      std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
       const std::size_t given = names.size();
-      const auto solution_of = [](std::string option, std::size_t k) {
+      const auto solution_of = [](const std::string& option, std::size_t k) {
         return option + " (solution " + std::to_string(k) + ")";
       };
       std::vector<std::string> skipped;  // the options written straight, which get no -k files
@@ -203,8 +204,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
       }
       for (std::size_t k = 2; k <= n_single; ++k) {
-        if (svg_file && !svg_file->straight()) more_svg.push_back(&files.open(solution_file(r.svg, k)));
-        if (points_file && !points_file->straight()) more_points.push_back(&files.open(solution_file(r.points, k)));
+        if (svg_file != nullptr && !svg_file->straight()) more_svg.push_back(&files.open(solution_file(r.svg, k)));
+        if (points_file != nullptr && !points_file->straight()) more_points.push_back(&files.open(solution_file(r.points, k)));
       }
       for (std::size_t k = 2; k <= n_meshed; ++k) {
         more_mesh.push_back(std::make_unique<MeshFiles>(solution_paths(r.mesh, k), files));
@@ -328,22 +329,22 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         OutputFile* points = k == 0 ? points_file : k - 1 < more_points.size() ? more_points[k - 1] : nullptr;
         // --view 3d: the reflectors in three dimensions instead of the section; a design that
         // cannot be meshed leaves its file as it was.
-        if (svg && r.view_3d) {
+        if (svg != nullptr && r.view_3d) {
           const std::string view = view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]));
           if (view.empty()) {
             write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
                                       " cannot be meshed (" +
                                       std::string(mesh_fault_text(mesh_design_fault(single[k].wide()))) +
                                       "): its --svg file is not written\n");
-            files.discard(*svg);
+            svg->discard();
             unmeshed = true;
           } else {
             svg->write(view);
           }
-        } else if (svg) {
+        } else if (svg != nullptr) {
           svg->write(design_picture(r, single[k]));
         }
-        if (points) {
+        if (points != nullptr) {
           std::string note;
           points->write(section_points(r, single[k], note));
           if (note.empty()) continue;

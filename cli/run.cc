@@ -254,7 +254,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
     };
     const auto emit = [&](Block& block) {
-      if (!solutions_opened && (keep_single || (mesh_point >= block.first && mesh_point < block.first + block.count))) {
+      if (!solutions_opened) {
         solutions_opened = true;
         open_solutions(block.designs);
       }
@@ -290,6 +290,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       done += block.count;
       progress.update(done);
     };
+    // The point --row chose is solved first, on its own, so that its files' names are checked
+    // before the first byte of the sweep's table.
+    if (!solutions_opened && mesh_point != 0) {
+      solutions_opened = true;
+      open_solutions(solve_point(r, mesh_point));
+    }
     run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
     write_head();
     progress.clear();

@@ -21,8 +21,8 @@ inline constexpr int kStatusNoDesign = 1;     // the complete solver found no de
 // hyperboloid's branch, a tolerance asking for more rings than kMaxRings), or the sweep's point
 // --row chose gives no design: no file of it is written, and the rest of the run is.
 inline constexpr int kStatusNoMesh = 1;
-// The command line is wrong: nothing was computed, or, for a name of a further solution's file
-// that is another file's (run()), nothing was written but what the table had begun.
+// The command line is wrong: nothing was written (a name of a further solution's file that is
+// another file's is found once that design is solved, before the table is begun; run()).
 inline constexpr int kStatusUsage = 2;
 // The run could not be completed: standard output, or a file of --svg, --points, --stl, --obj or
 // --rims, could not be written (a reader that left early included: then nothing is said), memory
@@ -60,7 +60,8 @@ struct RunSeams {
 /// for a name written straight, which takes solution 1's alone, as standard error then says);
 /// with a sweep, the mesh files are of the designs of point --row, the same way. The names of the
 /// further solutions are checked against every other name of the run as soon as the design is
-/// solved, before the table of a single design is begun: one file named twice is a usage error,
+/// solved (a sweep's point --row chose is solved first, alone), before the table is begun: one
+/// file named twice is a usage error,
 /// and a name that cannot be opened a failure (status 3), with nothing committed. Once standard
 /// output cannot be written, every thread stops at its next point.
 int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source = {}, const RunSeams& seams = {});

@@ -73,6 +73,11 @@ TEST(OutputSet, TheNamesOfFurtherSolutionsAreCheckedWithEveryOther) {
     std::vector<std::string> files;
     std::string want;
   } cases[] = {
+      // A sweep's point 2 of Ds 0.32, 0.33, 0.34 has the two designs of kTwo: found before the
+      // sweep's table is begun.
+      {{"--sweep", "Ds=0.32:0.34:0.01", "--row", "2", "--obj", dir.file("a.obj"), "--rims", dir.file("a-2.obj")},
+       "ombrelta-design: --rims and --obj (solution 2) name one file, \"" + dir.file("a-2.obj") +
+           "\": give each its own\n"},
       {{"--svg", dir.file("a.svg"), "--points", dir.file("a-2.svg")},
        "ombrelta-design: --points and --svg (solution 2) name one file, \"" + dir.file("a-2.svg") +
            "\": give each its own\n"},
@@ -85,7 +90,8 @@ TEST(OutputSet, TheNamesOfFurtherSolutionsAreCheckedWithEveryOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
-    const testing::Run run = run_design(with(kTwo, c.files));
+    const bool sweep = c.files[0] == "--sweep";
+    const testing::Run run = run_design(with(sweep ? std::vector<std::string>{"F=1", "To=45", "Te=15"} : kTwo, c.files));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");  // found before the first byte of the table
     EXPECT_TRUE(run.err.ends_with(c.want)) << run.err;

@@ -299,12 +299,6 @@ void OutputFile::close() {
   if (close_(fd) != 0 && errno != EINTR) throw WriteError{errno, quoted_name(name_)};
 }
 
-void OutputFile::commit(std::string_view bytes) {
-  write(bytes);
-  close();
-  rename_over([](int folder, const char* from, const char* to) { return ::renameat(folder, from, folder, to); });
-}
-
 void OutputFile::rename_over(const RenameFile& rename) {
   if (straight_ || slot_ < 0) return;
   if (rename(folder_, temporary_.c_str(), base_.c_str()) != 0) throw WriteError{errno, quoted_name(name_)};

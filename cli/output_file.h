@@ -37,6 +37,7 @@
 // one of its files.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -100,7 +101,7 @@ std::string solution_file(const std::string& name, std::size_t k);
 /// followed) in the same folder.
 bool same_file(const std::string& a, const std::string& b);
 
-/// One file of a set (OutputSet::open), or one written alone (commit).
+/// One file of a set (OutputSet::open).
 class OutputFile {
  public:
   /// Creates the temporary file beside the file `name` leads to (link_target), or opens a
@@ -122,8 +123,6 @@ class OutputFile {
   void close();
   /// Leaves the name as it was: the temporary file goes now, and a set's commit passes it by.
   void discard();
-  /// write(bytes), close() and the rename over the name: a file alone, not in a set.
-  void commit(std::string_view bytes);
 
   const std::string& name() const { return name_; }
   /// A device, a pipe or a stream: written as write() goes, with nothing to rename.

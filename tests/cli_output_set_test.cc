@@ -188,9 +188,10 @@ TEST(OutputSet, AFolderRenamedDuringTheRunKeepsNoTemporaryFile) {
   }  // as a run that fails does
   EXPECT_TRUE(listing(first).empty());
   {
-    cli::OutputFile f((first / "z.svg").string());
+    cli::OutputSet set;
+    set.open((first / "z.svg").string()).write("z");
     std::filesystem::rename(first, second);
-    f.commit("z");
+    set.commit();
   }
   EXPECT_EQ(listing(second), std::set<std::string>{"z.svg"});
   EXPECT_EQ(read_file((second / "z.svg").string()), "z");

@@ -4,6 +4,7 @@
 #include "pattern/pattern.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <complex>
@@ -28,6 +29,8 @@ constexpr int kMinRingNodes = 8;
 constexpr int kLengthSteps = 64;    // polygon steps for a surface's radial and ring lengths
 constexpr int kMaxThreads = 1024;
 constexpr double kMaxQ = 1000.0;
+constexpr std::size_t kSourceBlock = 4096;  // sources per block when few directions are asked
+constexpr int kSection = 8;                 // points per evaluation of a section search
 
 using Complex = std::complex<double>;
 
@@ -73,11 +76,15 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
   }
 }
 
-// Runs fn(begin, end) over [0, count) in blocks, on `threads` threads (0: every core).
+// Runs fn(begin, end) over [0, count) in blocks, on `threads` threads (0: every core), each
+// thread given at least kPairsPerThread source–observer pairs (`pairs` in all): a thread
+// started for less costs more than it saves, and on a busy machine the slowest holds up all.
+constexpr double kPairsPerThread = 2e5;
 template <class Fn>
-void parallel(std::size_t count, int threads, const Fn& fn) {
+void parallel(std::size_t count, int threads, double pairs, const Fn& fn) {
   unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
   n = static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(count, 1)));
+  n = static_cast<unsigned>(std::clamp(pairs / kPairsPerThread, 1.0, static_cast<double>(n)));
   if (n <= 1) {
     fn(std::size_t{0}, count);
     return;
@@ -281,9 +288,11 @@ void push(Currents& c, const Vec3& p, const CVec& j) {
   c.jz_im.push_back(j.z.imag());
 }
 
-detail::Sources sources(const Currents& c) {
-  return {c.x.data(), c.y.data(), c.z.data(), c.jx_re.data(), c.jx_im.data(), c.jy_re.data(),
-          c.jy_im.data(), c.jz_re.data(), c.jz_im.data(), c.size()};
+detail::Sources sources(const Currents& c, std::size_t from = 0) {
+  return {c.x.data() + from,     c.y.data() + from,     c.z.data() + from,
+          c.jx_re.data() + from, c.jx_im.data() + from, c.jy_re.data() + from,
+          c.jy_im.data() + from, c.jz_re.data() + from, c.jz_im.data() + from,
+          c.size() - from};
 }
 
 std::size_t padded(std::size_t m) { return (m + detail::kLanes - 1) / detail::kLanes * detail::kLanes; }
@@ -350,109 +359,177 @@ FieldPoint point_of(const Radiator& rad, double theta, double phi, const Field& 
   return {theta, phi, to_dB(rad.gain(f.co)), to_dB(rad.gain(f.cross)), std::arg(f.co), std::arg(f.cross)};
 }
 
-// The θ where the cut's co-polar gain crosses `level` between a (above) and b (below), by
-// bisection to far below the step.
-double crossing(const Radiator& rad, double phi, double a, double b, double level) {
-  for (int i = 0; i < 48 && std::abs(b - a) > 1e-12; ++i) {
-    const double mid = 0.5 * (a + b);
-    (rad.co_gain(mid, phi) >= level ? a : b) = mid;
-  }
-  return 0.5 * (a + b);
-}
+// A search along a cut, run in step with the others so that each evaluation of the far field
+// serves them all: a crossing of `level` between a (above) and b (below), keeping the ninth of
+// the interval where the gain first falls below it; or a maximum in [a, b] (taken unimodal
+// there), keeping the two ninths about the best point. Both to 1e-11 rad.
+struct Search {
+  double phi = 0, a = 0, b = 0;
+  bool maximum = false;
+  double level = 0;
+  double theta = kNaN, gain = -1;  // the result
+  std::size_t owner = 0;           // the cut (and side) it belongs to
+};
 
-// The largest co-polar gain of the cut in [a, b], by golden section, and where it is.
-std::pair<double, double> golden_max(const Radiator& rad, double phi, double a, double b) {
-  const double r = 0.5 * (std::sqrt(5.0) - 1.0);
-  double c = b - r * (b - a), d = a + r * (b - a);
-  double fc = rad.co_gain(c, phi), fd = rad.co_gain(d, phi);
-  for (int i = 0; i < 60 && b - a > 1e-12; ++i) {
-    if (fc > fd) {
-      b = d;
-      d = c;
-      fd = fc;
-      c = b - r * (b - a);
-      fc = rad.co_gain(c, phi);
-    } else {
-      a = c;
-      c = d;
-      fc = fd;
-      d = a + r * (b - a);
-      fd = rad.co_gain(d, phi);
+void run_searches(const Radiator& rad, std::vector<Search>& searches) {
+  for (;;) {
+    std::vector<Vec3> dirs;
+    std::vector<std::size_t> active;
+    for (std::size_t s = 0; s < searches.size(); ++s) {
+      const Search& q = searches[s];
+      if (std::abs(q.b - q.a) <= 1e-11) continue;
+      active.push_back(s);
+      for (int i = 1; i <= kSection; ++i) dirs.push_back(direction(q.a + (q.b - q.a) * i / (kSection + 1), q.phi));
     }
-  }
-  return fc > fd ? std::pair{c, fc} : std::pair{d, fd};
-}
-
-void cut_figures(const Radiator& rad, Cut& cut) {
-  cut.hpbw = cut.first_sidelobe_dB = cut.first_sidelobe_theta = kNaN;
-  const std::vector<FieldPoint>& p = cut.points;
-  if (p.size() < 3) return;
-  std::size_t top = 0;
-  for (std::size_t i = 1; i < p.size(); ++i) {
-    if (p[i].co_dB > p[top].co_dB) top = i;
-  }
-  const double peak = top > 0 && top + 1 < p.size()
-                          ? golden_max(rad, cut.phi, p[top - 1].theta, p[top + 1].theta).second
-                          : std::pow(10.0, p[top].co_dB / 10.0);
-  const double half = 0.5 * peak;
-  const double peak_dB = to_dB(peak);
-  double edge[2] = {kNaN, kNaN};
-  std::size_t beyond[2] = {0, 0};
-  for (int side = 0; side < 2; ++side) {
-    const long stepping = side == 0 ? -1 : 1;
-    for (long i = static_cast<long>(top); i + stepping >= 0 && i + stepping < static_cast<long>(p.size()); i += stepping) {
-      const auto j = static_cast<std::size_t>(i + stepping);
-      if (p[j].co_dB < peak_dB - to_dB(2.0)) {
-        edge[side] = crossing(rad, cut.phi, p[static_cast<std::size_t>(i)].theta, p[j].theta, half);
-        beyond[side] = j;
-        break;
-      }
-    }
-  }
-  if (std::isfinite(edge[0]) && std::isfinite(edge[1])) cut.hpbw = edge[1] - edge[0];
-  // The first sidelobe on each side: past the crossing, the first sample maximum after the first
-  // sample minimum, refined over the two samples about it.
-  double best = -std::numeric_limits<double>::infinity();
-  for (int side = 0; side < 2; ++side) {
-    if (!std::isfinite(edge[side])) continue;
-    const long stepping = side == 0 ? -1 : 1;
-    bool rising = false;
-    for (long i = static_cast<long>(beyond[side]); i + stepping >= 0 && i + stepping < static_cast<long>(p.size()); i += stepping) {
-      const auto here = static_cast<std::size_t>(i);
-      const auto next = static_cast<std::size_t>(i + stepping);
-      if (!rising) {
-        rising = p[next].co_dB > p[here].co_dB;
-        continue;
-      }
-      if (p[next].co_dB < p[here].co_dB) {
-        const auto previous = static_cast<std::size_t>(i - stepping);
-        const double a = std::min(p[next].theta, p[previous].theta);
-        const double b = std::max(p[next].theta, p[previous].theta);
-        const auto [theta, gain] = golden_max(rad, cut.phi, a, b);
-        const double level = to_dB(gain) - peak_dB;
-        if (level > best) {
-          best = level;
-          cut.first_sidelobe_dB = level;
-          cut.first_sidelobe_theta = theta;
+    if (active.empty()) break;
+    const std::vector<Field> f = rad.fields(dirs);
+    for (std::size_t k = 0; k < active.size(); ++k) {
+      Search& q = searches[active[k]];
+      const double h = (q.b - q.a) / (kSection + 1);
+      const auto gain = [&](int i) { return rad.gain(f[k * kSection + static_cast<std::size_t>(i) - 1].co); };
+      if (q.maximum) {
+        int pick = 1;
+        for (int i = 2; i <= kSection; ++i) {
+          if (gain(i) > gain(pick)) pick = i;
         }
-        break;
+        if (gain(pick) > q.gain) {
+          q.gain = gain(pick);
+          q.theta = q.a + h * pick;
+        }
+        const double centre = q.a + h * pick;
+        q.a = centre - h;
+        q.b = centre + h;
+      } else {
+        int below = kSection + 1;
+        for (int i = 1; i <= kSection; ++i) {
+          if (gain(i) < q.level) {
+            below = i;
+            break;
+          }
+        }
+        const double a = q.a;
+        q.a = a + h * (below - 1);
+        q.b = a + h * below;
       }
+    }
+  }
+  for (Search& q : searches) {
+    if (!q.maximum) q.theta = 0.5 * (q.a + q.b);
+  }
+}
+
+// Each cut's half-power beamwidth and first sidelobes (Cut), every cut's searches in step.
+void cut_figures(const Radiator& rad, std::vector<Cut>& cuts) {
+  // 1. Each cut's peak, about its best sample.
+  std::vector<std::size_t> top(cuts.size(), 0);
+  std::vector<Search> peaks;
+  for (std::size_t c = 0; c < cuts.size(); ++c) {
+    Cut& cut = cuts[c];
+    cut.hpbw = cut.first_sidelobe_dB = cut.first_sidelobe_theta = kNaN;
+    const std::vector<FieldPoint>& p = cut.points;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      if (p[i].co_dB > p[top[c]].co_dB) top[c] = i;
+    }
+    Search q;
+    q.phi = cut.phi;
+    q.maximum = true;
+    q.theta = p[top[c]].theta;
+    q.gain = std::pow(10.0, p[top[c]].co_dB / 10.0);
+    q.a = top[c] > 0 ? p[top[c] - 1].theta : q.theta;
+    q.b = top[c] + 1 < p.size() ? p[top[c] + 1].theta : q.theta;
+    peaks.push_back(q);
+  }
+  run_searches(rad, peaks);
+
+  // 2. The −3 dB crossings on either side: between the last sample above half the peak and the
+  //    first below.
+  std::vector<Search> edges;
+  std::vector<std::array<std::size_t, 2>> beyond(cuts.size(), {0, 0});
+  for (std::size_t c = 0; c < cuts.size(); ++c) {
+    const std::vector<FieldPoint>& p = cuts[c].points;
+    const double half_dB = to_dB(0.5 * peaks[c].gain);
+    for (std::size_t side = 0; side < 2; ++side) {
+      const long stepping = side == 0 ? -1 : 1;
+      for (long i = static_cast<long>(top[c]); i + stepping >= 0 && i + stepping < static_cast<long>(p.size()); i += stepping) {
+        const auto j = static_cast<std::size_t>(i + stepping);
+        if (p[j].co_dB < half_dB) {
+          Search q;
+          q.phi = cuts[c].phi;
+          q.level = 0.5 * peaks[c].gain;
+          q.a = p[static_cast<std::size_t>(i)].theta;
+          q.b = p[j].theta;
+          q.owner = 2 * c + side;
+          edges.push_back(q);
+          beyond[c][side] = j;
+          break;
+        }
+      }
+    }
+  }
+  run_searches(rad, edges);
+  std::vector<std::array<double, 2>> edge(cuts.size(), {kNaN, kNaN});
+  for (const Search& q : edges) edge[q.owner / 2][q.owner % 2] = q.theta;
+
+  // 3. The first sidelobe on each side: past the crossing, the first sample maximum after the
+  //    first sample minimum, refined over the two samples about it.
+  std::vector<Search> lobes;
+  for (std::size_t c = 0; c < cuts.size(); ++c) {
+    const std::vector<FieldPoint>& p = cuts[c].points;
+    if (std::isfinite(edge[c][0]) && std::isfinite(edge[c][1])) cuts[c].hpbw = edge[c][1] - edge[c][0];
+    for (std::size_t side = 0; side < 2; ++side) {
+      if (!std::isfinite(edge[c][side])) continue;
+      const long stepping = side == 0 ? -1 : 1;
+      bool rising = false;
+      for (long i = static_cast<long>(beyond[c][side]); i + stepping >= 0 && i + stepping < static_cast<long>(p.size());
+           i += stepping) {
+        const auto here = static_cast<std::size_t>(i);
+        const auto next = static_cast<std::size_t>(i + stepping);
+        if (!rising) {
+          rising = p[next].co_dB > p[here].co_dB;
+          continue;
+        }
+        if (p[next].co_dB < p[here].co_dB) {
+          const auto previous = static_cast<std::size_t>(i - stepping);
+          Search q;
+          q.phi = cuts[c].phi;
+          q.maximum = true;
+          q.a = std::min(p[next].theta, p[previous].theta);
+          q.b = std::max(p[next].theta, p[previous].theta);
+          q.theta = p[here].theta;
+          q.gain = std::pow(10.0, p[here].co_dB / 10.0);
+          q.owner = c;
+          lobes.push_back(q);
+          break;
+        }
+      }
+    }
+  }
+  run_searches(rad, lobes);
+  for (const Search& q : lobes) {
+    Cut& cut = cuts[q.owner];
+    const double level = to_dB(q.gain / peaks[q.owner].gain);
+    if (!(level <= cut.first_sidelobe_dB)) {
+      cut.first_sidelobe_dB = level;
+      cut.first_sidelobe_theta = q.theta;
     }
   }
 }
 
-// The beam peak by a compass search in (u, v) = sin θ·(cos φ, sin φ) from a start, to 1e-10.
+// The beam peak by a compass search in (u, v) = sin θ·(cos φ, sin φ) from a start, its eight
+// neighbours in one evaluation, the step halved when none is better, down to 1e-9.
 Vec3 beam_peak(const Radiator& rad, Vec3 start, double step) {
   double u = start.y, v = start.z;
   const auto dir = [](double uu, double vv) {
     return Vec3{std::sqrt(std::max(0.0, 1.0 - uu * uu - vv * vv)), uu, vv};
   };
   double best = rad.co_gain(dir(u, v));
-  while (step > 1e-10) {
-    const std::vector<Vec3> around{dir(u + step, v), dir(u - step, v), dir(u, v + step), dir(u, v - step)};
+  constexpr int kAround[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  while (step > 1e-9) {
+    std::vector<Vec3> around;
+    for (const auto& o : kAround) around.push_back(dir(u + o[0] * step, v + o[1] * step));
     const std::vector<Field> f = rad.fields(around);
     int pick = -1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 8; ++i) {
       const double g = rad.gain(f[static_cast<std::size_t>(i)].co);
       if (g > best) {
         best = g;
@@ -487,10 +564,29 @@ FarField far_field(const Currents& currents, double wavelength, const std::vecto
     ky[i] = k * dirs[i].y;
     kz[i] = k * dirs[i].z;
   }
-  const detail::Sources s = sources(currents);
   const detail::Observers o{kx.data(), ky.data(), kz.data(), m};
-  parallel(m / detail::kLanes, threads,
-           [&](std::size_t b, std::size_t e) { detail::far_sums(s, o, sums.data(), b, e); });
+  const std::size_t tiles = m / detail::kLanes;
+  const unsigned cores = threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
+  if (tiles >= 2 * cores || currents.size() < 2 * kSourceBlock) {
+    const detail::Sources s = sources(currents);
+    parallel(tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()), [&](std::size_t b, std::size_t e) { detail::far_sums(s, o, sums.data(), b, e); });
+  } else {
+    // Too few directions to keep the cores busy: the sources in blocks of kSourceBlock, each
+    // block's sums apart, added in the blocks' order (the same order for any thread count).
+    const std::size_t blocks = (currents.size() + kSourceBlock - 1) / kSourceBlock;
+    std::vector<double> partial(blocks * 6 * m, 0.0);
+    parallel(blocks * tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()), [&](std::size_t b, std::size_t e) {
+      for (std::size_t job = b; job < e; ++job) {
+        const std::size_t block = job / tiles, tile = job % tiles;
+        detail::Sources s = sources(currents, block * kSourceBlock);
+        s.n = std::min(kSourceBlock, currents.size() - block * kSourceBlock);
+        detail::far_sums(s, o, partial.data() + block * 6 * m, tile, tile + 1);
+      }
+    });
+    for (std::size_t block = 0; block < blocks; ++block) {
+      for (std::size_t i = 0; i < 6 * m; ++i) sums[i] += partial[block * 6 * m + i];
+    }
+  }
   // r·E = −jk/(4π)·(S − (S·r̂)r̂).
   FarField f;
   for (auto* v : {&f.ex_re, &f.ex_im, &f.ey_re, &f.ey_im, &f.ez_re, &f.ez_im}) v->resize(dirs.size());
@@ -563,7 +659,7 @@ Currents main_currents(const DualReflector& antenna_in, const Feed& feed, double
   std::vector<double> hs(6 * m, 0.0), es(6 * m, 0.0);
   const detail::Sources s = sources(sub);
   const detail::Observers o{ox.data(), oy.data(), oz.data(), m};
-  parallel(m / detail::kLanes, threads,
+  parallel(m / detail::kLanes, threads, static_cast<double>(m) * static_cast<double>(sub.size()),
            [&](std::size_t b, std::size_t e) { detail::near_sums(s, k, o, hs.data(), es.data(), b, e); });
 
   // 3. The main reflector's currents J·dS = 2·n × H·dS, none where the horn's disc shadows the
@@ -628,9 +724,9 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
       cut.points.push_back(point_of(rad, request.theta_min + static_cast<double>(i) * request.theta_step, cut.phi, f[at]));
       if (std::norm(f[at].co) > std::norm(f[best].co)) best = at;
     }
-    cut_figures(rad, cut);
     out.cuts.push_back(std::move(cut));
   }
+  cut_figures(rad, out.cuts);
 
   // 2. The beam peak, from the cuts' best point.
   Figures& fig = out.figures;
@@ -642,28 +738,52 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
   fig.squint = circular ? fig.peak_theta : kNaN;
   fig.squint_phi = circular ? fig.peak_phi : kNaN;
 
-  // 3. The cross-polar peak within the −3 dB contour: a polar grid about the peak out to 1.5
-  //    times the widest cut's half beamwidth (to four steps when no cut holds it).
+  // 3. The cross-polar peak within the −3 dB contour: the best of a polar grid about the peak
+  //    out to 1.5 times the widest cut's half beamwidth (four steps when no cut holds it), then
+  //    a compass search from it for larger cross-polar fields within the contour.
   double widest = 0;
   for (const Cut& cut : out.cuts) {
     if (std::isfinite(cut.hpbw)) widest = std::max(widest, cut.hpbw);
   }
   const double reach = widest > 0 ? 0.75 * widest : 4.0 * request.theta_step;
-  constexpr int kRadii = 32, kAzimuths = 96;
-  std::vector<Vec3> grid{peak};
+  constexpr int kRadii = 16, kAzimuths = 48;
   const Vec3 e1 = unit(cross(peak, std::abs(peak.z) < 0.9 ? kZ : kY));
   const Vec3 e2 = cross(peak, e1);
+  const auto around_peak = [&](double x, double y) {
+    const double rr = std::hypot(x, y);
+    return rr == 0 ? peak : std::cos(rr) * peak + (std::sin(rr) / rr) * (x * e1 + y * e2);
+  };
+  std::vector<std::array<double, 2>> spots{{0.0, 0.0}};
   for (int i = 1; i <= kRadii; ++i) {
-    const double rr = reach * i / kRadii;
     for (int j = 0; j < kAzimuths; ++j) {
-      const double az = 2.0 * kPi * j / kAzimuths;
-      grid.push_back(std::cos(rr) * peak + std::sin(rr) * (std::cos(az) * e1 + std::sin(az) * e2));
+      const double rr = reach * i / kRadii, az = 2.0 * kPi * j / kAzimuths;
+      spots.push_back({rr * std::cos(az), rr * std::sin(az)});
     }
   }
   const double peak_gain = rad.co_gain(peak);
+  std::array<double, 2> at{0.0, 0.0};
   double cross_max = 0;
-  for (const Field& fg : rad.fields(grid)) {
-    if (rad.gain(fg.co) >= 0.5 * peak_gain) cross_max = std::max(cross_max, rad.gain(fg.cross));
+  const auto consider = [&](const std::vector<std::array<double, 2>>& where) {
+    std::vector<Vec3> d;
+    for (const auto& w : where) d.push_back(around_peak(w[0], w[1]));
+    const std::vector<Field> fc = rad.fields(d);
+    bool better = false;
+    for (std::size_t i = 0; i < fc.size(); ++i) {
+      if (rad.gain(fc[i].co) >= 0.5 * peak_gain && rad.gain(fc[i].cross) > cross_max) {
+        cross_max = rad.gain(fc[i].cross);
+        at = where[i];
+        better = true;
+      }
+    }
+    return better;
+  };
+  consider(spots);
+  for (double step = reach / kRadii; step > 1e-6 * reach;) {
+    std::vector<std::array<double, 2>> next;
+    for (const auto& o : {std::array{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
+      next.push_back({at[0] + o[0] * step, at[1] + o[1] * step});
+    }
+    if (!consider(next)) step *= 0.5;
   }
   fig.cross_peak_dB = to_dB(cross_max / peak_gain);
 

@@ -42,8 +42,10 @@
 // result comes from (stationary phase). So at 2 nodes per wavelength the sums resolve every
 // direction within about 90° of the beam's and every subreflector point's specular region, and
 // each further node per wavelength adds digits fast: the tests double `density` and see the
-// figures move by less than their tolerances. Defaults: 4 per wavelength on the subreflector
-// (whose near field at the main reflector is the hardest integrand), 3 on the main reflector.
+// figures move by less than their tolerances. Defaults: 3 per wavelength on the subreflector
+// (whose near field at the main reflector is the hardest integrand), 2 on the main reflector;
+// on the 100 λ design of the tests every figure then agrees to 1e-3 dB (1e-4 in the spillover)
+// with 6 and 5 per wavelength, 2 on the subreflector already moves the sidelobes by 0.02 dB.
 //
 // Limits of the method, which the figures share:
 //   - PO currents only: no edge (fringe) currents at either rim, no creeping waves;
@@ -108,8 +110,8 @@ struct Feed {
 
 /// The sampling of both reflectors (see the rule above).
 struct Sampling {
-  double sub_density = 4;   // nodes per wavelength of surface length on the subreflector
-  double main_density = 3;  // and on the main reflector
+  double sub_density = 3;   // nodes per wavelength of surface length on the subreflector
+  double main_density = 2;  // and on the main reflector
 };
 
 inline constexpr double kMinDensity = 1.0;   // below this the sums do not resolve the beam

@@ -123,9 +123,9 @@ void check_request(const Request& r) {
   for (const double p : r.phi) require(std::isfinite(p), "a cut azimuth φ must be a finite angle");
   const double points = std::floor((r.theta_max - r.theta_min) / r.theta_step * (1 + 1e-12)) + 1;
   require(points * static_cast<double>(r.phi.size()) <= static_cast<double>(kMaxDirections),
-          "the cuts ask for more points than a pattern holds (at most 4 million)");
+          "the cuts ask for more points than a pattern holds (at most 2 million)");
   require(r.uv_points >= 0 && static_cast<double>(r.uv_points) * r.uv_points <= static_cast<double>(kMaxDirections),
-          "the u–v grid must have from 0 to 2000 points a side");
+          "the u–v grid must have from 0 to 1414 points a side");
   require(std::isfinite(r.uv_max) && r.uv_max >= 0 && r.uv_max <= 1,
           "the u–v grid's extent must lie between 0 and 1");
   require(r.threads >= 0 && r.threads <= kMaxThreads, "the thread count must lie between 0 and 1024");
@@ -230,7 +230,7 @@ ConeGrid cone_grid(const Geometry& g, bool main, double density, double waveleng
   }
   const double panels_wanted = std::ceil(density * radial / wavelength / kPanelNodes);
   require(panels_wanted * kPanelNodes <= static_cast<double>(kMaxSamples),
-          "the reflectors are too many wavelengths across to sample (at most 4 million points each)");
+          "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
   const int panels = std::max(1, static_cast<int>(panels_wanted));
   std::vector<double> gx, gw;
   gauss_legendre(kPanelNodes, gx, gw);
@@ -249,7 +249,7 @@ ConeGrid cone_grid(const Geometry& g, bool main, double density, double waveleng
       }
       const double nodes = std::max<double>(kMinRingNodes, std::ceil(density * perimeter / wavelength));
       require(static_cast<double>(grid.t.size()) + nodes <= static_cast<double>(kMaxSamples),
-              "the reflectors are too many wavelengths across to sample (at most 4 million points each)");
+              "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
       const int n = static_cast<int>(nodes);
       for (int k = 0; k < n; ++k) {
         grid.t.push_back(t);
@@ -840,7 +840,7 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
       const double st = std::sqrt(std::max(0.0, 1.0 - ct * ct));
       const int around = 2 * static_cast<int>(std::ceil(kr * st + tail)) + 1;
       require(sphere.size() + static_cast<std::size_t>(around) <= kMaxDirections,
-              "the sphere's integral needs more directions than a pattern holds (at most 4 million)");
+              "the sphere's integral needs more directions than a pattern holds (at most 2 million)");
       for (int j = 0; j < around; ++j) {
         const double az = 2.0 * kPi * j / around;
         sphere.push_back(Vec3{ct, st * std::cos(az), st * std::sin(az)});

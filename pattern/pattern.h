@@ -57,14 +57,20 @@
 //     the feed axis: main reflector samples whose outgoing ray (along +x) crosses it carry no
 //     current. The subreflector is taken clear of the beam (an offset design).
 //
-// Memory is bounded: at most kMaxSamples samples per reflector (about 160 bytes each), at most
-// kMaxDirections far-field directions in one request (cuts, grid, the sphere's integral, about
-// 64 bytes each), so a request uses at most about 1.2 GB and is refused in words beyond that.
+// Memory is bounded: at most kMaxSamples samples per reflector (about 450 bytes each on the main
+// reflector while its currents are made, 100 on the subreflector) and at most kMaxDirections
+// far-field directions in one evaluation (cuts, grid, the sphere's integral: about 200 bytes
+// each), so that a request needs at most about 1.5 GB, and is refused in words beyond that.
+// Time grows as the product of the two reflectors' sample counts (the near field) and of the
+// main reflector's with the directions (the far field); the sphere's integral needs about
+// 2·(k·R)² directions, R the main reflector's radius about its centroid, and is by far the
+// longest part at large sizes (pattern_bench gives the rates).
 //
-// Worked example: the classical design F 1, To 45°, THS 35.2368°, Te 15° at λ = Dm/100 (Dm
-// 1.5144, Ds 0.2000 = 13.2λ), q from a −12 dB edge taper: PO gain within 0.15 dB of GO's
-// (antenna/figures.h) less its subreflector diffraction loss; the tests check its properties on
-// smaller and larger electrical sizes.
+// Worked example (the tests' large design): F 1, To 45°, THS 30°, Te 8° (Dm 1.2714, Ds 0.2726)
+// at λ = Dm/100, the feed tapered to −12 dB at Te: 6434 subreflector and 97883 main reflector
+// samples, PO gain 48.60 dBi against GO's 48.97 (0.37 dB of subreflector diffraction loss),
+// spillover 0.0625 past the subreflector (GO's) and 0.0192 past the main reflector, HPBW
+// 0.696° in the plane of symmetry; at −25 dB the loss is 0.12 dB.
 #pragma once
 
 #include <cstddef>
@@ -116,8 +122,8 @@ struct Sampling {
 
 inline constexpr double kMinDensity = 1.0;   // below this the sums do not resolve the beam
 inline constexpr double kMaxDensity = 64.0;
-inline constexpr std::size_t kMaxSamples = 4'000'000;        // per reflector
-inline constexpr std::size_t kMaxDirections = 4'000'000;     // per request
+inline constexpr std::size_t kMaxSamples = 2'000'000;     // per reflector
+inline constexpr std::size_t kMaxDirections = 2'000'000;  // per evaluation
 
 /// What to compute. Angles in radians. A cut runs in the plane at azimuth φ about the beam axis
 /// (+x), φ = 0 towards +y (the plane of symmetry, the offset's side), φ = 90° towards +z, from
@@ -160,7 +166,8 @@ struct Cut {
 
 /// The figures of the pattern.
 struct Figures {
-  double peak_gain_dBi = 0;        // 4π·U_max/P_feed: the gain the feed's power gives
+  double peak_gain_dBi = 0;        // 4π·U_max/P_feed: the gain the feed's power gives, what GO's
+                                   // gain (antenna/figures.h, spillover included) is compared with
   double peak_theta = 0;           // the beam peak's direction (co-polar), radians
   double peak_phi = 0;
   double directivity_dBi = 0;      // 4π·U_max/∫U dΩ over the sphere's front half (not a number
@@ -168,7 +175,7 @@ struct Figures {
   double radiated_power = 0;       // ∫U dΩ over the front half, feed power 1 (not a number ditto)
   double cross_peak_dB = 0;        // peak cross-polar within the −3 dB contour, rel. to the peak
   double squint = 0;               // circular polarisation: the beam peak's angle from +x
-  double squint_phi = 0;           // and its azimuth (0 for linear polarisation)
+  double squint_phi = 0;           // and its azimuth (both not a number for linear polarisation)
   double spillover_sub = 0;        // feed power PO puts past the subreflector, a fraction
   double spillover_main = 0;       // power the subreflector's PO field puts past the main reflector
   double go_gain_dBi = 0;          // GO: (4π/λ²)·(∫√(U·dA/dΩ) dΩ)² / P_feed, no blockage

@@ -163,8 +163,8 @@ TEST(PatternAperture, BadRequestsSayWhatIsWrong) {
   EXPECT_EQ(words([](Request& r) { r.theta_max = 4.0; }), "the θ range must lie within ±180°");
   EXPECT_EQ(words([](Request& r) { r.phi.clear(); }), "at least one cut azimuth φ is needed");
   EXPECT_EQ(words([](Request& r) { r.theta_step = 1e-9; }),
-            "the cuts ask for more points than a pattern holds (at most 4 million)");
-  EXPECT_EQ(words([](Request& r) { r.uv_points = 5000; }), "the u–v grid must have from 0 to 2000 points a side");
+            "the cuts ask for more points than a pattern holds (at most 2 million)");
+  EXPECT_EQ(words([](Request& r) { r.uv_points = 5000; }), "the u–v grid must have from 0 to 1414 points a side");
   EXPECT_EQ(words([](Request& r) { r.sampling.main_density = 0.5; }),
             "the sampling density must lie between 1 and 64 points per wavelength");
   EXPECT_EQ(words([](Request& r) { r.threads = -2; }), "the thread count must lie between 0 and 1024");

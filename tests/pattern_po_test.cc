@@ -292,6 +292,53 @@ TEST(PatternPo, CircularPolarisationSquintsUnlessCompensated) {
   }
 }
 
+TEST(PatternPo, HornBlockageTakesWhatItsShadowCarries) {
+  // The worked design's F2 stands in the beam. A horn's shadow takes its share of ∫√I dA from
+  // the aperture, and the field on the axis with it: GO's blockage efficiency (1 − share)²
+  // (antenna/aperture.h, horn_shadow, integrated over the shadow's ellipse), against PO's gain
+  // with the main reflector's currents cut under the shadow, at Dm 40 λ (the horn 8 λ across: 0.29 dB).
+  const DoubleDesign d = forward_design(1.0, 45.0 * kDeg, 35.2368 * kDeg, 15.0 * kDeg);
+  const double wavelength = d.DM / 40.0;
+  antenna::AntennaInputs in;
+  in.wavelength = wavelength;
+  in.feed_taper_dB = -12.0;
+  in.horn_diameter = 8.0 * wavelength;
+  const antenna::Performance go = antenna::antenna_performance(d, in);
+  ASSERT_TRUE(go.feed_in_beam);
+  Feed feed;
+  feed.q = *go.feed_q;
+  const Request r = cuts_only(wavelength, 3.0 * kDeg, 0.02 * kDeg);
+  const double open = compute_pattern(classical(d), feed, r).figures.peak_gain_dBi;
+  feed.horn_diameter = in.horn_diameter;
+  const Pattern blocked = compute_pattern(classical(d), feed, r);
+  EXPECT_LT(*go.blockage_efficiency, 0.95);
+  EXPECT_NEAR(blocked.figures.peak_gain_dBi - open, 10.0 * std::log10(*go.blockage_efficiency), 0.02);
+}
+
+TEST(PatternPo, GridHoldsTheCutsDirections) {
+  // The u–v grid, v outer and u inner, even in u = sin θ·cos φ and v = sin θ·sin φ: its
+  // corners of the axes and its centre are the cuts' ends and middles at φ = 0 and 90°.
+  const DoubleDesign d = forward_design(1.0, 45.0 * kDeg, 35.2368 * kDeg, 15.0 * kDeg);
+  Request r = cuts_only(d.DM / 20.0, 4.0 * kDeg, 1.0 * kDeg);
+  r.phi = {0.0, 90.0 * kDeg};
+  r.uv_points = 9;
+  r.uv_max = std::sin(4.0 * kDeg);
+  Feed feed;
+  feed.q = 20;
+  feed.polarisation = Polarisation::kLhcp;
+  const Pattern p = compute_pattern(classical(d), feed, r);
+  ASSERT_EQ(p.uv.size(), 81u);
+  for (const int i : {0, 4, 8}) {
+    SCOPED_TRACE(i);
+    const FieldPoint& on_u = p.uv[static_cast<std::size_t>(4 * 9 + i)];  // v = 0
+    const FieldPoint& on_v = p.uv[static_cast<std::size_t>(i * 9 + 4)];  // u = 0
+    EXPECT_NEAR(on_u.co_dB, p.cuts[0].points[static_cast<std::size_t>(i)].co_dB, 1e-9);
+    EXPECT_NEAR(on_u.cross_dB, p.cuts[0].points[static_cast<std::size_t>(i)].cross_dB, 1e-9);
+    EXPECT_NEAR(on_v.co_dB, p.cuts[1].points[static_cast<std::size_t>(i)].co_dB, 1e-9);
+    EXPECT_NEAR(on_v.co_phase, p.cuts[1].points[static_cast<std::size_t>(i)].co_phase, 1e-9);
+  }
+}
+
 TEST(PatternPo, BadAntennasSayWhatIsWrong) {
   const auto words = [](DualReflector a, Feed f = {}) {
     try {
@@ -328,7 +375,7 @@ TEST(PatternPo, BadAntennasSayWhatIsWrong) {
     ADD_FAILURE() << "a reflector of a million wavelengths was sampled";
   } catch (const PatternError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "the reflectors are too many wavelengths across to sample (at most 4 million points each)");
+              "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
   }
 }
 

@@ -63,4 +63,7 @@ double fma_peak_flops_per_iteration();
 
 const char* isa();
 
+/// Runs the generic build even where the AVX2 one could run (for the tests and the benchmark).
+void use_generic(bool generic);
+
 }  // namespace ombrelta::pattern::detail

@@ -1,5 +1,6 @@
 // The kernels in plain double arithmetic, for every processor, and the choice between them and
 // the AVX2 build at run time.
+#include <atomic>
 #include <cmath>
 
 #include "pattern/kernel_impl.h"
@@ -29,10 +30,12 @@ struct Scalar {
   }
 };
 
+std::atomic<bool> generic_only{false};
+
 bool has_avx2() {
 #if defined(OMBRELTA_PATTERN_AVX2)
   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-  return has;
+  return has && !generic_only.load(std::memory_order_relaxed);
 #else
   return false;
 #endif
@@ -73,5 +76,7 @@ double fma_peak(long iterations) {
 double fma_peak_flops_per_iteration() { return has_avx2() ? 16 * 4 * 2 : 16 * 2; }
 
 const char* isa() { return has_avx2() ? "avx2+fma" : "generic"; }
+
+void use_generic(bool generic) { generic_only = generic; }
 
 }  // namespace ombrelta::pattern::detail

@@ -30,6 +30,7 @@ constexpr int kLengthSteps = 64;    // polygon steps for a surface's radial and 
 constexpr int kMaxThreads = 1024;
 constexpr double kMaxQ = 1000.0;
 constexpr std::size_t kSourceBlock = 4096;  // sources per block when few directions are asked
+constexpr std::size_t kFewTiles = 64;       // fewer observation tiles than this: sources in blocks
 constexpr int kSection = 8;                 // points per evaluation of a section search
 
 using Complex = std::complex<double>;
@@ -566,13 +567,14 @@ FarField far_field(const Currents& currents, double wavelength, const std::vecto
   }
   const detail::Observers o{kx.data(), ky.data(), kz.data(), m};
   const std::size_t tiles = m / detail::kLanes;
-  const unsigned cores = threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
-  if (tiles >= 2 * cores || currents.size() < 2 * kSourceBlock) {
+  if (tiles >= kFewTiles || currents.size() < 2 * kSourceBlock) {
     const detail::Sources s = sources(currents);
     parallel(tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()), [&](std::size_t b, std::size_t e) { detail::far_sums(s, o, sums.data(), b, e); });
   } else {
     // Too few directions to keep the cores busy: the sources in blocks of kSourceBlock, each
-    // block's sums apart, added in the blocks' order (the same order for any thread count).
+    // block's sums apart, added in the blocks' order. Which way a sum goes depends on the
+    // number of directions alone, so that its order, and every bit of the result, is the same
+    // on any number of threads.
     const std::size_t blocks = (currents.size() + kSourceBlock - 1) / kSourceBlock;
     std::vector<double> partial(blocks * 6 * m, 0.0);
     parallel(blocks * tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()), [&](std::size_t b, std::size_t e) {

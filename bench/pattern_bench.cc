@@ -13,7 +13,9 @@
 //     a matrix product), beside the library on every core and on one (goal: 20 times faster on
 //     every core); the two sums are compared, so that both are known to compute the same thing;
 //   - the whole pattern, three cuts of 721 points with their figures, beside one second
-//     (goal: well under it).
+//     (goal: well under it);
+//   - the generic build of the kernels beside the AVX2 one, on one core (what the per-file
+//     target flag of pattern/CMakeLists.txt buys).
 //
 // The machine is shared and noisy: only ratios within a run are reported, each pair alternated.
 #include <benchmark/benchmark.h>
@@ -161,6 +163,24 @@ void kernel_vs_peak(benchmark::State& state, bool near) {
 void BM_FarKernelVsPeak(benchmark::State& state) { kernel_vs_peak(state, false); }
 void BM_NearKernelVsPeak(benchmark::State& state) { kernel_vs_peak(state, true); }
 
+// The generic build beside the AVX2 one, the far field of the three cuts on one core.
+void BM_GenericBuild(benchmark::State& state) {
+  const Setup& s = setup();
+  double avx2 = 0, generic = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(pat::far_field(s.currents, s.wavelength, s.cuts, 1));
+    auto t1 = Clock::now();
+    ombrelta::pattern::detail::use_generic(true);
+    benchmark::DoNotOptimize(pat::far_field(s.currents, s.wavelength, s.cuts, 1));
+    ombrelta::pattern::detail::use_generic(false);
+    auto t2 = Clock::now();
+    avx2 += seconds(t0, t1);
+    generic += seconds(t1, t2);
+  }
+  state.counters["generic_over_avx2"] = generic / avx2;
+}
+
 // The library's far field of the three cuts on every core beside one core, alternated.
 void BM_Scaling(benchmark::State& state) {
   const Setup& s = setup();
@@ -280,6 +300,7 @@ void BM_ThreeCuts(benchmark::State& state) {
 
 BENCHMARK(BM_FarKernelVsPeak)->Arg(1)->Arg(cores())->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NearKernelVsPeak)->Arg(1)->Arg(cores())->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GenericBuild)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Scaling)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumPy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreeCuts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

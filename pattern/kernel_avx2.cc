@@ -4,6 +4,10 @@
 
 #include "pattern/kernel_impl.h"
 
+// This file is the kernels written in AVX2 intrinsics, and nothing else: the generic build is
+// kernel_generic.cc.
+// NOLINTBEGIN(portability-simd-intrinsics)
+
 namespace ombrelta::pattern::detail {
 namespace {
 
@@ -80,17 +84,22 @@ void near_sums_avx2(const Sources& s, double k, const Observers& o, double* h, d
 // need), each a·x + b with a just below 1, so that the values stay bounded.
 double fma_peak_avx2(long iterations) {
   __m256d acc[16];
-  for (int i = 0; i < 16; ++i) acc[i] = _mm256_set1_pd(1.0 + 0.001 * i);
+  double start = 1.0;
+  for (__m256d& v : acc) {
+    v = _mm256_set1_pd(start);
+    start += 0.001;
+  }
   const __m256d a = _mm256_set1_pd(0.999999);
   const __m256d b = _mm256_set1_pd(1e-6);
   for (long it = 0; it < iterations; ++it) {
-    for (int i = 0; i < 16; ++i) acc[i] = _mm256_fmadd_pd(acc[i], a, b);
+    for (__m256d& v : acc) v = _mm256_fmadd_pd(v, a, b);
   }
   __m256d total = acc[0];
-  for (int i = 1; i < 16; ++i) total = _mm256_add_pd(total, acc[i]);
+  for (int i = 1; i < 16; ++i) total = total + acc[i];
   alignas(32) double lanes[4];
   _mm256_store_pd(lanes, total);
   return lanes[0] + lanes[1] + lanes[2] + lanes[3];
 }
 
 }  // namespace ombrelta::pattern::detail
+// NOLINTEND(portability-simd-intrinsics)

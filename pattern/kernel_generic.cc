@@ -1,6 +1,9 @@
 // The kernels in plain double arithmetic, for every processor, and the choice between them and
 // the AVX2 build at run time.
+#include <algorithm>
 #include <atomic>
+#include <iterator>
+#include <numeric>
 #include <cmath>
 
 #include "pattern/kernel_impl.h"
@@ -66,11 +69,9 @@ double fma_peak(long iterations) {
   double acc[16];
   for (int i = 0; i < 16; ++i) acc[i] = 1.0 + 0.001 * i;
   for (long it = 0; it < iterations; ++it) {
-    for (double& a : acc) a = a * 0.999999 + 1e-6;
+    std::transform(std::begin(acc), std::end(acc), std::begin(acc), [](double a) { return a * 0.999999 + 1e-6; });
   }
-  double total = 0;
-  for (const double a : acc) total += a;
-  return total;
+  return std::accumulate(std::begin(acc), std::end(acc), 0.0);
 }
 
 double fma_peak_flops_per_iteration() { return has_avx2() ? 16 * 4 * 2 : 16 * 2; }

@@ -31,7 +31,9 @@ constexpr int kMaxThreads = 1024;
 constexpr double kMaxQ = 1000.0;
 constexpr std::size_t kSourceBlock = 4096;  // sources per block when few directions are asked
 constexpr std::size_t kFewTiles = 64;       // fewer observation tiles than this: sources in blocks
-constexpr int kSection = 8;                 // points per evaluation of a section search
+constexpr int kSection = 8;
+// A compass search's eight neighbours.
+constexpr std::array<std::array<int, 2>, 8> kCompass{{{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}};                 // points per evaluation of a section search
 
 using Complex = std::complex<double>;
 
@@ -57,7 +59,8 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
     double z = std::cos(kPi * (i + 0.75) / (n + 0.5));
     double dp = 0;
     for (int iteration = 0; iteration < 100; ++iteration) {
-      double p0 = 1.0, p1 = z;
+      double p0 = 1.0;
+      double p1 = z;
       for (int j = 2; j <= n; ++j) {
         const double p2 = ((2.0 * j - 1.0) * z * p1 - (j - 1.0) * p0) / j;
         p0 = p1;
@@ -92,7 +95,7 @@ void parallel(std::size_t count, int threads, double pairs, const Fn& fn) {
   }
   // Blocks of about an eighth of a thread's share, handed out in turn, so that a slow core does
   // not hold up the others.
-  const std::size_t block = std::max<std::size_t>(1, count / (8 * n));
+  const std::size_t block = std::max<std::size_t>(1, count / (std::size_t{8} * n));
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
     for (;;) {
@@ -233,7 +236,8 @@ ConeGrid cone_grid(const Geometry& g, bool main, double density, double waveleng
   require(panels_wanted * kPanelNodes <= static_cast<double>(kMaxSamples),
           "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
   const int panels = std::max(1, static_cast<int>(panels_wanted));
-  std::vector<double> gx, gw;
+  std::vector<double> gx;
+  std::vector<double> gw;
   gauss_legendre(kPanelNodes, gx, gw);
   ConeGrid grid;
   const double h = g.a.Te / panels;
@@ -519,15 +523,16 @@ void cut_figures(const Radiator& rad, std::vector<Cut>& cuts) {
 // The beam peak by a compass search in (u, v) = sin θ·(cos φ, sin φ) from a start, its eight
 // neighbours in one evaluation, the step halved when none is better, down to 1e-9.
 Vec3 beam_peak(const Radiator& rad, Vec3 start, double step) {
-  double u = start.y, v = start.z;
+  double u = start.y;
+  double v = start.z;
   const auto dir = [](double uu, double vv) {
     return Vec3{std::sqrt(std::max(0.0, 1.0 - uu * uu - vv * vv)), uu, vv};
   };
   double best = rad.co_gain(dir(u, v));
-  constexpr int kAround[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
   while (step > 1e-9) {
-    std::vector<Vec3> around;
-    for (const auto& o : kAround) around.push_back(dir(u + o[0] * step, v + o[1] * step));
+    std::vector<Vec3> around(kCompass.size());
+    std::transform(kCompass.begin(), kCompass.end(), around.begin(),
+                   [&](const std::array<int, 2>& o) { return dir(u + o[0] * step, v + o[1] * step); });
     const std::vector<Field> f = rad.fields(around);
     int pick = -1;
     for (int i = 0; i < 8; ++i) {
@@ -559,7 +564,10 @@ const char* kernel_isa() { return detail::isa(); }
 FarField far_field(const Currents& currents, double wavelength, const std::vector<Vec3>& dirs, int threads) {
   const double k = 2.0 * kPi / wavelength;
   const std::size_t m = padded(dirs.size());
-  std::vector<double> kx(m, 0.0), ky(m, 0.0), kz(m, 0.0), sums(6 * m, 0.0);
+  std::vector<double> kx(m, 0.0);
+  std::vector<double> ky(m, 0.0);
+  std::vector<double> kz(m, 0.0);
+  std::vector<double> sums(6 * m, 0.0);
   for (std::size_t i = 0; i < dirs.size(); ++i) {
     kx[i] = k * dirs[i].x;
     ky[i] = k * dirs[i].y;
@@ -579,7 +587,8 @@ FarField far_field(const Currents& currents, double wavelength, const std::vecto
     std::vector<double> partial(blocks * 6 * m, 0.0);
     parallel(blocks * tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()), [&](std::size_t b, std::size_t e) {
       for (std::size_t job = b; job < e; ++job) {
-        const std::size_t block = job / tiles, tile = job % tiles;
+        const std::size_t block = job / tiles;
+        const std::size_t tile = job % tiles;
         detail::Sources s = sources(currents, block * kSourceBlock);
         s.n = std::min(kSourceBlock, currents.size() - block * kSourceBlock);
         detail::far_sums(s, o, partial.data() + block * 6 * m, tile, tile + 1);
@@ -644,7 +653,9 @@ Currents main_currents(const DualReflector& antenna_in, const Feed& feed, double
   const ConeGrid mg = cone_grid(g, true, sampling.main_density, wavelength);
   const std::size_t n = mg.t.size();
   const std::size_t m = padded(n);
-  std::vector<double> ox(m, 0.0), oy(m, 0.0), oz(m, 0.0);
+  std::vector<double> ox(m, 0.0);
+  std::vector<double> oy(m, 0.0);
+  std::vector<double> oz(m, 0.0);
   std::vector<Ray> rays(n);
   double go_amplitude = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -658,7 +669,8 @@ Currents main_currents(const DualReflector& antenna_in, const Feed& feed, double
   }
   // Padding points far away, so that no division meets a zero distance; their sums are dropped.
   for (std::size_t i = n; i < m; ++i) ox[i] = 1e6 * g.a.F;
-  std::vector<double> hs(6 * m, 0.0), es(6 * m, 0.0);
+  std::vector<double> hs(6 * m, 0.0);
+  std::vector<double> es(6 * m, 0.0);
   const detail::Sources s = sources(sub);
   const detail::Observers o{ox.data(), oy.data(), oz.data(), m};
   parallel(m / detail::kLanes, threads, static_cast<double>(m) * static_cast<double>(sub.size()),
@@ -748,7 +760,8 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
     if (std::isfinite(cut.hpbw)) widest = std::max(widest, cut.hpbw);
   }
   const double reach = widest > 0 ? 0.75 * widest : 4.0 * request.theta_step;
-  constexpr int kRadii = 16, kAzimuths = 48;
+  constexpr int kRadii = 16;
+  constexpr int kAzimuths = 48;
   const Vec3 e1 = unit(cross(peak, std::abs(peak.z) < 0.9 ? kZ : kY));
   const Vec3 e2 = cross(peak, e1);
   const auto around_peak = [&](double x, double y) {
@@ -758,7 +771,8 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
   std::vector<std::array<double, 2>> spots{{0.0, 0.0}};
   for (int i = 1; i <= kRadii; ++i) {
     for (int j = 0; j < kAzimuths; ++j) {
-      const double rr = reach * i / kRadii, az = 2.0 * kPi * j / kAzimuths;
+      const double rr = reach * i / kRadii;
+      const double az = 2.0 * kPi * j / kAzimuths;
       spots.push_back({rr * std::cos(az), rr * std::sin(az)});
     }
   }
@@ -766,8 +780,9 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
   std::array<double, 2> at{0.0, 0.0};
   double cross_max = 0;
   const auto consider = [&](const std::vector<std::array<double, 2>>& where) {
-    std::vector<Vec3> d;
-    for (const auto& w : where) d.push_back(around_peak(w[0], w[1]));
+    std::vector<Vec3> d(where.size());
+    std::transform(where.begin(), where.end(), d.begin(),
+                   [&](const std::array<double, 2>& w) { return around_peak(w[0], w[1]); });
     const std::vector<Field> fc = rad.fields(d);
     bool better = false;
     for (std::size_t i = 0; i < fc.size(); ++i) {
@@ -781,10 +796,10 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
   };
   consider(spots);
   for (double step = reach / kRadii; step > 1e-6 * reach;) {
-    std::vector<std::array<double, 2>> next;
-    for (const auto& o : {std::array{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}}) {
-      next.push_back({at[0] + o[0] * step, at[1] + o[1] * step});
-    }
+    std::vector<std::array<double, 2>> next(kCompass.size());
+    std::transform(kCompass.begin(), kCompass.end(), next.begin(), [&](const std::array<int, 2>& o) {
+      return std::array{at[0] + o[0] * step, at[1] + o[1] * step};
+    });
     if (!consider(next)) step *= 0.5;
   }
   fig.cross_peak_dB = to_dB(cross_max / peak_gain);
@@ -833,7 +848,8 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
     const double kr = 2.0 * kPi / request.wavelength * radius;
     const double tail = 2.0 * std::cbrt(kr) + 4.0;
     const int rings = static_cast<int>(std::ceil(kr + tail)) + 1;
-    std::vector<double> gx, gw;
+    std::vector<double> gx;
+    std::vector<double> gw;
     gauss_legendre(rings, gx, gw);
     std::vector<Vec3> sphere;
     std::vector<double> weights;

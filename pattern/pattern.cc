@@ -84,12 +84,16 @@ void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
 // thread given at least kPairsPerThread source–observer pairs (`pairs` in all): a thread
 // started for less costs more than it saves, and on a busy machine the slowest holds up all.
 constexpr double kPairsPerThread = 2e5;
+// When `progress` is given, the calling thread reports after each block it has done the share
+// of blocks handed out so far, under the name `stage`: the callback is never called from two
+// threads.
 template <class Fn>
-void parallel(std::size_t count, int threads, double pairs, const Fn& fn) {
+void parallel(std::size_t count, int threads, double pairs, const Fn& fn, const Progress* progress = nullptr,
+              const char* stage = "") {
   unsigned n = threads > 0 ? static_cast<unsigned>(threads) : std::max(1u, std::thread::hardware_concurrency());
   n = static_cast<unsigned>(std::min<std::size_t>(n, std::max<std::size_t>(count, 1)));
   n = static_cast<unsigned>(std::clamp(pairs / kPairsPerThread, 1.0, static_cast<double>(n)));
-  if (n <= 1) {
+  if (n <= 1 && progress == nullptr) {
     fn(std::size_t{0}, count);
     return;
   }
@@ -97,18 +101,22 @@ void parallel(std::size_t count, int threads, double pairs, const Fn& fn) {
   // not hold up the others.
   const std::size_t block = std::max<std::size_t>(1, count / (std::size_t{8} * n));
   std::atomic<std::size_t> next{0};
-  const auto work = [&] {
+  const auto work = [&](bool caller) {
     for (;;) {
       const std::size_t begin = next.fetch_add(block);
       if (begin >= count) return;
       fn(begin, std::min(count, begin + block));
+      if (caller && progress != nullptr) {
+        (*progress)(stage, std::min(1.0, static_cast<double>(next.load()) / static_cast<double>(count)));
+      }
     }
   };
   std::vector<std::thread> pool;
   pool.reserve(n - 1);
-  for (unsigned i = 1; i < n; ++i) pool.emplace_back(work);
-  work();
+  for (unsigned i = 1; i < n; ++i) pool.emplace_back(work, false);
+  work(true);
   for (std::thread& t : pool) t.join();
+  if (progress != nullptr) (*progress)(stage, 1.0);  // the others may have taken the last blocks
 }
 
 // --- Checks ---------------------------------------------------------------------------------
@@ -303,6 +311,10 @@ detail::Sources sources(const Currents& c, std::size_t from = 0) {
 std::size_t padded(std::size_t m) { return (m + detail::kLanes - 1) / detail::kLanes * detail::kLanes; }
 
 // --- The far field and what is read off it ---------------------------------------------------
+
+// far_field, its progress reported under `stage` when `progress` is given (parallel).
+FarField far_field_reporting(const Currents& currents, double wavelength, const std::vector<Vec3>& dirs, int threads,
+                             const Progress* progress, const char* stage);
 
 struct Field {
   Complex co, cross;
@@ -562,6 +574,13 @@ DualReflector classical(const DoubleDesign& d) {
 const char* kernel_isa() { return detail::isa(); }
 
 FarField far_field(const Currents& currents, double wavelength, const std::vector<Vec3>& dirs, int threads) {
+  return far_field_reporting(currents, wavelength, dirs, threads, nullptr, "");
+}
+
+namespace {
+
+FarField far_field_reporting(const Currents& currents, double wavelength, const std::vector<Vec3>& dirs, int threads,
+                             const Progress* progress, const char* stage) {
   const double k = 2.0 * kPi / wavelength;
   const std::size_t m = padded(dirs.size());
   std::vector<double> kx(m, 0.0);
@@ -577,7 +596,9 @@ FarField far_field(const Currents& currents, double wavelength, const std::vecto
   const std::size_t tiles = m / detail::kLanes;
   if (tiles >= kFewTiles || currents.size() < 2 * kSourceBlock) {
     const detail::Sources s = sources(currents);
-    parallel(tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()), [&](std::size_t b, std::size_t e) { detail::far_sums(s, o, sums.data(), b, e); });
+    parallel(
+        tiles, threads, static_cast<double>(m) * static_cast<double>(currents.size()),
+        [&](std::size_t b, std::size_t e) { detail::far_sums(s, o, sums.data(), b, e); }, progress, stage);
   } else {
     // Too few directions to keep the cores busy: the sources in blocks of kSourceBlock, each
     // block's sums apart, added in the blocks' order. Which way a sum goes depends on the
@@ -618,8 +639,10 @@ FarField far_field(const Currents& currents, double wavelength, const std::vecto
   return f;
 }
 
+}  // namespace
+
 Currents main_currents(const DualReflector& antenna_in, const Feed& feed, double wavelength,
-                       const Sampling& sampling, int threads, Figures& figures) {
+                       const Sampling& sampling, int threads, Figures& figures, const Progress& progress) {
   const Geometry g = geometry(antenna_in);
   require(std::isfinite(wavelength) && wavelength > 0, "the wavelength must be a positive number");
   require(std::isfinite(feed.q) && feed.q >= 0 && feed.q <= kMaxQ, "the feed exponent q must lie between 0 and 1000");
@@ -673,8 +696,10 @@ Currents main_currents(const DualReflector& antenna_in, const Feed& feed, double
   std::vector<double> es(6 * m, 0.0);
   const detail::Sources s = sources(sub);
   const detail::Observers o{ox.data(), oy.data(), oz.data(), m};
-  parallel(m / detail::kLanes, threads, static_cast<double>(m) * static_cast<double>(sub.size()),
-           [&](std::size_t b, std::size_t e) { detail::near_sums(s, k, o, hs.data(), es.data(), b, e); });
+  parallel(
+      m / detail::kLanes, threads, static_cast<double>(m) * static_cast<double>(sub.size()),
+      [&](std::size_t b, std::size_t e) { detail::near_sums(s, k, o, hs.data(), es.data(), b, e); },
+      progress ? &progress : nullptr, "main reflector");
 
   // 3. The main reflector's currents J·dS = 2·n × H·dS, none where the horn's disc shadows the
   //    outgoing ray P + τ·x̂ (τ > 0 where it meets the disc's plane through F2, normal the axis);
@@ -865,7 +890,8 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
         weights.push_back(0.5 * gw[static_cast<std::size_t>(i)] * 2.0 * kPi / around);
       }
     }
-    const FarField fs = far_field(currents, request.wavelength, sphere, request.threads);
+    const FarField fs = far_field_reporting(currents, request.wavelength, sphere, request.threads,
+                                            request.progress ? &request.progress : nullptr, "sphere");
     double power = 0;
     for (std::size_t i = 0; i < sphere.size(); ++i) {
       const double e2s = fs.ex_re[i] * fs.ex_re[i] + fs.ex_im[i] * fs.ex_im[i] + fs.ey_re[i] * fs.ey_re[i] +
@@ -881,7 +907,8 @@ Pattern radiate(const Currents& currents, double reference_power, Polarisation c
 Pattern compute_pattern(const DualReflector& antenna, const Feed& feed, const Request& request) {
   check_request(request);
   Figures figures;
-  const Currents main = main_currents(antenna, feed, request.wavelength, request.sampling, request.threads, figures);
+  const Currents main =
+      main_currents(antenna, feed, request.wavelength, request.sampling, request.threads, figures, request.progress);
   Pattern p = radiate(main, 1.0, feed.polarisation, request);
   p.figures.spillover_sub = figures.spillover_sub;
   p.figures.spillover_main = figures.spillover_main;

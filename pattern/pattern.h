@@ -85,9 +85,9 @@
 
 namespace ombrelta::pattern {
 
-/// What a request that cannot be computed says, in words ("the θ step must be a positive number
-/// of degrees..."). Thrown by every entry point below for bad input; nothing else is thrown but
-/// std::bad_alloc.
+/// What a request that cannot be computed says, in words ("the θ step must be a positive
+/// angle"). Thrown by every entry point below for bad input; beyond it only std::bad_alloc and,
+/// when a thread cannot be started, std::system_error.
 class PatternError : public std::invalid_argument {
  public:
   using std::invalid_argument::invalid_argument;
@@ -125,6 +125,11 @@ inline constexpr double kMaxDensity = 64.0;
 inline constexpr std::size_t kMaxSamples = 2'000'000;     // per reflector
 inline constexpr std::size_t kMaxDirections = 2'000'000;  // per evaluation
 
+/// Called as a long step goes on, from the calling thread only: the step's name ("main
+/// reflector": the subreflector's near field there; "sphere": the directivity's integral) and
+/// the share of it done, from 0 to 1.
+using Progress = std::function<void(const char* stage, double fraction)>;
+
 /// What to compute. Angles in radians. A cut runs in the plane at azimuth φ about the beam axis
 /// (+x), φ = 0 towards +y (the plane of symmetry, the offset's side), φ = 90° towards +z, from
 /// theta_min to theta_max by theta_step (θ < 0 is the azimuth φ + 180°).
@@ -139,6 +144,7 @@ struct Request {
   bool sphere = true;                             // the directivity from the sphere's integral
   int threads = 0;                                // 0: every core
   Sampling sampling;
+  Progress progress;                              // none when empty
 };
 
 /// One far-field point: co- and cross-polar fields (Ludwig's third definition about +x, its
@@ -218,7 +224,7 @@ FarField far_field(const Currents& currents, double wavelength, const std::vecto
 /// The main reflector's currents of the two-step PO (blockage applied), with the spillover and
 /// GO figures that come with them (in `figures`, the rest 0).
 Currents main_currents(const DualReflector& antenna, const Feed& feed, double wavelength,
-                       const Sampling& sampling, int threads, Figures& figures);
+                       const Sampling& sampling, int threads, Figures& figures, const Progress& progress = {});
 
 /// Which instruction set the kernels run on here: "avx2+fma" or "generic".
 const char* kernel_isa();

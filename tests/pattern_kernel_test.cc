@@ -4,9 +4,13 @@
 // still as the sampling doubles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <map>
 #include <numbers>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "antenna/figures.h"
@@ -135,6 +139,31 @@ TEST(PatternKernel, ThreadsChangeNoBit) {
     for (std::size_t i = 0; i < one.cuts[c].points.size(); ++i) {
       ASSERT_EQ(one.cuts[c].points[i].co_dB, three.cuts[c].points[i].co_dB);
     }
+  }
+}
+
+TEST(PatternKernel, ProgressRisesToTheEndOnTheCallersThread) {
+  const DoubleDesign d = forward_design(1.0, 45.0 * kDeg, 35.2368 * kDeg, 15.0 * kDeg);
+  Request r;
+  r.wavelength = d.DM / 25.0;
+  r.threads = 3;
+  std::map<std::string, std::vector<double>> seen;
+  const std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+  r.progress = [&](const char* stage, double fraction) {
+    seen[stage].push_back(fraction);
+    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+  };
+  Feed feed;
+  feed.q = 30;
+  compute_pattern(classical(d), feed, r);
+  EXPECT_FALSE(elsewhere);
+  for (const char* stage : {"main reflector", "sphere"}) {
+    SCOPED_TRACE(stage);
+    const std::vector<double>& f = seen[stage];
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(f.begin(), f.end()));
+    EXPECT_EQ(f.back(), 1.0);
   }
 }
 

@@ -1,6 +1,6 @@
 // The pattern's speed (pattern/pattern.h), as ratios taken within one run, on a 100-wavelength
-// design (F 1, To 45°, THS 30°, Te 8°: Dm 100 λ, Ds 21.4 λ, a −12 dB feed, 6434 subreflector and
-// 97883 main reflector samples at the default sampling):
+// design (F 1, To 45°, THS 30°, Te 8°: Dm 100 λ, Ds 21.4 λ, a −12 dB feed, 4031 subreflector and
+// 44403 main reflector samples at the default sampling):
 //
 //   - each kernel's floating-point throughput (pattern/kernel.h counts its operations per pair)
 //     beside the machine's own peak, a loop of independent fused multiply-adds on the same

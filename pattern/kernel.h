@@ -1,7 +1,8 @@
 // The radiation kernels of the pattern (pattern.h), inside the library and for its benchmark: sums
 // over source samples, structure of arrays, one observation point per SIMD lane, so that a lane
-// accumulates alone and no sum is ever split across lanes (the order of every sum is the sources'
-// order, the same on every instruction set and any thread count).
+// accumulates alone and no sum is ever split across lanes: every sum runs in the sources' order,
+// the same on every instruction set and any thread count (pattern.cc splits the sources into
+// blocks of a fixed size only when few directions are asked, whatever the thread count).
 //
 // Two builds of the same source (kernel_impl.h): one for x86-64 with AVX2 and FMA (kernel_avx2.cc,
 // compiled for that target alone), chosen at run time when the processor has both; and a generic

@@ -52,7 +52,11 @@
 //   - one pass: the subreflector is lit by the feed alone and the main reflector by the
 //     subreflector alone, no multiple reflections between them or with the feed;
 //   - the pattern is the main reflector's radiation alone: the feed's and the subreflector's
-//     spillover is counted as power (the spillover figures), not added to the field;
+//     spillover is counted as power (the spillover figures), not added to the field. The
+//     directivity integrates it over the front half of the sphere (θ ≤ 90° from +x): behind the
+//     reflector its PO currents also radiate the field that cancels the subreflector's there
+//     (the shadow), which is no radiation of the antenna; designs whose main reflector is seen
+//     from F1 within 90° of −x (THO + THS < 90°) keep the two apart;
 //   - blockage (optional) by the horn only, as a disc of the horn's diameter at F2 facing along
 //     the feed axis: main reflector samples whose outgoing ray (along +x) crosses it carry no
 //     current. The subreflector is taken clear of the beam (an offset design).
@@ -66,8 +70,14 @@
 // 2·(k·R)² directions, R the main reflector's radius about its centroid, and is by far the
 // longest part at large sizes (pattern_bench gives the rates).
 //
+// What PO adds to GO, as the tests find it: the subreflector's diffraction loss (0.37 dB at
+// Ds 21 λ, −12 dB edge taper; it falls with the size and the taper), spillover past the main
+// reflector, a main reflector lit a little less at its rim (sidelobes up to 3 dB higher than
+// the aperture field's at Ds 24 λ), and in a compensated design a cross-polar residual that
+// falls as λ/Ds (−34 dB at Ds 10 λ, −40 at 20 λ), where GO has none.
+//
 // Worked example (the tests' large design): F 1, To 45°, THS 30°, Te 8° (Dm 1.2714, Ds 0.2726)
-// at λ = Dm/100, the feed tapered to −12 dB at Te: 6434 subreflector and 97883 main reflector
+// at λ = Dm/100, the feed tapered to −12 dB at Te: 4031 subreflector and 44403 main reflector
 // samples, PO gain 48.60 dBi against GO's 48.97 (0.37 dB of subreflector diffraction loss),
 // spillover 0.0625 past the subreflector (GO's) and 0.0192 past the main reflector, HPBW
 // 0.696° in the plane of symmetry; at −25 dB the loss is 0.12 dB.

@@ -47,6 +47,12 @@ void far_sums(const Sources& s, const Observers& o, double* out, std::size_t til
 /// Near field of the sources at the points: h = Σ (1/R + jk)·g·(J × R̂) and
 /// e = Σ −jk·g·(A·J − B·(J·R̂)·R̂), g = e^{−jkR}/R, A = 1 − j/(kR) − 1/(kR)², B = 1 − 3j/(kR) − 3/(kR)²
 /// (the sources carry the 1/(4π)); R = r_obs − r_n.
+// Derivation (η = 1, e^{jωt}): the vector potential of a current element J is J·G with
+// G = e^{−jkR}/(4πR), whose gradient at the observer is −(jk + 1/R)·G·R̂; so H = ∇ × (J·G) =
+// ∇G × J = (jk + 1/R)·G·(J × R̂). E = ∇ × H/(jk) expands to −jk·G·[(1 + 1/(jkR) − 1/(kR)²)·J −
+// (1 + 3/(jkR) − 3/(kR)²)·(J·R̂)·R̂], and 1/(jkR) = −j/(kR) gives A and B. Far away (kR → ∞)
+// A = B = 1 and E = −jk·G·(J − (J·R̂)R̂), the far kernel's radiation term. The tests check every
+// term against a short dipole's fields written out in spherical coordinates.
 void near_sums(const Sources& s, double k, const Observers& o, double* h, double* e,
                std::size_t tile_begin, std::size_t tile_end);
 

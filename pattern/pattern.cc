@@ -244,6 +244,21 @@ ConeGrid cone_grid(const Geometry& g, bool main, double density, double waveleng
   require(panels_wanted * kPanelNodes <= static_cast<double>(kMaxSamples),
           "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
   const int panels = std::max(1, static_cast<int>(panels_wanted));
+  const auto ring_length = [&](double t) {
+    double perimeter = 0;
+    Vec3 previous = point(t, 0.0);
+    for (int i = 1; i <= kLengthSteps; ++i) {
+      const Vec3 q = point(t, 2.0 * kPi * i / kLengthSteps);
+      perimeter += norm(q - previous);
+      previous = q;
+    }
+    return perimeter;
+  };
+  // The rings' perimeters grow from 0 at the axis to the rim's: a request far past the limit
+  // is refused before the rings are made.
+  require(static_cast<double>(panels * kPanelNodes) * 0.25 * density * ring_length(g.a.Te) / wavelength <=
+              static_cast<double>(kMaxSamples),
+          "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
   std::vector<double> gx;
   std::vector<double> gw;
   gauss_legendre(kPanelNodes, gx, gw);
@@ -253,14 +268,7 @@ ConeGrid cone_grid(const Geometry& g, bool main, double density, double waveleng
     for (int j = 0; j < kPanelNodes; ++j) {
       const double t = h * (p + 0.5 * (gx[static_cast<std::size_t>(j)] + 1.0));
       const double wt = 0.5 * h * gw[static_cast<std::size_t>(j)] * std::sin(t);
-      double perimeter = 0;
-      Vec3 previous = point(t, 0.0);
-      for (int i = 1; i <= kLengthSteps; ++i) {
-        const Vec3 q = point(t, 2.0 * kPi * i / kLengthSteps);
-        perimeter += norm(q - previous);
-        previous = q;
-      }
-      const double nodes = std::max<double>(kMinRingNodes, std::ceil(density * perimeter / wavelength));
+      const double nodes = std::max<double>(kMinRingNodes, std::ceil(density * ring_length(t) / wavelength));
       require(static_cast<double>(grid.t.size()) + nodes <= static_cast<double>(kMaxSamples),
               "the reflectors are too many wavelengths across to sample (at most 2 million points each)");
       const int n = static_cast<int>(nodes);

@@ -210,19 +210,21 @@ TEST(PatternPo, ClassicalCrossPolarisationAgreesWithTheApertureField) {
   const double af_cross_dB = 10.0 * std::log10(af_cross / af_peak);
   EXPECT_LT(af_cross_dB, -15.0);  // a real cross-polar level to compare
   EXPECT_NEAR(p.figures.cross_peak_dB, af_cross_dB, 1.0);
-  // The co-polar cuts, relative to each peak: within 1 dB over the main beam, down to −15 dB;
-  // below it, down to −30 dB, within 3 dB. There the subreflector's diffraction shows, which the
-  // aperture field leaves out: at the edge of its reflected beam, the main reflector's rim, the
-  // subreflector's field falls to half the rays' (the shadow boundary), over a band some
-  // √(λ·distance) wide, so that PO sees the main reflector more tapered than GO does, a beam a
-  // little wider and its first sidelobes filled by 1 to 3 dB at Ds 24 λ.
+  // The co-polar cuts, relative to each peak: within 1.2 dB over the main beam, down to −15 dB,
+  // and within 3.2 dB below it, down to −30 dB. The difference is the subreflector's
+  // diffraction, which the aperture field leaves out: at the edge of its reflected beam, the main
+  // reflector's rim, the subreflector's field falls to half the rays' (the shadow boundary) over
+  // a band some √(λ·distance) wide, so that PO sees the main reflector more tapered than GO does,
+  // the beam a little wider and its first sidelobes filled. It falls as the antenna grows, as
+  // diffraction does: in the plane of symmetry the largest difference down to −15 dB is 1.32,
+  // 1.05 and 0.79 dB at Dm 50, 100 and 200 λ, and 3.1, 2.8 and 2.1 dB from −15 to −30 dB (the
+  // gain's shortfall from GO's 0.47, 0.35 and 0.25 dB).
   for (const Cut& cut : p.cuts) {
     SCOPED_TRACE(cut.phi / kDeg);
-    for (std::size_t i = 0; i < cut.points.size(); i += 4) {
-      const FieldPoint& fp = cut.points[i];
+    for (const FieldPoint& fp : cut.points) {
       const double want = 10.0 * std::log10(af.power(fp.theta, fp.phi).first / af_peak);
       if (want < -30.0) continue;
-      EXPECT_NEAR(fp.co_dB - p.figures.peak_gain_dBi, want, want >= -15.0 ? 1.0 : 3.0) << fp.theta / kDeg;
+      EXPECT_NEAR(fp.co_dB - p.figures.peak_gain_dBi, want, want >= -15.0 ? 1.2 : 3.2) << fp.theta / kDeg;
     }
   }
 }

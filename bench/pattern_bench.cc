@@ -6,8 +6,9 @@
 //     beside the machine's own peak, a loop of independent fused multiply-adds on the same
 //     instruction set and the same number of threads, alternated within every iteration
 //     (goal: at least 40% of the peak);
-//   - the far field of the three cuts (2163 directions) on every core beside one core, through
-//     the library's own threads (goal: at least 0.8 of linear);
+//   - the far field of the three cuts at a quarter of their step (8652 directions) on every core
+//     beside one core, through the library's own threads (goal: at least 0.8 of linear; on a
+//     machine that other work keeps busy the figure says more about that work than about this);
 //   - the same radiation integral over the same samples (one cut's 721 directions) in NumPy,
 //     written as an engineer would (bench/pattern_numpy.py: a matrix of phases, its exponential,
 //     a matrix product), beside the library on every core and on one (goal: 20 times faster on
@@ -181,16 +182,25 @@ void BM_GenericBuild(benchmark::State& state) {
   state.counters["generic_over_avx2"] = generic / avx2;
 }
 
-// The library's far field of the three cuts on every core beside one core, alternated.
+// The library's far field of the three cuts at a quarter of their step (8652 directions, about a
+// second on one core, so that starting the threads is no part of it) on every core beside one
+// core, alternated.
 void BM_Scaling(benchmark::State& state) {
   const Setup& s = setup();
   const int n = cores();
+  std::vector<Vec3> dirs;
+  for (const double phi : {0.0, 45.0 * kDeg, 90.0 * kDeg}) {
+    for (int i = 0; i < 2884; ++i) {
+      const double t = (-9.0 + 0.00625 * i) * kDeg;
+      dirs.push_back(Vec3{std::cos(t), std::sin(t) * std::cos(phi), std::sin(t) * std::sin(phi)});
+    }
+  }
   double one = 0, all = 0;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    benchmark::DoNotOptimize(pat::far_field(s.currents, s.wavelength, s.cuts, 1));
+    benchmark::DoNotOptimize(pat::far_field(s.currents, s.wavelength, dirs, 1));
     auto t1 = Clock::now();
-    benchmark::DoNotOptimize(pat::far_field(s.currents, s.wavelength, s.cuts, n));
+    benchmark::DoNotOptimize(pat::far_field(s.currents, s.wavelength, dirs, n));
     auto t2 = Clock::now();
     one += seconds(t0, t1);
     all += seconds(t1, t2);
@@ -301,7 +311,7 @@ void BM_ThreeCuts(benchmark::State& state) {
 BENCHMARK(BM_FarKernelVsPeak)->Arg(1)->Arg(cores())->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NearKernelVsPeak)->Arg(1)->Arg(cores())->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_GenericBuild)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Scaling)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Scaling)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_NumPy)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreeCuts)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

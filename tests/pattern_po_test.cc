@@ -245,6 +245,14 @@ TEST(PatternPo, CompensationCutsTheCrossPolarisation) {
     const Pattern t = compute_pattern(compensated(), feed, r);
     plain[size] = p.figures.cross_peak_dB;
     tilted[size] = t.figures.cross_peak_dB;
+    if (size == 0) {
+      // Each reflection between confocal conics turns every field vector at a point by the same
+      // angle (antenna/figures.h): a feed polarised across the plane of symmetry sees the same
+      // cross-polar level as one polarised in it.
+      Feed across = feed;
+      across.polarisation = Polarisation::kY;
+      EXPECT_NEAR(compute_pattern(classical(counterpart()), across, r).figures.cross_peak_dB, plain[0], 0.5);
+    }
     // Same aperture, same beam: the gains within a few tenths of a dB.
     EXPECT_NEAR(t.figures.peak_gain_dBi, p.figures.peak_gain_dBi, 0.1);
   }

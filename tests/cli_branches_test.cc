@@ -56,6 +56,18 @@ TEST(Branches, AGridMatchesOneRowBackThenAlongItsRow) {
   EXPECT_EQ(n.next(6, std::vector{key(0.73, 0.29), key(0.97, 0.39)}), std::vector<int>({2, 1}));
 }
 
+// A row longer than kBranchRowMemory is not kept: its first point matches the row before's first,
+// and the others their row's previous point alone.
+TEST(Branches, ARowTooLongToKeepMatchesAcrossRowsAtItsStart) {
+  const auto fast = static_cast<std::int32_t>(cli::kBranchRowMemory + 1);
+  cli::BranchNumbering n(sweep_request(2, fast));
+  for (std::int64_t p = 1; p <= fast; ++p) {
+    ASSERT_EQ(n.next(p, std::vector{key(1.0, 0.40)}), std::vector<int>({1})) << p;
+  }
+  EXPECT_EQ(n.next(fast + 1, std::vector{key(0.70, 0.28), key(1.0, 0.40)}), std::vector<int>({2, 1}));
+  EXPECT_EQ(n.next(fast + 2, std::vector{key(0.71, 0.28), key(1.0, 0.40)}), std::vector<int>({2, 1}));
+}
+
 TEST(Branches, TheDialoguesDesignsAreAllOneBranch) {
   cli::Request r = sweep_request(3);
   r.solver = cli::Solver::kDialogue;

@@ -3,18 +3,16 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <numeric>
-#include <cctype>
 #include <charconv>
 #include <iterator>
-#include <optional>
+#include <numeric>
 
 #include "cli/parameters.h"
-#include "cli/quantities.h"
+#include "cli/request_help.h"
+#include "cli/request_sweep.h"
+#include "cli/request_values.h"
 #include "cli/sweep_series.h"
 #include "complete/solve_any.h"
-#include "geometry/arith.h"
-#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
@@ -29,205 +27,6 @@ class Formatter : public CLI::Formatter {
     return "\nUsage: " + std::string(kUsage) + "\n";
   }
 };
-
-std::string pad(std::string_view s, std::size_t width) {
-  std::string out(s);
-  if (out.size() < width) out.append(width - out.size(), ' ');
-  return out;
-}
-
-// What --help shows after the options, from the engine's tables and the texts beside them.
-std::string help_footer() {
-  std::string s;
-  s += "Parameters (NAME as the option menu shows it or as the design record names it, in any case;\n"
-       "lengths in any one unit, angles in degrees):\n";
-  for (const ParamInfo& p : kParams) {
-    const QuantityWords& words = parameter_words(p.param);
-    s += "  " + pad(p.symbol, 4) + pad(p.name, 7) + pad(p.angle ? "angle" : "length", 8) + std::string(words.parameter) +
-         ": " + std::string(words.meaning) + "\n";
-  }
-  s += "\nAny four of the six fix a design but Dm F To Ds (Dm, F and To fix Ds): fourteen sets.\n"
-       "The complete solver (the default) finds every physical design of the four values: Dm, F,\n"
-       "Ds, A, C and Lm positive, ECC above 1, 0 < Te < THS < To, To + THS below 180 degrees. It\n"
-       "reads each value as a double (angles times pi/180) and writes each number as the shortest\n"
-       "decimal that reads back to the same double (a prescribed value as typed). Several designs\n"
-       "are written one after the other, ascending THS, each with its solution number; when there\n"
-       "is none, it says which condition fails first and, for each prescribed value, where that\n"
-       "value gives a design with the other three held (\"no design: Ds must lie in 0.31..0.52\n"
-       "(Dm=1, F=3, Te=10 held)\"), status 1. CLR=H asks for a clearance margin: the\n"
-       "subreflector's edge H clear of the beam from the main reflector's lower edge (any finite\n"
-       "length, negative too; default 0; not swept).\n"
-       "\n--solver dialogue solves as the dialogue does, its five options alone (the set picks the\n"
-       "option), values rounded once to float, every number the shortest decimal of its float:\n" +
-       valid_sets();
-  s += "\nOutput: the 13 quantities of each design, prescribed or solved, lengths in the --unit label,\n"
-       "angles in degrees:\n";
-  for (std::size_t i = 0; i < kQuantities.size(); ++i) {
-    s += "  " + pad(kQuantities[i].name, 7) + pad(kQuantityWords[i].label, 32) + std::string(kQuantityWords[i].meaning) +
-         "\n";
-  }
-  s += "\nA prescribed length must be above 0, Te strictly between 0 and 90 degrees, To strictly\n"
-       "between 0 and 180 degrees.\n"
-       "\nA sweep varies one of the four parameters from START by STEP while the value lies up to\n"
-       "0.4 STEP beyond STOP (the rows the dialogue's sweep gives); two sweeps give a grid, the\n"
-       "first outermost. A sweep takes the place of a value given for the same parameter\n"
-       "(F=1 To=45 Ds=0.2 Te=15 --sweep To=40:50:5 sweeps To). A run makes at most " + std::to_string(kMaxRows) + "\n"
-       "rows; a step too small to move the value at float precision, or a series that leaves the\n"
-       "float range, is refused; a stop behind the start gives no rows, and says so.\n"
-       "\nEvery design is marked: ok, or warning (the root search was unhappy), unsound (a condition\n"
-       "of a physical design fails: Dm, F, Ds, A, C, Lm positive, ECC above 1, 0 < Te < THS < To,\n"
-       "To + THS below 180 degrees), not finite (a quantity is not a number); the reasons are among\n"
-       "its warnings. --check traces the feed's rays through each design and tells whether it is\n"
-       "physically sound.\n"
-       "\n--svg draws the design's cross-section to scale from the traced surfaces and rays (with\n"
-       "--sweep: plots each solved quantity against the swept parameter); --points writes 301\n"
-       "points along each reflector's section, edge to edge, as CSV; --json gives each design's\n"
-       "traced geometry. All three use one frame, the plane of symmetry: the origin at F1, the\n"
-       "paraboloid's focus; x along the paraboloid axis from its vertex towards the aperture; y\n"
-       "across it, towards the main reflector's offset.\n"
-       "\nA sweep's point may give no design, one or several: each design is a row (numbered in\n"
-       "the order written) naming its point and solution; a point with none is a row of status\n"
-       "no design. --svg and --points write one file per solution: the first under the name\n"
-       "given, the others with -2, -3, ... before the extension.\n"
-       "\nExit status: 0 success, 1 a checked design failed a check, 2 a usage error,\n"
-       "1 also when the complete solver found no design at any point, or the design to mesh (or\n"
-       "draw with --view 3d) cannot be meshed,\n"
-       "3 the run could not be completed: an output or a file of --svg, --points, --stl, --obj or\n"
-       "--rims could not be written (a reader that leaves early included), or memory ran out. A\n"
-       "file of --svg or --points is written whole or not at all; the mesh files as one set.\n"
-       "\n--stl, --obj and --rims write the two reflectors as meshes and their rims in 3-D, for CAD and\n"
-       "electromagnetic solvers, in one frame: z along the outgoing beam (the paraboloid axis), y in\n"
-       "the plane of symmetry towards the offset, x = y cross z, the origin on the axis of the main\n"
-       "reflector's rim cylinder in the paraboloid's vertex plane (the JSON's geometry.frame_3d).\n"
-       "--stl F.stl writes F-main_reflector.stl and F-subreflector.stl. A single design's files are\n"
-       "written for each solution (-2, -3, ... before the extension, as --svg); with --sweep, --row N\n"
-       "chooses the point meshed. A design that cannot be meshed writes none of them, status 1.\n"
-       "--view 3d draws both reflectors in three dimensions in the --svg file instead of the section.\n"
-       "\nThe antenna figures: --frequency (with --unit naming a length unit) or --wavelength give the\n"
-       "sizes in wavelengths and the gain; --horn the blockage of the feed horn; --feed-taper or\n"
-       "--feed-q the feed pattern cos^q for the efficiencies.\n";
-  return s;
-}
-
-// The error of one argument; with `sets`, the sets that fix a design follow.
-struct ArgumentError {
-  std::string what;
-  bool sets = true;
-};
-
-// "NAME=..." split at its first '='.
-std::optional<std::pair<std::string_view, std::string_view>> split_name(std::string_view argument) {
-  const auto eq = argument.find('=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  return std::pair{argument.substr(0, eq), argument.substr(eq + 1)};
-}
-
-Param named(std::string_view name, std::string_view argument) {
-  if (const auto p = find_param(name)) return *p;
-  throw ArgumentError{"unknown parameter \"" + std::string(name) + "\" in \"" + std::string(argument) +
-                      "\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)"};
-}
-
-TypedNumber number(std::string_view text, std::string_view argument, bool beyond_float = false) {
-  std::string why;
-  if (const auto v = read_typed(text, why, beyond_float)) return *v;
-  throw ArgumentError{"\"" + std::string(text) + "\" in \"" + std::string(argument) + "\" " + why};
-}
-
-// A whole number of rows as digits, however large.
-std::string whole(double count) {
-  return count < 9e18 ? std::to_string(static_cast<std::int64_t>(count)) : shortest(count);
-}
-
-// "Te 90°" or "F -1": a prescribed value as a message names it.
-std::string named_value(Param p, double value) {
-  const ParamInfo& info = param_info(p);
-  // A float (the dialogue's value) as its shortest float decimal, a double as its own.
-  const auto f = static_cast<float>(value);
-  const std::string text = static_cast<double>(f) == value ? shortest_float(f) : shortest(value);
-  return std::string(info.symbol) + " " + text + (info.angle ? "°" : "");
-}
-
-// Nothing for a value a design may prescribe, else why not: a length must be positive, the feed's
-// half angle Te lie strictly between 0° and 90° (the subreflector in front of the feed), the
-// offset angle To strictly between 0° and 180° (the main reflector in front of F1). A value
-// that is not finite never gets here: the reader refuses it.
-std::optional<std::string> outside_domain(Param p, double value) {
-  const ParamInfo& info = param_info(p);
-  if (!info.angle) {
-    if (value > 0) return std::nullopt;
-    return named_value(p, value) + " is not positive: a prescribed length must be above 0";
-  }
-  const double limit = p == Param::kTHE ? 90 : 180;
-  if (value > 0 && value < limit) return std::nullopt;
-  return named_value(p, value) + " does not lie strictly between 0° and " + shortest(limit) + "°";
-}
-
-// A given value: read as a double for the complete solver (a value beyond the float range too),
-// as the dialogue reads it for its solver.
-Prescription prescription(std::string_view argument, bool complete) {
-  const auto parts = split_name(argument);
-  if (!parts) throw ArgumentError{"\"" + std::string(argument) + "\" is not NAME=VALUE"};
-  const Param param = named(parts->first, argument);
-  const TypedNumber typed = number(parts->second, argument, complete);
-  const Prescription given{param, typed.value, typed.exact};
-  if (const auto why = outside_domain(given.param, complete ? given.exact : static_cast<double>(given.value))) {
-    throw ArgumentError{"\"" + std::string(argument) + "\": " + *why, false};
-  }
-  return given;
-}
-
-// CLR=H names the clearance margin, in any case.
-bool is_margin(std::string_view name) {
-  return name.size() == 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'C' &&
-         std::toupper(static_cast<unsigned char>(name[1])) == 'L' && std::toupper(static_cast<unsigned char>(name[2])) == 'R';
-}
-
-SweepAxis sweep(std::string_view argument) {
-  const auto parts = split_name(argument);
-  const std::string shown = "--sweep " + std::string(argument);
-  if (!parts) throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
-  if (is_margin(parts->first)) throw ArgumentError{"\"" + shown + "\": the clearance margin CLR is not swept", false};
-  const Param p = named(parts->first, shown);
-  std::string_view rest = parts->second;
-  float values[3] = {};
-  double exact[3] = {};
-  for (int k = 0; k < 3; ++k) {
-    const auto colon = rest.find(':');
-    if ((k < 2) != (colon != std::string_view::npos)) {
-      throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
-    }
-    const TypedNumber typed = number(rest.substr(0, colon), shown);
-    values[k] = typed.value;
-    exact[k] = typed.exact;
-    rest = k < 2 ? rest.substr(colon + 1) : std::string_view{};
-  }
-  const auto [start, stop, step] = values;
-  const auto refused = [&](const std::string& why) { return ArgumentError{"\"" + shown + "\": " + why, false}; };
-  if (step == 0.0f) throw refused("the step is zero");
-  const bool angle = param_info(p).angle;
-  const std::string symbol(param_info(p).symbol);
-  const SweepSeries series = sweep_series(start, stop, step, angle);
-  switch (series.fault) {
-    case SweepFault::kNone:
-      break;
-    case SweepFault::kStepTooSmall:
-      throw refused("a step of " + shortest_float(step) + " does not move " + symbol + " from " +
-                    shortest_float(static_cast<float>(series.stalls_at)) +
-             " at float precision");
-    case SweepFault::kTooManyRows:
-      throw refused("it gives " + whole(series.count) + " rows, more than the " + std::to_string(kMaxRows) +
-             " a run may have");
-    case SweepFault::kBeyondFloat:
-      throw refused("its last value, " + significant(series.last, 6) + ", lies beyond the largest float");
-  }
-  if (series.count > 0) {
-    // The series runs from its first value to its last: both must lie where a design may.
-    if (const auto why = outside_domain(p, static_cast<double>(start))) throw refused(*why);
-    if (const auto why = outside_domain(p, series.last)) throw refused(*why);
-  }
-  return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count), exact[0], exact[2]};
-}
 
 std::string symbols(const std::vector<Param>& given) {
   std::string s;

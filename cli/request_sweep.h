@@ -1,0 +1,17 @@
+// The reader of a sweep on ombrelta-design's command line, --sweep NAME=START:STOP:STEP: the
+// parameter, its three values, and the series they give (cli/sweep_series.h).
+#pragma once
+
+#include <string_view>
+
+#include "cli/request.h"
+
+namespace ombrelta::cli {
+
+/// The sweep of `argument` ("To=40:50:5"). Refused (request_values.h's ArgumentError): a text that
+/// is not NAME=START:STOP:STEP, CLR, an unknown name, a value that is not a number, a zero step, a
+/// series a run cannot make (a step that does not move the value, more than kMaxRows rows, values
+/// beyond the float range), and a first or last value no design may prescribe.
+SweepAxis sweep(std::string_view argument);
+
+}  // namespace ombrelta::cli

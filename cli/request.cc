@@ -53,10 +53,10 @@ void pick_option(Request& r) {
   const auto swept = [&r](Param p) {
     return std::any_of(r.sweeps.begin(), r.sweeps.end(), [p](const SweepAxis& a) { return a.param == p; });
   };
-  for (const Prescription& f : r.fixed) {
+  for (const GivenValue& f : r.fixed) {
     if (!swept(f.param)) add(f.param, "given twice");
   }
-  std::erase_if(r.fixed, [&](const Prescription& f) { return swept(f.param); });
+  std::erase_if(r.fixed, [&](const GivenValue& f) { return swept(f.param); });
   for (const SweepAxis& a : r.sweeps) add(a.param, "given twice");
   if (given.size() != 4) {
     throw ArgumentError{(given.empty() ? std::string("no parameter is given")
@@ -92,7 +92,7 @@ void pick_option(Request& r) {
 // The options of the reflectors in three dimensions: --mesh-tolerance a positive length, --row a
 // point of the sweep (1 to the points it gives), --view 3d or section; the files' names each
 // their own, and those of a sweep's meshes with a row chosen (mesh_usage_error).
-void three_d(const CLI::App& app, Request& r, const std::string& tolerance, const std::string& row,
+void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance, const std::string& row,
              const std::string& view) {
   for (const auto& [flag, name] : {std::pair{"--stl", &r.mesh.stl}, {"--obj", &r.mesh.obj}, {"--rims", &r.mesh.rims}}) {
     if (name->empty() && app.count(flag) > 0) throw ArgumentError{std::string(flag) + " needs a file name", false};
@@ -253,7 +253,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         margin_given = true;
         continue;
       }
-      r.fixed.push_back(prescription(v, r.solver == Solver::kComplete));
+      r.fixed.push_back(given_value(v, r.solver == Solver::kComplete));
     }
     for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s));
     pick_option(r);
@@ -266,7 +266,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (const std::string why = validate_performance_options(r.performance, r.unit); !why.empty()) {
       throw ArgumentError{why, false};
     }
-    three_d(app, r, tolerance, row, view);
+    mesh_and_view(app, r, tolerance, row, view);
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";

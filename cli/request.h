@@ -44,7 +44,7 @@ enum class Format { kText, kJson, kCsv };
 
 /// A parameter given one value, as typed (an angle in degrees): rounded once to float (the
 /// dialogue's value) and once to double (the complete solver's).
-struct Prescription {
+struct GivenValue {
   Param param;
   float value;
   double exact = 0;
@@ -78,7 +78,7 @@ struct Request {
   int option = 0;      // 1 to 5 when the four parameters are an option's, else 0
   std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
                                   // in the order Dm F To Ds Te Lm
-  std::vector<Prescription> fixed;  // in the order given
+  std::vector<GivenValue> fixed;  // in the order given
   std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
   // The antenna figures' inputs: --frequency, --wavelength, --horn, --feed-taper, --feed-q.
   PerformanceOptions performance;

@@ -53,12 +53,12 @@ std::optional<std::string> outside_domain(Param p, double value) {
   return named_value(p, value) + " does not lie strictly between 0° and " + shortest(limit) + "°";
 }
 
-Prescription prescription(std::string_view argument, bool complete) {
+GivenValue given_value(std::string_view argument, bool complete) {
   const auto parts = split_name(argument);
   if (!parts) throw ArgumentError{"\"" + std::string(argument) + "\" is not NAME=VALUE"};
   const Param param = named(parts->first, argument);
   const TypedNumber typed = number(parts->second, argument, complete);
-  const Prescription given{param, typed.value, typed.exact};
+  const GivenValue given{param, typed.value, typed.exact};
   if (const auto why = outside_domain(given.param, complete ? given.exact : static_cast<double>(given.value))) {
     throw ArgumentError{"\"" + std::string(argument) + "\": " + *why, false};
   }

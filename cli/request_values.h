@@ -40,7 +40,7 @@ std::optional<std::string> outside_domain(Param p, double value);
 
 /// A given value NAME=VALUE: read as a double for the complete solver (a value beyond the float
 /// range too), as the dialogue reads it for its solver.
-Prescription prescription(std::string_view argument, bool complete);
+GivenValue given_value(std::string_view argument, bool complete);
 
 /// Whether `name` is CLR, the clearance margin's name, in any case.
 bool is_margin(std::string_view name);

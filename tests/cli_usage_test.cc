@@ -189,16 +189,16 @@ TEST(DesignUsage, ValuesAreReadWithOneRoundingToFloat) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.text);
     std::string why;
-    const auto v = cli::read_number(c.text, why);
+    const auto v = cli::read_typed(c.text, why);
     ASSERT_TRUE(v.has_value()) << why;
-    EXPECT_TRUE(testing::same_float(*v, c.value)) << *v;
+    EXPECT_TRUE(testing::same_float(v->value, c.value)) << v->value;
   }
   std::string why;
-  EXPECT_FALSE(cli::read_number("-1e39", why).has_value());
+  EXPECT_FALSE(cli::read_typed("-1e39", why).has_value());
   EXPECT_EQ(why, "is too large for a 32-bit float");
   for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "1d", "infinity"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(cli::read_number(text, why).has_value());
+    EXPECT_FALSE(cli::read_typed(text, why).has_value());
     EXPECT_EQ(why, "is not a number");
   }
 }

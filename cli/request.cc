@@ -3,9 +3,10 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
+#include <array>
+#include <cmath>
 #include <iterator>
-#include <numeric>
+#include <optional>
 
 #include "cli/parameters.h"
 #include "cli/request_help.h"
@@ -13,6 +14,8 @@
 #include "cli/request_values.h"
 #include "cli/sweep_series.h"
 #include "complete/solve_any.h"
+#include "lexical/decimal.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
@@ -90,16 +93,20 @@ void pick_option(Request& r) {
 }
 
 // The options of the reflectors in three dimensions: --mesh-tolerance a positive length, --row a
-// point of the sweep (1 to the points it gives), --view 3d or section; the files' names each
-// their own, and those of a sweep's meshes with a row chosen (mesh_usage_error).
+// row of the output (from 1), --view 3d or section; the files' names each their own, and those
+// of a sweep's meshes with a row chosen (mesh_usage_error). --mesh-tolerance and --row shape the
+// --stl, --obj and --rims files alone: without one of them they would be silently idle, and are
+// refused.
 void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance, const std::string& row,
-             const std::string& view) {
-  for (const auto& [flag, name] : {std::pair{"--stl", &r.mesh.stl}, {"--obj", &r.mesh.obj}, {"--rims", &r.mesh.rims}}) {
-    if (name->empty() && app.count(flag) > 0) throw ArgumentError{std::string(flag) + " needs a file name", false};
-  }
+                   const std::string& view) {
   if (app.count("--mesh-tolerance") > 0) {
     const std::string shown = "--mesh-tolerance " + tolerance;
-    const double t = number(tolerance, shown, true).exact;
+    if (!r.mesh.any()) {
+      throw ArgumentError{"\"" + shown + "\": --mesh-tolerance sets how fine the --stl, --obj and --rims meshes are: "
+                          "give one of them",
+                          false};
+    }
+    const double t = length_number(tolerance, shown, true, r.unit).exact;
     if (!(t > 0)) throw ArgumentError{"\"" + shown + "\": a mesh tolerance is a length above 0", false};
     r.mesh_tolerance = t;
   }
@@ -109,16 +116,12 @@ void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance
       throw ArgumentError{"\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh: give one of them",
                           false};
     }
-    if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a point of a --sweep, and there is none", false};
-    std::int64_t n = 0;
-    const auto [end, ec] = std::from_chars(row.data(), row.data() + row.size(), n);
-    const std::int64_t points =
-        std::accumulate(r.sweeps.begin(), r.sweeps.end(), std::int64_t{1},
-                        [](std::int64_t product, const SweepAxis& a) { return product * a.rows; });
-    if (ec != std::errc{} || end != row.data() + row.size() || n < 1 || n > points) {
-      throw ArgumentError{"\"" + shown + "\": the sweep's points are numbered 1 to " + std::to_string(points), false};
+    if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a row of a --sweep, and there is none", false};
+    const std::optional<std::int64_t> n = decimal_integer(row);
+    if (!n || *n < 1) {
+      throw ArgumentError{"\"" + shown + "\": the output's rows are numbered from 1, in decimal digits", false};
     }
-    r.mesh_row = n;
+    r.mesh_row = *n;
   }
   if (view == "3d") {
     r.view_3d = true;
@@ -132,6 +135,117 @@ void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance
   const std::string why = mesh_usage_error(r.mesh, !r.sweeps.empty(), r.mesh_row != 0,
                                            {{"--svg", r.svg}, {"--points", r.points}});
   if (!why.empty()) throw ArgumentError{why, false};
+}
+
+// The options whose value names something: a file, or --unit the label of every length.
+constexpr std::array<std::string_view, 6> kNamingOptions{"--unit", "--svg", "--points", "--stl", "--obj", "--rims"};
+
+// What an option whose value is empty needs: "--svg needs a file name".
+std::string needs_value(const std::string& flag) {
+  const bool names = std::ranges::find(kNamingOptions, flag) != kNamingOptions.end();
+  return flag + " needs " + (flag == "--unit" ? "a unit name" : names ? "a file name" : "a value");
+}
+
+// "--unit=" gives --unit an empty value; CLI11 would take the next argument for it instead
+// (--unit= --csv took "--csv" for the unit). Nothing, or the usage error.
+std::optional<std::string> empty_with_equals(const CLI::App& app, const std::vector<std::string>& arguments) {
+  for (const std::string& a : arguments) {
+    if (a == "--") break;  // what follows is NAME=VALUE, whatever it looks like
+    if (!a.starts_with("--") || !a.ends_with('=') || a.find('=') + 1 != a.size()) continue;
+    const std::string flag = a.substr(0, a.size() - 1);
+    const CLI::Option* const option = app.get_option_no_throw(flag);
+    if (option != nullptr && option->get_type_size() > 0) return needs_value(flag);
+  }
+  return std::nullopt;
+}
+
+// Every value given to an option: none empty (an empty value is a usage error, never "none");
+// none of a naming option beginning with '-', which is an option taken in place of a forgotten
+// value (--svg --json would write a file named --json). A number may begin with '-' (--feed-taper
+// -10), and the other options' values are words the option knows.
+void check_option_values(const CLI::App& app) {
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_type_size() == 0 || option->get_lnames().empty()) continue;  // a flag, or NAME=VALUE
+    const std::string flag = "--" + option->get_lnames().front();
+    const bool names = std::ranges::find(kNamingOptions, flag) != kNamingOptions.end();
+    const bool unit = flag == "--unit";
+    for (const std::string& v : option->results()) {
+      if (v.empty()) throw ArgumentError{needs_value(flag), false};
+      if (!names || v.front() != '-') continue;
+      if (unit) {
+        throw ArgumentError{"\"--unit " + v + "\": a unit name does not begin with '-': --unit's value is missing", false};
+      }
+      throw ArgumentError{"\"" + flag + " " + v + "\": a file name that begins with '-' is taken for an option in the "
+                          "place of a missing value: write ./" + v + " for a file of that name",
+                          false};
+    }
+  }
+}
+
+// --jobs N and --digits N: a whole number in decimal (010 is ten, never eight; 0x10 is refused)
+// from `least` to `most`.
+int whole_option(std::string_view flag, const std::string& text, int least, int most, std::string_view what) {
+  const std::optional<std::int64_t> n = decimal_integer(text);
+  if (!n || *n < least || *n > most) {
+    throw ArgumentError{std::string(flag) + " " + text + ": " + std::string(what) + " are a whole number from " +
+                            std::to_string(least) + " to " + std::to_string(most) + ", in decimal digits",
+                        false};
+  }
+  return static_cast<int>(*n);
+}
+
+// A frequency's units and their size in GHz, the unit of a bare frequency.
+struct FrequencyUnit {
+  std::string_view name;
+  double per_GHz;  // how many of the unit make a GHz: exact, so that the division rounds once
+};
+constexpr std::array<FrequencyUnit, 4> kFrequencyUnits{{{"Hz", 1e9}, {"kHz", 1e6}, {"MHz", 1e3}, {"GHz", 1}}};
+
+// parse_performance_value on the number of `text`, its error naming the whole of `text`.
+double checked_number(PerformanceOption option, std::string_view text, std::string_view digits) {
+  OptionValue v = parse_performance_value(option, digits);
+  if (v.ok()) return v.value;
+  const std::string flag(performance_option_info(option).flag);
+  throw ArgumentError{flag + " " + std::string(text) + v.error.substr(flag.size() + 1 + digits.size()), false};
+}
+
+// --frequency: GHz when bare, else in the unit it carries ("12GHz", "12e9Hz", "900MHz"). A bare
+// value above kMostBareFrequency_GHz is taken for hertz written without a unit and refused.
+void read_frequency(PerformanceOptions& options, const std::string& text) {
+  for (const FrequencyUnit& u : kFrequencyUnits) {
+    if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
+    const std::string_view digits = std::string_view(text).substr(0, text.size() - u.name.size());
+    if (!parse_decimal(digits)) continue;
+    options.frequency_GHz = checked_number(PerformanceOption::kFrequency, text, digits) / u.per_GHz;
+    return;
+  }
+  const double GHz = checked_number(PerformanceOption::kFrequency, text, text);
+  if (GHz > kMostBareFrequency_GHz) {
+    throw ArgumentError{"--frequency " + text + ": " + shortest(GHz) + " GHz lies above " +
+                            shortest(kMostBareFrequency_GHz) + " GHz, the most a bare frequency may be: for " + text +
+                            " Hz write --frequency " + text + "Hz (the units are Hz, kHz, MHz and GHz)",
+                        false};
+  }
+  options.frequency_GHz = GHz;
+}
+
+// --wavelength and --horn: a length in the run's unit, or in a unit of its own converted into it.
+void read_length_option(PerformanceOptions& options, PerformanceOption option, const std::string& text,
+                        std::string_view run_unit) {
+  const std::optional<TypedLength> typed = split_length_unit(text);
+  const PerformanceOptionInfo& info = performance_option_info(option);
+  if (!typed) {
+    if (const std::string why = set_performance_option(options, option, text); !why.empty()) {
+      throw ArgumentError{why, false};
+    }
+    return;
+  }
+  const std::string shown = std::string(info.flag) + " " + text;
+  const std::optional<double> to_metres = metres_per_unit(run_unit);
+  if (!to_metres) throw ArgumentError{typed_unit_error(shown, typed->unit->name, run_unit), false};
+  const double v = convert_length(checked_number(option, text, typed->number), *typed->unit, *to_metres);
+  if (!std::isfinite(v)) throw ArgumentError{shown + ": beyond the largest number in " + std::string(run_unit), false};
+  options.*info.field = v;
 }
 
 }  // namespace
@@ -159,11 +273,23 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   app.add_flag("--check", r.check,
                "trace rays through each design and report whether it is physically sound; "
                "exit status 1 when a design fails");
-  app.add_option("--unit", r.unit, "the label of every length, e.g. m (the values are not converted)")
+  std::string blockage;
+  app.add_option("--blockage-tolerance", blockage,
+                 "with --check and --horn: the share of the aperture, in percent, the horn's shadow may cover "
+                 "before the feed_point check fails (default 1)")
+      ->type_name("PERCENT");
+  app.add_option("--unit", r.unit,
+                 "the label of every length, e.g. m: a value is taken in it, and one given with a unit of its own "
+                 "(20cm) is converted into it")
       ->type_name("NAME");
-  app.add_option("--jobs", r.jobs, "threads for a sweep, 1 to 4096 (default: one per CPU the process may run on)")
-      ->type_name("N")
-      ->check(CLI::Range(1, 4096).description(""));
+  std::string jobs;
+  app.add_option("--jobs", jobs, "threads for a sweep, 1 to 4096 (default: one per CPU the process may run on)")
+      ->type_name("N");
+  std::string digits;
+  app.add_option("--digits", digits,
+                 "the table's significant digits, 1 to 17 (default 7); --json and --csv write every number "
+                 "in full")
+      ->type_name("N");
   app.add_option("--svg", r.svg,
                  "draw the design's cross-section to scale, or plot a sweep's solved quantities, as an SVG file")
       ->type_name("FILE");
@@ -185,7 +311,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                  "the largest distance between a mesh triangle and its surface, a length (default Dm/10000)")
       ->type_name("T");
   std::string row;
-  app.add_option("--row", row, "with --sweep: the point of the sweep whose meshes --stl, --obj and --rims write")
+  app.add_option("--row", row,
+                 "with --sweep: the row of the output (the CSV's and JSON's row) whose design --stl, --obj and "
+                 "--rims mesh")
       ->type_name("N");
   std::string view;
   app.add_option("--view", view, "3d: the --svg file shows both reflectors in three dimensions; section (the "
@@ -209,6 +337,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   app.set_version_flag("--version", std::string(kVersion));
   app.footer(help_footer());
 
+  if (const std::optional<std::string> why = empty_with_equals(app, arguments)) {
+    result.action = CommandLine::Action::kUsageError;
+    result.text = *why + "\n";
+    return result;
+  }
   std::vector<const char*> argv{kProgram.data()};
   std::transform(arguments.begin(), arguments.end(), std::back_inserter(argv),
                  [](const std::string& a) { return a.c_str(); });
@@ -229,12 +362,25 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   }
 
   try {
+    check_option_values(app);
+    if (std::ranges::any_of(r.unit, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; })) {
+      throw ArgumentError{"--unit: a unit name holds no control character (a line break, a tab...): it is written "
+                          "into every output file",
+                          false};
+    }
+    if (app.count("--jobs") > 0) r.jobs = whole_option("--jobs", jobs, 1, kMostJobs, "the threads");
+    if (app.count("--digits") > 0) {
+      if (json || csv) {
+        throw ArgumentError{"--digits " + digits + ": --digits rounds the table, and --json and --csv write every "
+                            "number in full",
+                            false};
+      }
+      r.digits = whole_option("--digits", digits, 1, kMostDigits, "the table's digits");
+    }
     if (sweeps.size() > 2) throw ArgumentError{"at most two --sweep: one for a sweep, two for a grid", false};
     if (!r.points.empty() && !sweeps.empty()) {
       throw ArgumentError{"--points writes the sections of one design: it takes no --sweep", false};
     }
-    if (r.svg.empty() && app.count("--svg") > 0) throw ArgumentError{"--svg needs a file name", false};
-    if (r.points.empty() && app.count("--points") > 0) throw ArgumentError{"--points needs a file name", false};
     if (solver == "dialogue") {
       r.solver = Solver::kDialogue;
     } else if (solver != "complete") {
@@ -249,22 +395,43 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
           throw ArgumentError{"\"" + v + "\": --solver dialogue takes no clearance margin (its designs have CLR 0)",
                               false};
         }
-        r.margin = number(parts->second, v, true).exact;
+        r.margin = length_number(parts->second, v, true, r.unit).exact;
         margin_given = true;
         continue;
       }
-      r.fixed.push_back(given_value(v, r.solver == Solver::kComplete));
+      r.fixed.push_back(given_value(v, r.solver == Solver::kComplete, r.unit));
     }
-    for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s));
+    for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s, r.unit));
     pick_option(r);
     for (std::size_t k = 0; k < kPerformanceOptions.size(); ++k) {
       const PerformanceOptionInfo& info = kPerformanceOptions[k];
       if (app.count(std::string(info.flag)) == 0) continue;
-      const std::string why = set_performance_option(r.performance, info.option, performance[k]);
-      if (!why.empty()) throw ArgumentError{why, false};
+      if (info.option == PerformanceOption::kFrequency) {
+        read_frequency(r.performance, performance[k]);
+      } else if (info.option == PerformanceOption::kWavelength || info.option == PerformanceOption::kHorn) {
+        read_length_option(r.performance, info.option, performance[k], r.unit);
+      } else if (const std::string why = set_performance_option(r.performance, info.option, performance[k]);
+                 !why.empty()) {
+        throw ArgumentError{why, false};
+      }
     }
     if (const std::string why = validate_performance_options(r.performance, r.unit); !why.empty()) {
       throw ArgumentError{why, false};
+    }
+    if (app.count("--blockage-tolerance") > 0) {
+      const std::string shown = "--blockage-tolerance " + blockage;
+      if (!r.check || !r.performance.horn_diameter) {
+        throw ArgumentError{"\"" + shown + "\": the blockage tolerance is the feed_point check's with a horn: give "
+                            "--check and --horn",
+                            false};
+      }
+      const std::optional<Decimal> decimal = parse_decimal(blockage);
+      const double percent = decimal ? decimal_double(*decimal) : 0;
+      if (!decimal || !(percent >= 0 && percent <= 100)) {
+        throw ArgumentError{"\"" + shown + "\": the blockage tolerance is a percentage of the aperture, 0 to 100",
+                            false};
+      }
+      r.blockage_tolerance = percent / 100;
     }
     mesh_and_view(app, r, tolerance, row, view);
   } catch (const ArgumentError& e) {

@@ -9,7 +9,7 @@
 
 namespace ombrelta::cli {
 
-SweepAxis sweep(std::string_view argument) {
+SweepAxis sweep(std::string_view argument, std::string_view run_unit) {
   const auto parts = split_name(argument);
   const std::string shown = "--sweep " + std::string(argument);
   if (!parts) throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
@@ -23,7 +23,9 @@ SweepAxis sweep(std::string_view argument) {
     if ((k < 2) != (colon != std::string_view::npos)) {
       throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
     }
-    const TypedNumber typed = number(rest.substr(0, colon), shown);
+    const std::string_view text = rest.substr(0, colon);
+    const TypedNumber typed =
+        param_info(p).angle ? number(text, shown) : length_number(text, shown, false, run_unit);
     values[k] = typed.value;
     exact[k] = typed.exact;
     rest = k < 2 ? rest.substr(colon + 1) : std::string_view{};

@@ -12,6 +12,8 @@ namespace ombrelta::cli {
 /// is not NAME=START:STOP:STEP, CLR, an unknown name, a value that is not a number, a zero step, a
 /// series a run cannot make (a step that does not move the value, more than kMaxRows rows, values
 /// beyond the float range), and a first or last value no design may prescribe.
-SweepAxis sweep(std::string_view argument);
+/// A length's three values may carry units of their own, converted into `run_unit` (request_values.h,
+/// length_number).
+SweepAxis sweep(std::string_view argument, std::string_view run_unit);
 
 }  // namespace ombrelta::cli

@@ -148,8 +148,10 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     if (svg_file && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
     const bool keep_single = r.sweeps.empty() && (svg_file || points_file || mesh_files);
     std::vector<Design> single;
-    // With a sweep, the designs of the point --row chose, for the meshes.
-    const std::int64_t mesh_point = mesh_files && !r.sweeps.empty() ? r.mesh_row : 0;
+    // With a sweep, the design of the row --row chose, for the meshes: the output's row (a design,
+    // or a point with none), known only once the rows are numbered, so every design of a block is
+    // kept until then.
+    const bool keep_rows = mesh_files && !r.sweeps.empty();
     std::vector<Design> row_designs;
 
     // The complete solver's designs are checked as designs made with no search: its double
@@ -162,13 +164,14 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           const bool checked = r.check && d.solutions > 0;
           if (checked) {
-            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance);
+            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance,
+                         r.blockage_tolerance);
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
           writer->row(d, checked ? &report : nullptr, block.out, block.err);
           if (d.solutions > 0) ++block.designs_made;
-          if (keep_single || (plot && plot->wants(point)) || point == mesh_point) block.designs.push_back(std::move(d));
+          if (keep_single || keep_rows || (plot && plot->wants(point))) block.designs.push_back(std::move(d));
         }
       }
     };
@@ -208,8 +211,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         written += static_cast<std::int64_t>(block.starts.size());
       }
       made += block.designs_made;
+      // With keep_rows the block keeps every design, one for each row, the last numbered `written`.
+      const std::int64_t block_rows_from = written - static_cast<std::int64_t>(block.starts.size()) + 1;
+      if (keep_rows && r.mesh_row >= block_rows_from && r.mesh_row <= written) {
+        row_designs.push_back(block.designs[static_cast<std::size_t>(r.mesh_row - block_rows_from)]);
+      }
       for (Design& d : block.designs) {
-        if (d.point == mesh_point) row_designs.push_back(d);
         if (plot) {
           if (plot->wants(d.point)) plot->add(d);
         } else if (r.sweeps.empty()) {
@@ -227,17 +234,21 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     write_all(out_fd, tail, kStandardOutput);
 
     if (plot) svg_file->commit(plot->svg());
-    // The meshes: one set of files per solution of the design meshed (the single design, or the
-    // sweep's point --row chose), as --svg writes one picture per solution. A design that cannot
-    // be meshed writes no file of its set and ends the run with status 1.
+    // The meshes: one set of files per solution of the single design, as --svg writes one
+    // picture per solution, or the one set of the sweep's row --row chose. A design that cannot
+    // be meshed writes no file of its set and ends the run with kStatusNoMesh.
     const std::vector<Design>& meshed = r.sweeps.empty() ? single : row_designs;
-    if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
-      // A single design's point with none has said so, and has status 1 already.
+    if (keep_rows && row_designs.empty()) {
+      write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) + ": the output has " +
+                                std::to_string(written) + " rows: no --stl, --obj or --rims file written\n");
+      unmeshed = true;
+    } else if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
+      // A single design's point with none has said so, and ends with kStatusNoDesign.
       if (!r.sweeps.empty()) {
         write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
-                                  ": the point gives no design: no --stl, --obj or --rims file written\n");
+                                  ": the row is a point with no design: no --stl, --obj or --rims file written\n");
+        unmeshed = true;
       }
-      unmeshed = true;
     } else if (mesh_files && !meshed.empty()) {
       std::vector<std::unique_ptr<MeshFiles>> more_mesh;
       for (std::size_t k = 1; k < meshed.size(); ++k) {
@@ -304,7 +315,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // `unmeshed` is set in the commits above, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   if (unmeshed) return kStatusNoMesh;
-  // No design at all where the complete solver was asked for one: status 1, as a failed check.
+  // No design at all where the complete solver was asked for one.
   // `made` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;

@@ -13,20 +13,25 @@
 
 namespace ombrelta::cli {
 
+// The exit statuses, each one meaning, so that a script can tell them apart. When several
+// apply, the first of 1, 5, 4 is the status: a failed check, then a file not made, then no design.
 inline constexpr int kStatusSuccess = 0;
 inline constexpr int kStatusCheckFailed = 1;  // with --check, a design failed a check
-inline constexpr int kStatusNoDesign = 1;     // the complete solver found no design at any point
-// The design whose --stl, --obj or --rims files, or whose --view 3d picture, were asked for
-// cannot be meshed (mesh/mesh.h's MeshFault: not physical, the feed's rim rays missing the
-// hyperboloid's branch, a tolerance asking for more rings than kMaxRings), or the sweep's point
-// --row chose gives no design: no file of it is written, and the rest of the run is.
-inline constexpr int kStatusNoMesh = 1;
 inline constexpr int kStatusUsage = 2;        // the command line is wrong: nothing was computed
 // The run could not be completed: standard output, or a file of --svg, --points, --stl, --obj or
 // --rims, could not be written (a reader that left early included: then nothing is said), memory
 // ran out, or any other failure of the system. A file of --svg or --points is then left as it
 // was, and so is every file of the mesh set being written (cli/mesh_output.h).
 inline constexpr int kStatusSystem = 3;
+inline constexpr int kStatusNoDesign = 4;  // the complete solver found no design at any point
+// The design whose --stl, --obj or --rims files, or whose --view 3d picture, were asked for
+// cannot be meshed (mesh/mesh.h's MeshFault: not physical, the feed's rim rays missing the
+// hyperboloid's branch, a tolerance asking for more rings than kMaxRings), or the row --row
+// chose gives no design or is beyond the rows written: no file of it is written, and the rest of
+// the run is.
+inline constexpr int kStatusNoMesh = 5;
+/// The largest status a run ends with.
+inline constexpr int kStatusMost = kStatusNoMesh;
 
 /// Where a run's progress line takes the time from, and whether standard error counts as a
 /// terminal: by default the steady clock, and whether err_fd is one. A test gives its own.

@@ -18,7 +18,7 @@
 // block: when standard output's 64 KiB are full the next write is refused and the run ends with
 // status 3, which bounds every run, even a grid of a billion rows.
 //
-// What must hold, whatever the bytes: the status is one of the four documented ones (0 to 3); a
+// What must hold, whatever the bytes: the status is one of the six documented ones (0 to 5); a
 // usage error (2) writes nothing to standard output and says what is wrong on standard error; the
 // run leaves no descriptor open. Nothing crashes, nothing else is thrown, nothing loops for ever.
 #include <fcntl.h>
@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string output = drain(out[0]);
   const std::string errors = drain(err[0]);
   const std::string context = shown(args) + "\nstatus " + std::to_string(status) + "\n" + errors;
-  check(status >= ombrelta::cli::kStatusSuccess && status <= ombrelta::cli::kStatusSystem,
+  check(status >= ombrelta::cli::kStatusSuccess && status <= ombrelta::cli::kStatusMost,
         "a status that is not documented", context);
   if (status == ombrelta::cli::kStatusUsage) {
     check(output.empty(), "a usage error after output", context);

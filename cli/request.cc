@@ -175,9 +175,14 @@ void check_option_values(const CLI::App& app) {
       if (unit) {
         throw ArgumentError{"\"--unit " + v + "\": a unit name does not begin with '-': --unit's value is missing", false};
       }
-      throw ArgumentError{"\"" + flag + " " + v + "\": a file name that begins with '-' is taken for an option in the "
-                          "place of a missing value: write ./" + v + " for a file of that name",
-                          false};
+      std::string why = "\"";
+      why += flag;
+      why += ' ';
+      why += v;
+      why += "\": a file name that begins with '-' is taken for an option in the place of a missing value: write ./";
+      why += v;
+      why += " for a file of that name";
+      throw ArgumentError{why, false};
     }
   }
 }

@@ -79,11 +79,6 @@ std::string valid_sets() {
   return s;
 }
 
-bool prescribed(int option, float DesignGeometry::*field) {
-  const auto& four = option_spec(option).prescribed;
-  return std::any_of(four.begin(), four.end(), [field](Param p) { return param_info(p).field == field; });
-}
-
 std::string_view unit_label(Dimension dimension, std::string_view length_unit) {
   switch (dimension) {
     case Dimension::kLength:

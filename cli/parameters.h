@@ -62,9 +62,6 @@ inline constexpr std::array<ParamText, kQuantities.size()> kQuantityTexts = quan
 /// The five valid sets of four, one line each ("  option 1: F To Ds Te  (F THO DS THE)").
 std::string valid_sets();
 
-/// Whether the option prescribes the quantity (a field of kQuantities).
-bool prescribed(int option, float DesignGeometry::*field);
-
 /// The label a value of this dimension carries: `length_unit` for a length (may be empty),
 /// "deg" for an angle, nothing for a ratio.
 std::string_view unit_label(Dimension dimension, std::string_view length_unit);

@@ -63,7 +63,8 @@ std::string solution_file(const std::string& name, std::size_t k);
 /// --svg, --points, --stl, --obj and --rims are opened before anything is computed and written
 /// once the designs are solved: one file (one set of mesh files) per solution of the single
 /// design, the first under the names given, the others with -2, -3, ... before the extension;
-/// with a sweep, the mesh files are of the designs of point --row, the same way.
+/// with a sweep, the mesh files are of the design of the output's row --row, one set under the
+/// names given.
 int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source = {}, const RunSeams& seams = {});
 
 /// The whole program on the arguments after its name: --help, --version, a usage error (what is

@@ -335,7 +335,10 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
   }
   EXPECT_NE(run.out.find("Exit status: 0 success, 1 a checked design failed a check, 2 a usage error"),
             std::string::npos);
-  for (const std::string status : {"\n  4 ", "\n  5 "}) EXPECT_NE(run.out.find(status), std::string::npos) << status;
+  for (const std::string status : {"\n4 the complete solver found no design at any point,\n",
+                                    "\n5 the design to mesh (or draw with --view 3d) cannot be meshed"}) {
+    EXPECT_NE(run.out.find(status), std::string::npos) << status;
+  }
   EXPECT_NE(run.out.find("A sweep takes the place of a value given for the same parameter"), std::string::npos);
   EXPECT_NE(run.out.find("A run makes at most 1000000000\nrows"), std::string::npos);
 }

@@ -445,7 +445,7 @@ TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinABlock) {
 }
 
 // The designs that a mesh file cannot hold: coordinates beyond a float, or a subreflector that
-// the design's own scale folds flat in double. Neither is meshed, in words, with status 1.
+// the design's own scale folds flat in double. Neither is meshed, in words, with status 5.
 TEST(OutputSet, ADesignBeyondFloatsIsNotMeshed) {
   const struct {
     std::vector<std::string> design;

@@ -23,6 +23,7 @@
 #include "cli/points.h"
 #include "cli/quantities.h"
 #include "cli/study.h"
+#include "cli/svg.h"
 #include "cli/view3d.h"
 #include "geometry/design.h"
 #include "geometry/options.h"
@@ -121,7 +122,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t done = 0;
   std::int64_t written = 0;  // rows written
   std::int64_t made = 0;     // designs made
-  bool unmeshed = false;     // a design to mesh or draw in 3-D could not be meshed
+  bool unmeshed = false;     // a design to mesh or draw could not be meshed or drawn
   // Set once standard output cannot be written (its reader has left): the blocks being computed
   // stop at their next point, so that the run ends within a point's time, not a block's per thread.
   std::atomic<bool> abandoned{false};
@@ -341,22 +342,26 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       for (std::size_t k = 0; k < single.size(); ++k) {
         OutputFile* svg = k == 0 ? svg_file : k - 1 < more_svg.size() ? more_svg[k - 1] : nullptr;
         OutputFile* points = k == 0 ? points_file : k - 1 < more_points.size() ? more_points[k - 1] : nullptr;
-        // --view 3d: the reflectors in three dimensions instead of the section; a design that
-        // cannot be meshed leaves its file as it was.
-        if (svg != nullptr && r.view_3d) {
-          const std::string view = view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]));
-          if (view.empty()) {
-            write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
-                                      " cannot be meshed (" +
-                                      std::string(mesh_fault_text(mesh_design_fault(single[k].wide()))) +
-                                      "): its --svg file is not written\n");
+        // --view 3d: the reflectors in three dimensions instead of the section. A design that
+        // cannot be meshed, or drawn, leaves its file as it was.
+        if (svg != nullptr) {
+          const std::string picture =
+              r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]), r.performance.horn_diameter)
+                        : design_picture(r, single[k]);
+          if (picture.empty()) {
+            const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;
+            std::string line = prefix;
+            line += r.view_3d ? "--view 3d" : "--svg";
+            line += ": the design" + which_solution(single[k]);
+            line += fault != MeshFault::kNone ? " cannot be meshed (" : " cannot be drawn (";
+            line += fault != MeshFault::kNone ? mesh_fault_text(fault) : svg::kNotFinite;
+            line += "): its --svg file is not written\n";
+            write_quietly(err_fd, line);
             svg->discard();
             unmeshed = true;
           } else {
-            svg->write(view);
+            svg->write(picture);
           }
-        } else if (svg != nullptr) {
-          svg->write(design_picture(r, single[k]));
         }
         if (points != nullptr) {
           std::string note;

@@ -29,8 +29,8 @@ inline constexpr int kStatusNoDesign = 4;  // the complete solver found no desig
 // The design whose --stl, --obj or --rims files, or whose --view 3d picture, were asked for
 // cannot be meshed (mesh/mesh.h's MeshFault: not physical, the feed's rim rays missing the
 // hyperboloid's branch, a tolerance asking for more rings than kMaxRings), or the row --row
-// chose gives no design or is beyond the rows written: no file of it is written, and the rest of
-// the run is.
+// chose gives no design or is beyond the rows written, or the design's --svg picture cannot be
+// drawn (a coordinate not finite): no file of it is written, and the rest of the run is.
 inline constexpr int kStatusNoMesh = 5;
 /// The largest status a run ends with.
 inline constexpr int kStatusMost = kStatusNoMesh;

@@ -229,6 +229,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       CheckReport report;
       for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
         if (abandoned.load(std::memory_order_relaxed)) break;
+        if (seams.point_solved) seams.point_solved(point);
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           const bool checked = r.check && d.solutions > 0;

@@ -2,6 +2,7 @@
 // so that a test can run it in-process.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,10 +48,13 @@ struct ProgressSource {
 int default_jobs();
 
 /// What a run does with the system that a test may replace: how an --svg or --points file is
-/// closed (empty: ::close) and how a thread is started.
+/// closed (empty: ::close) and how a thread is started; and what a test may watch: each point
+/// (the sweep's point, from 1) as its solving begins, called on the thread that solves it (empty:
+/// nothing).
 struct RunSeams {
   CloseFile close_file;
   StartThread start_thread = cli::start_thread;
+  std::function<void(std::int64_t point)> point_solved;
 };
 
 /// Computes and writes the designs of `r`: data to `out_fd`, warnings and progress to `err_fd`.

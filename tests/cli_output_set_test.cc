@@ -410,38 +410,39 @@ TEST(OutputSet, AStandardStreamIsWrittenStraight) {
   EXPECT_EQ(closed.err, "ombrelta-design: cannot write \"/dev/fd/987\": Bad file descriptor\n");
 }
 
-// The CPU seconds and the status of a run in a child process, its standard output `out`.
-std::pair<double, int> cpu_of_run(const std::vector<std::string>& args, int out) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::signal(SIGPIPE, SIG_IGN);
-    ::_exit(cli::run_command(args, out, ::open("/dev/null", O_WRONLY)));
-  }
-  int status = 0;
-  struct rusage used {};
-  if (::wait4(child, &status, 0, &used) != child) return {-1, -1};
-  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                     1e-6 * static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
-  return {cpu, testing::exit_status(status)};
-}
-
-// A reader gone before the first byte: the run on 8 threads stops at each thread's next point,
-// using less than the CPU of one block of 64 points (measured here), not finishing the 8 blocks it
-// holds. Points with no design are the dearest (their feasible intervals), so they are swept.
-TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinABlock) {
-  const int null = ::open("/dev/null", O_WRONLY);
-  const auto [block, block_status] =
-      cpu_of_run({"--jobs", "1", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=5:5.0063:0.0001"}, null);
-  ::close(null);
-  ASSERT_EQ(block_status, 4);  // no design at any point
+// A reader gone before the first byte: the run on 8 threads stops each thread at its next point,
+// leaving the blocks of 64 points it was computing part-done. Had the threads gone on to the end
+// of the blocks they held, every block begun would be whole: some block begun and not finished
+// shows the stop within a point, whatever the threads had done before the first write failed.
+// The sweep is longer than the blocks the run may hold ahead, so blocks are always in hand then.
+TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinAPoint) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   ::close(pipe_fds[0]);
-  const auto [left, status] =
-      cpu_of_run({"--jobs", "8", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=5:5.1:0.0001"}, pipe_fds[1]);
+  // 12,501 points (0.2 to 0.3 by 8e-6): 196 blocks, more than the 128 held ahead.
+  std::vector<std::atomic<int>> per_block(196);
+  cli::RunSeams seams;
+  seams.point_solved = [&per_block](std::int64_t point) {
+    per_block[static_cast<std::size_t>((point - 1) / 64)].fetch_add(1, std::memory_order_relaxed);
+  };
+  const int null = ::open("/dev/null", O_WRONLY);
+  // In-process, a write to the pipe with no reader must fail with EPIPE, not end the test.
+  void (*const before)(int) = std::signal(SIGPIPE, SIG_IGN);
+  const int status = cli::run_command(
+      {"--jobs", "8", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=0.2:0.3:0.000008"},
+      pipe_fds[1], null, {}, seams);
+  std::signal(SIGPIPE, before);
+  ::close(null);
   ::close(pipe_fds[1]);
   EXPECT_EQ(status, 3);
-  EXPECT_LT(left, block);
+  int begun = 0;
+  int part_done = 0;
+  for (const std::atomic<int>& n : per_block) {
+    begun += n.load() > 0 ? 1 : 0;
+    part_done += n.load() > 0 && n.load() < 64 ? 1 : 0;
+  }
+  EXPECT_GT(begun, 0);
+  EXPECT_GT(part_done, 0);
 }
 
 // The designs that a mesh file cannot hold: coordinates beyond a float, or a subreflector that

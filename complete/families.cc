@@ -1,0 +1,726 @@
+// Every family's forward model and complete solver. Steps:
+//   1. the shape: everything To, THS and Te fix, per unit F or C;
+//   2. the design: the shape scaled by F and closed by the margin h;
+//   3. the physical domain;
+//   4. the prescription's unknown angles and its residuals;
+//   5. every root in one or two unknowns;
+//   6. the designs of the roots.
+#include "complete/families.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace ombrelta {
+
+namespace {
+
+using enum Param;
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+constexpr unsigned bit(Param p) { return 1u << static_cast<unsigned>(p); }
+
+// u(φ): the direction at φ from −x, turning towards +y.
+Vec3 u_of(double phi) { return Vec3{-std::cos(phi), std::sin(phi), 0.0}; }
+
+// ---------------------------------------------------------------------------------------------
+// Step 1. The shape.
+//
+// The edges at F1: P± = tan((To ± THS)/2), so the aperture runs from 2·F·P− to 2·F·P+ (G1 in its
+// tangent form; Dm itself is written 4·F·sin THS/(cos THS + cos To), which does not cancel for a
+// small THS), its centre XCEN = F·(P+ + P−), the lower edge's ray at y_low = 2·F·P−.
+//
+// The family's k, α and β.
+//   - classical: the cone about the axis at F2 maps onto the cone about it at F1, ζ₁ = −k·ζ₂ on
+//     the axis's circle |ζ| = tan(Te/2): tan(THS/2) = |k|·tan(Te/2), α = To, β = 0.
+//   - compensated: ζ_p = a·ζ_f + b (geometry/family.h), and the feed's edges ζ_f = ±tan(Te/2)
+//     land on the aperture's edges tan((To ± THS)/2), so |a| = (P+ − P−)/(2·tan(Te/2)),
+//     b = (P+ + P−)/2, and a = −sign(k)·|a| (a = −k·(1 + t²)/(1 + t²·k²): the Cassegrain's map
+//     turns the edges over, the Gregorian's does not). The matrix [a b; 0 1] is, up to a factor,
+//     R(t)·diag(−k, 1)·R(c), R a rotation; its singular values are therefore in the ratio |k| (the
+//     rotations keep them), while their product is |det| = |a| and the sum of their squares the
+//     squared Frobenius norm a² + b² + 1. So
+//       |k| + 1/|k| = (a² + b² + 1)/|a| = S,   |k| = (S + √((S − 2)(S + 2)))/2,
+//     the root above 1 (the other, 1/|k|, would be a conic of negative eccentricity). Then t from
+//     b·(1 + t²·k²) = t·(1 − k²), the quadratic b·k²·t² + (k² − 1)·t + b = 0: both roots are
+//     negative (b > 0), their product 1/k²; the one whose a = −k·(1 + t²)/(1 + t²·k²) is the
+//     prescribed one is taken (the other belongs to another affine map with the same b). The
+//     roots are formed without cancellation, q = −((k² − 1) + √D)/2, t = q/(b·k²) or b/q.
+//     α = 2·atan t, β = 2·atan(k·t) (the Mizuguchi condition).
+//   e = (k + 1)/(k − 1), from k = (e + 1)/(e − 1).
+//
+// The conic's polar form about F1. A point P at the distance r1 from F1 whose ray leaves F1 at ψ
+// from −x, that is ψ − α from the axis F1 → F2: for the hyperboloid P = r1·u(ψ) and
+// |P − F2|² = (r1 + 2·A)² gives r1² − 4·C·r1·cos(ψ − α) + 4·C² = r1² + 4·A·r1 + 4·A², so
+// r1 = C·(e² − 1)/(e·(1 + e·cos(ψ − α))) with A = C/e; for the ellipsoid P = −r1·u(ψ) (the ray
+// crossed F1) and (2·A − r1)² gives r1 = C·(1 − e²)/(e·(1 + e·cos(ψ − α))). In both
+//   P = C·ρ(ψ)·u(ψ),   ρ(ψ) = (e² − 1)/(e·(1 + e·cos(ψ − α))),
+// ρ < 0 for the ellipsoid placing P below the axis. The edges are at ψ = To ± THS.
+//
+// The chord: Ds = C·|ρ+·u+ − ρ−·u−|, the angle between u+ and u− being 2·THS:
+//   |ρ+·u+ − ρ−·u−|² = ρ+² + ρ−² − 2·ρ+·ρ−·cos 2·THS = (ρ+ − ρ−)² + 4·ρ+·ρ−·sin² THS,
+// the last form without cancellation.
+//
+// The closure's height per unit C, g, so that h = y_low − C·g (each point of the subreflector and
+// F2 scales with C about F1, the shape fixed):
+//   - classical Gregorian: F2's height, g = 2·sin α;
+//   - classical Cassegrain: the upper edge's height, ρ+·sin(To + THS) (today's closure: above it
+//     for To < 90°, and the one today's solver measures beyond);
+//   - compensated Cassegrain and Gregorian: the higher of the two edges, max(ρ±·sin(To ± THS)).
+// C = (y_low − h)/g.
+struct Shape {
+  double To = 0, THS = 0, Te = 0;
+  double k = 0, e = 0, t = 0, alpha = 0, beta = 0;
+  double dm = 0;     // Dm / F
+  double low = 0;    // y_low / F
+  double xcen = 0;   // XCEN / F
+  double g = 0;      // the closure's height per unit C
+  double chord = 0;  // Ds / C
+  double lm = 0;     // 2/(1 + cos α) = 1 + t²: F1 to the paraboloid along the axis, per unit F
+  double rho_up = 0, rho_lo = 0;
+};
+
+// The root t of b·k²·t² + (k² − 1)·t + b = 0 with −k·(1 + t²)/(1 + t²·k²) = a.
+double tilt_tangent(double k, double a, double b) {
+  const double k2 = k * k;
+  const double km = k2 - 1;
+  const double D = std::max(0.0, km * km - 4 * b * b * k2);
+  const double q = -0.5 * (km + std::sqrt(D));
+  const double t1 = q / (b * k2);
+  const double t2 = b / q;
+  const auto a_of = [&](double t) { return -k * (1 + t * t) / (1 + t * t * k2); };
+  return std::fabs(a_of(t1) - a) <= std::fabs(a_of(t2) - a) ? t1 : t2;
+}
+
+Shape shape_of(Family family, double To, double THS, double Te) {
+  Shape s;
+  s.To = To;
+  s.THS = THS;
+  s.Te = Te;
+  const double up = To + THS;
+  const double lo = To - THS;
+  const double p_up = std::tan(up / 2);
+  const double p_lo = std::tan(lo / 2);
+  const double tau = std::tan(Te / 2);
+  const double sin_ths = std::sin(THS);
+  const double cos_ths = std::cos(THS);
+  const double cos_to = std::cos(To);
+  s.dm = 4 * sin_ths / (cos_ths + cos_to);
+  s.low = 2 * p_lo;
+  s.xcen = p_up + p_lo;
+  const double sign = is_gregorian(family) ? -1.0 : 1.0;  // the sign of k
+  if (!is_compensated(family)) {
+    s.k = sign * std::tan(THS / 2) / tau;
+    s.alpha = To;
+    s.t = std::tan(To / 2);
+    s.beta = 0;
+  } else {
+    // P+ − P− = Dm/(2·F), without the difference.
+    const double a_abs = s.dm / (4 * tau);
+    const double b = s.xcen / 2;
+    const double S = (a_abs * a_abs + b * b + 1) / a_abs;
+    const double k_abs = 0.5 * (S + std::sqrt(std::max(0.0, (S - 2) * (S + 2))));
+    s.k = sign * k_abs;
+    s.t = tilt_tangent(s.k, -sign * a_abs, b);
+    s.alpha = 2 * std::atan(s.t);
+    s.beta = 2 * std::atan(s.k * s.t);
+  }
+  s.e = (s.k + 1) / (s.k - 1);
+  const double e = s.e;
+  const auto rho = [&](double psi) { return (e * e - 1) / (e * (1 + e * std::cos(psi - s.alpha))); };
+  s.rho_up = rho(up);
+  s.rho_lo = rho(lo);
+  const double d_rho = s.rho_up - s.rho_lo;
+  s.chord = std::sqrt(d_rho * d_rho + 4 * s.rho_up * s.rho_lo * sin_ths * sin_ths);
+  const double y_up = s.rho_up * std::sin(up);
+  const double y_lo = s.rho_lo * std::sin(lo);
+  switch (family) {
+    case Family::kClassicalGregorian:
+      s.g = 2 * std::sin(s.alpha);
+      break;
+    case Family::kClassicalCassegrain:
+      s.g = y_up;
+      break;
+    case Family::kCompensatedCassegrain:
+    case Family::kCompensatedGregorian:
+      s.g = std::max(y_up, y_lo);
+      break;
+  }
+  s.lm = 1 + s.t * s.t;
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step 2. The design of a shape, F and h.
+FamilyDesign design_of(Family family, const Shape& s, double F, double h) {
+  FamilyDesign d;
+  d.family = family;
+  d.F = F;
+  d.THO = s.To;
+  d.THS = s.THS;
+  d.THE = s.Te;
+  d.H = h;
+  d.ECC = s.e;
+  d.ALPHA = s.alpha;
+  d.BETA = s.beta;
+  d.DM = F * s.dm;
+  d.XCEN = F * s.xcen;
+  const double y_low = F * s.low;
+  d.C = (y_low - h) / s.g;
+  d.A = d.C / s.e;
+  d.DS = d.C * s.chord;
+  // Lm: the paraboloid lies 2·F/(1 + cos α) = F·(1 + t²) from F1 along u(α), F2 at 2·C.
+  d.DISTM = F * s.lm - 2 * d.C;
+  d.CLR = y_low - d.C * s.g;
+  // F2 at height 2·C·sin α; the beam's cylinder has the axis y = XCEN, radius Dm/2, so F2 (in the
+  // plane of symmetry) stands |y − XCEN| − Dm/2 outside it.
+  d.F2_GAP = std::fabs(2 * d.C * std::sin(s.alpha) - d.XCEN) - d.DM / 2;
+  return d;
+}
+
+}  // namespace
+
+FamilyDesign family_design(Family family, double F, double To, double THS, double Te, double h) {
+  return design_of(family, shape_of(family, To, THS, Te), F, h);
+}
+
+FamilyDesign family_design(const DoubleDesign& d) {
+  return family_design(Family::kClassicalCassegrain, d.F, d.THO, d.THS, d.THE, d.H);
+}
+
+double param_value(const FamilyDesign& d, Param p) {
+  switch (p) {
+    case kDM:
+      return d.DM;
+    case kF:
+      return d.F;
+    case kTHO:
+      return d.THO;
+    case kDS:
+      return d.DS;
+    case kTHE:
+      return d.THE;
+    case kDISTM:
+      return d.DISTM;
+  }
+  return kNaN;
+}
+
+std::array<Vec3, 2> subreflector_edges(const FamilyDesign& d) {
+  const double e = d.ECC;
+  const auto edge = [&](double psi) {
+    const double rho = (e * e - 1) / (e * (1 + e * std::cos(psi - d.ALPHA)));
+    return (d.C * rho) * u_of(psi);
+  };
+  return {edge(d.THO + d.THS), edge(d.THO - d.THS)};
+}
+
+Vec3 feed_point(const FamilyDesign& d) { return (2 * d.C) * u_of(d.ALPHA); }
+
+Vec3 feed_axis(const FamilyDesign& d) {
+  return Vec3{std::cos(d.ALPHA + d.BETA), -std::sin(d.ALPHA + d.BETA), 0.0};
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step 3. The physical domain.
+//
+// Beyond the classical Cassegrain's conditions (geometry/forward.h) two follow from the conics:
+//   - the rim on the conic. The hyperboloid's sheet around F1 is where ρ > 0, 1 + e·cos(ψ − α) > 0
+//     (with ρ < 0 the point would lie on the other sheet, around F2, whose rays leave away from
+//     F1); in the classical family ψ − α = ±THS < 90° keeps it. The ellipsoid's part beyond F1 is
+//     where the point P = C·ρ·u(ψ) lies on the far side of F1 from F2, P·u(α) < 0, that is
+//     cos(ψ − α) > 0 (ρ < 0).
+//   - in front of the main reflector: each edge P inside the paraboloid, |P| < P_x + 2·F (nearer
+//     F1 than the directrix x = −2·F), so that its ray meets the paraboloid after it.
+std::string_view family_rule(Family family, FamilyPhysical c) {
+  using enum FamilyPhysical;
+  switch (c) {
+    case kFinite:
+      return "every quantity finite";
+    case kFPositive:
+      return "F > 0";
+    case kDmPositive:
+      return "Dm > 0";
+    case kDsPositive:
+      return "Ds > 0";
+    case kTeInRange:
+      return "0 < Te < 90 deg";
+    case kTeBelowThs:
+      return "Te < THS";
+    case kThsBelowTo:
+      return "0 < THS < To";
+    case kSumBelow180:
+      return "To + THS < 180 deg";
+    case kConic:
+      return is_gregorian(family) ? "0 < ECC < 1" : "ECC > 1";
+    case kCPositive:
+      return family == Family::kCompensatedGregorian
+                 ? "C > 0 (the margin above the lower edge's height, 2 F tan((To - THS)/2))"
+                 : "C > 0";
+    case kRimOnConic:
+      return is_gregorian(family) ? "the subreflector beyond F1"
+                                  : "the subreflector on the hyperboloid's sheet around F1";
+    case kInsideParaboloid:
+      return "the subreflector in front of the main reflector";
+    case kLmPositive:
+      return "Lm > 0";
+  }
+  return "";
+}
+
+std::vector<FamilyPhysical> family_failures(const FamilyDesign& d) {
+  using enum FamilyPhysical;
+  std::vector<FamilyPhysical> failed;
+  const std::array<double, 15> all{d.DM, d.F, d.THO, d.DS, d.THE, d.DISTM, d.THS, d.ECC,
+                                   d.C, d.A, d.ALPHA, d.BETA, d.CLR, d.XCEN, d.F2_GAP};
+  if (!std::ranges::all_of(all, [](double v) { return std::isfinite(v); })) failed.push_back(kFinite);
+  const auto check = [&](bool holds, FamilyPhysical c) {
+    if (!holds) failed.push_back(c);
+  };
+  const bool gregorian = is_gregorian(d.family);
+  check(d.F > 0, kFPositive);
+  check(d.DM > 0, kDmPositive);
+  check(d.DS > 0, kDsPositive);
+  check(d.THE > 0 && d.THE < kPi / 2, kTeInRange);
+  if (!is_compensated(d.family)) check(d.THE < d.THS, kTeBelowThs);
+  check(d.THS > 0 && d.THS < d.THO, kThsBelowTo);
+  check(d.THO + d.THS < kPi, kSumBelow180);
+  check(gregorian ? (d.ECC > 0 && d.ECC < 1) : d.ECC > 1, kConic);
+  check(d.C > 0, kCPositive);
+  bool on_conic = true;
+  for (const double psi : {d.THO + d.THS, d.THO - d.THS}) {
+    const double c = std::cos(psi - d.ALPHA);
+    on_conic = on_conic && (gregorian ? c > 0 : 1 + d.ECC * c > 0);
+  }
+  check(on_conic, kRimOnConic);
+  bool inside = true;
+  for (const Vec3& p : subreflector_edges(d)) inside = inside && norm(p) < p.x + 2 * d.F;
+  check(inside, kInsideParaboloid);
+  check(d.DISTM > 0, kLmPositive);
+  return failed;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Step 4. The unknowns and the residuals.
+//
+// The free coordinates q in (0, 1), in the order THS, To, Te (those not given or fixed):
+//   - Dm and F both given tie To and THS by G1 in half-angle form (complete/solve_any.cc, R1),
+//     Dm·(1 − T²·x²) = 4·F·x·(1 + T²), x = tan(THS/2), T = tan(To/2):
+//       To given: x is the positive root of Dm·T²·x² + 4·F·(1 + T²)·x − Dm = 0,
+//         x = 2·Dm/(4·F·(1 + T²) + √(16·F²·(1 + T²)² + 4·Dm²·T²)) (no cancellation);
+//       To not given: T² = (Dm − 4·F·x)/(x·(Dm·x + 4·F)), so x runs over (0, min(1, Dm/(4·F))).
+//   - THS otherwise over (0, 90°), or (0, min(To, 180° − To)) with To given;
+//   - To over (THS, 180° − THS);
+//   - Te over (0, THS) in a classical family (|k| > 1), (0, 90°) in a compensated one.
+// F, when not given, from the first given length, each being affine in F at a fixed shape:
+//   Dm = F·dm;  Ds = C·chord with C = (F·low − h)/g;  Lm = F·lm − 2·C = F·(lm − 2·low/g) + 2·h/g.
+// The residuals: each other given length, relative to its own size (Lm to the paraboloid's
+// distance F·lm it is a difference from, as today's solver compares it).
+struct Problem {
+  Family family;
+  unsigned mask = 0;
+  std::array<double, kParamCount> v{};
+  double h = 0;
+  bool has(Param p) const { return (mask & bit(p)) != 0; }
+  double operator[](Param p) const { return v[static_cast<std::size_t>(p)]; }
+  bool tie() const { return has(kDM) && has(kF); }
+  bool ths_free() const { return !(tie() && has(kTHO)); }
+  bool to_free() const { return !has(kTHO) && !tie(); }
+  bool te_free() const { return !has(kTHE); }
+  int dimension() const { return int{ths_free()} + int{to_free()} + int{te_free()}; }
+};
+
+// The shape at the free coordinates q, or none outside the domain.
+std::optional<Shape> shape_at(const Problem& pr, const double* q) {
+  int i = 0;
+  double To = pr.has(kTHO) ? pr[kTHO] : kNaN;
+  double THS = kNaN;
+  if (pr.tie() && pr.has(kTHO)) {
+    const double T = std::tan(To / 2);
+    const double B = 4 * pr[kF] * (1 + T * T);
+    const double x = 2 * pr[kDM] / (B + std::sqrt(B * B + 4 * pr[kDM] * pr[kDM] * T * T));
+    THS = 2 * std::atan(x);
+  } else if (pr.tie()) {
+    const double x = q[i++] * std::min(1.0, pr[kDM] / (4 * pr[kF]));
+    THS = 2 * std::atan(x);
+    const double T2 = (pr[kDM] - 4 * pr[kF] * x) / (x * (pr[kDM] * x + 4 * pr[kF]));
+    if (!(T2 > 0)) return std::nullopt;
+    To = 2 * std::atan(std::sqrt(T2));
+  } else if (pr.has(kTHO)) {
+    THS = q[i++] * std::min(To, kPi - To);
+  } else {
+    THS = q[i++] * (kPi / 2);
+    To = THS + q[i++] * (kPi - 2 * THS);
+  }
+  double Te = pr.has(kTHE) ? pr[kTHE] : kNaN;
+  if (pr.te_free()) Te = q[i++] * (is_compensated(pr.family) ? kPi / 2 : THS);
+  if (!(THS > 0 && To > 0 && Te > 0)) return std::nullopt;
+  return shape_of(pr.family, To, THS, Te);
+}
+
+// F of the shape from the prescription.
+double scale_of(const Problem& pr, const Shape& s) {
+  if (pr.has(kF)) return pr[kF];
+  if (pr.has(kDM)) return pr[kDM] / s.dm;
+  if (pr.has(kDS)) return (pr[kDS] / s.chord * s.g + pr.h) / s.low;
+  return (pr[kDISTM] - 2 * pr.h / s.g) / (s.lm - 2 * s.low / s.g);
+}
+
+// The parameters whose residuals are solved: the given lengths that neither F's value nor the tie
+// imposes.
+std::array<Param, 2> residual_params(const Problem& pr, int& n) {
+  std::array<Param, 2> out{};
+  n = 0;
+  bool scale_used = pr.has(kF);
+  for (const Param p : {kDM, kDS, kDISTM}) {
+    if (!pr.has(p)) continue;
+    if (p == kDM && pr.tie()) continue;
+    if (!scale_used) {
+      scale_used = true;
+      continue;
+    }
+    out[static_cast<std::size_t>(n++)] = p;
+  }
+  return out;
+}
+
+double size_of(const Problem& pr, const FamilyDesign& d, Param p) {
+  if (p == kDISTM) return std::fabs(pr[p]) + d.F * (1 + std::tan(d.ALPHA / 2) * std::tan(d.ALPHA / 2));
+  if (p == kTHO || p == kTHE) return 1.0;
+  return std::fabs(pr[p]);
+}
+
+double mismatch(const Problem& pr, const FamilyDesign& d, Param p) {
+  return (param_value(d, p) - pr[p]) / size_of(pr, d, p);
+}
+
+struct Evaluation {
+  bool ok = false;
+  std::array<double, 2> r{};
+};
+
+Evaluation evaluate(const Problem& pr, const std::array<Param, 2>& res, int n, const double* q) {
+  Evaluation ev;
+  const std::optional<Shape> s = shape_at(pr, q);
+  if (!s) return ev;
+  const FamilyDesign d = design_of(pr.family, *s, scale_of(pr, *s), pr.h);
+  for (int i = 0; i < n; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    ev.r[at] = mismatch(pr, d, res[at]);
+    if (!std::isfinite(ev.r[at])) return ev;
+  }
+  ev.ok = true;
+  return ev;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step 5. Every root.
+//
+// The scan's points crowd towards the ends, q_j = (1 − cos(π·j/n))/2, where a design with a
+// small angle lives and where the residuals have their poles.
+double scan_point(int j, int n) { return 0.5 * (1 - std::cos(kPi * j / n)); }
+
+// The root of f in [a, b], f(a) = fa and f(b) = fb of opposite signs: secant steps (the Illinois
+// variant, which halves the value kept at an end that stays), each replaced by bisection where it
+// would not shrink the bracket by half in two steps; to the last bit.
+template <class Fn>
+double refine(const Fn& f, double a, double b, double fa, double fb) {
+  int side = 0;
+  double last_width = b - a;
+  for (int k = 0; k < 200; ++k) {
+    double x = (a * fb - b * fa) / (fb - fa);
+    if (!(x > a && x < b)) x = 0.5 * (a + b);
+    if (k % 2 == 1 && b - a > 0.5 * last_width) x = 0.5 * (a + b);
+    if (k % 2 == 1) last_width = b - a;
+    if (x <= a || x >= b) return x;
+    const double fx = f(x);
+    if (fx == 0 || std::isnan(fx)) return x;
+    if ((fx < 0) == (fa < 0)) {
+      a = x;
+      fa = fx;
+      if (side == -1) fb *= 0.5;
+      side = -1;
+    } else {
+      b = x;
+      fb = fx;
+      if (side == 1) fa *= 0.5;
+      side = 1;
+    }
+    if (b - a <= 2 * kEps * std::max(std::fabs(a), std::fabs(b))) return 0.5 * (a + b);
+  }
+  return 0.5 * (a + b);
+}
+
+// The least of s·f on [a, b] by golden section, for a sample that is a local minimum of |f|.
+template <class Fn>
+double golden_minimum(const Fn& f, double a, double b, double s) {
+  const double r = (std::sqrt(5.0) - 1) / 2;
+  double x1 = b - r * (b - a);
+  double x2 = a + r * (b - a);
+  double f1 = s * f(x1);
+  double f2 = s * f(x2);
+  for (int k = 0; k < 60 && b - a > 4 * kEps * std::fabs(b); ++k) {
+    if (f1 < f2) {
+      b = x2;
+      x2 = x1;
+      f2 = f1;
+      x1 = b - r * (b - a);
+      f1 = s * f(x1);
+    } else {
+      a = x1;
+      x1 = x2;
+      f1 = f2;
+      x2 = a + r * (b - a);
+      f2 = s * f(x2);
+    }
+  }
+  return f1 < f2 ? x1 : x2;
+}
+
+// Every root of f on (0, 1).
+template <class Fn>
+std::vector<double> roots_1d(const Fn& f, int n) {
+  std::vector<double> q(static_cast<std::size_t>(n + 1));
+  std::vector<double> v(static_cast<std::size_t>(n + 1));
+  for (int j = 1; j < n; ++j) {
+    q[static_cast<std::size_t>(j)] = scan_point(j, n);
+    v[static_cast<std::size_t>(j)] = f(q[static_cast<std::size_t>(j)]);
+  }
+  std::vector<double> out;
+  for (int j = 1; j < n; ++j) {
+    const auto at = static_cast<std::size_t>(j);
+    const double vj = v[at];
+    if (std::isnan(vj)) continue;
+    if (vj == 0) {
+      out.push_back(q[at]);
+      continue;
+    }
+    if (j + 1 < n && !std::isnan(v[at + 1]) && v[at + 1] != 0 && (vj < 0) != (v[at + 1] < 0)) {
+      out.push_back(refine(f, q[at], q[at + 1], vj, v[at + 1]));
+    }
+    // A close pair: |f| least here, of one sign with both neighbours.
+    if (j > 1 && j + 1 < n && !std::isnan(v[at - 1]) && !std::isnan(v[at + 1]) &&
+        (v[at - 1] < 0) == (vj < 0) && (v[at + 1] < 0) == (vj < 0) &&
+        std::fabs(vj) < std::fabs(v[at - 1]) && std::fabs(vj) < std::fabs(v[at + 1])) {
+      const double s = vj < 0 ? -1.0 : 1.0;
+      const double m = golden_minimum(f, q[at - 1], q[at + 1], s);
+      const double fm = f(m);
+      if (!std::isnan(fm) && s * fm <= 0) {
+        if (fm == 0) {
+          out.push_back(m);
+        } else {
+          out.push_back(refine(f, q[at - 1], m, v[at - 1], fm));
+          out.push_back(refine(f, m, q[at + 1], fm, v[at + 1]));
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// Newton's method on two residuals from q, with a Jacobian of central differences; steps halved
+// while they leave (0, 1)² or do not lower the residual. Returns the point or none.
+std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::array<Param, 2>& res,
+                                               std::array<double, 2> q) {
+  Evaluation ev = evaluate(pr, res, 2, q.data());
+  if (!ev.ok) return std::nullopt;
+  const auto size = [](const Evaluation& e) { return std::max(std::fabs(e.r[0]), std::fabs(e.r[1])); };
+  for (int it = 0; it < 60; ++it) {
+    if (size(ev) <= 4 * kEps) return q;
+    std::array<std::array<double, 2>, 2> J{};
+    for (std::size_t c = 0; c < 2; ++c) {
+      const double step = 1e-7 * std::max(1e-3, std::min(q[c], 1 - q[c]));
+      std::array<double, 2> qp = q;
+      std::array<double, 2> qm = q;
+      qp[c] += step;
+      qm[c] -= step;
+      const Evaluation ep = evaluate(pr, res, 2, qp.data());
+      const Evaluation em = evaluate(pr, res, 2, qm.data());
+      if (!ep.ok || !em.ok) return std::nullopt;
+      J[0][c] = (ep.r[0] - em.r[0]) / (2 * step);
+      J[1][c] = (ep.r[1] - em.r[1]) / (2 * step);
+    }
+    const double det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
+    if (!(det != 0) || !std::isfinite(det)) return std::nullopt;
+    const std::array<double, 2> dq{(J[1][1] * ev.r[0] - J[0][1] * ev.r[1]) / det,
+                                   (J[0][0] * ev.r[1] - J[1][0] * ev.r[0]) / det};
+    double lambda = 1;
+    bool moved = false;
+    for (int half = 0; half < 30; ++half, lambda *= 0.5) {
+      const std::array<double, 2> next{q[0] - lambda * dq[0], q[1] - lambda * dq[1]};
+      if (!(next[0] > 0 && next[0] < 1 && next[1] > 0 && next[1] < 1)) continue;
+      const Evaluation en = evaluate(pr, res, 2, next.data());
+      if (en.ok && size(en) < size(ev)) {
+        moved = next != q;
+        q = next;
+        ev = en;
+        break;
+      }
+    }
+    if (!moved) return size(ev) <= 1e-10 ? std::optional(q) : std::nullopt;
+  }
+  return size(ev) <= 1e-10 ? std::optional(q) : std::nullopt;
+}
+
+// Every solution of two residuals on (0, 1)²: the grid's candidate cells, each solved by Newton.
+std::vector<std::array<double, 2>> roots_2d(const Problem& pr, const std::array<Param, 2>& res, int n) {
+  const auto N = static_cast<std::size_t>(n + 1);
+  std::vector<Evaluation> grid(N * N);
+  std::vector<double> q(N);
+  for (int j = 0; j <= n; ++j) q[static_cast<std::size_t>(j)] = scan_point(j, n);
+  for (std::size_t i = 1; i < N - 1; ++i) {
+    for (std::size_t j = 1; j < N - 1; ++j) {
+      const std::array<double, 2> at{q[i], q[j]};
+      grid[i * N + j] = evaluate(pr, res, 2, at.data());
+    }
+  }
+  std::vector<std::array<double, 2>> out;
+  for (std::size_t i = 1; i + 2 < N; ++i) {
+    for (std::size_t j = 1; j + 2 < N; ++j) {
+      const std::array<const Evaluation*, 4> corner{&grid[i * N + j], &grid[(i + 1) * N + j],
+                                                    &grid[i * N + j + 1], &grid[(i + 1) * N + j + 1]};
+      if (!std::ranges::all_of(corner, [](const Evaluation* e) { return e->ok; })) continue;
+      bool both = true;
+      for (std::size_t r = 0; r < 2; ++r) {
+        bool neg = false;
+        bool pos = false;
+        for (const Evaluation* e : corner) {
+          neg = neg || e->r[r] <= 0;
+          pos = pos || e->r[r] >= 0;
+        }
+        both = both && neg && pos;
+      }
+      if (!both) continue;
+      const std::optional<std::array<double, 2>> root =
+          newton_2d(pr, res, {0.5 * (q[i] + q[i + 1]), 0.5 * (q[j] + q[j + 1])});
+      if (root) out.push_back(*root);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step 6. The designs of the roots.
+
+Problem problem_of(const FamilyPrescription& p) {
+  Problem pr{p.family};
+  for (const Prescribed& g : p.given) {
+    pr.v[static_cast<std::size_t>(g.param)] = g.value;
+    pr.mask |= bit(g.param);
+  }
+  pr.h = p.h.value_or(0.0);
+  return pr;
+}
+
+bool gives_back(const Problem& pr, const FamilyDesign& d) {
+  return std::ranges::all_of(kParams, [&](const ParamInfo& info) {
+    return !pr.has(info.param) || std::fabs(mismatch(pr, d, info.param)) <= 1e-9;
+  });
+}
+
+std::optional<FamilyDesign> design_at(const Problem& pr, const double* q) {
+  const std::optional<Shape> s = shape_at(pr, q);
+  if (!s) return std::nullopt;
+  return design_of(pr.family, *s, scale_of(pr, *s), pr.h);
+}
+
+// Every design of the roots that gives back the prescription, physical or not.
+std::vector<FamilyDesign> candidates(const Problem& pr) {
+  std::vector<FamilyDesign> out;
+  int n = 0;
+  const std::array<Param, 2> res = residual_params(pr, n);
+  const auto keep = [&](const double* q) {
+    const std::optional<FamilyDesign> d = design_at(pr, q);
+    if (d && gives_back(pr, *d)) out.push_back(*d);
+  };
+  switch (pr.dimension()) {
+    case 0:
+      keep(nullptr);
+      break;
+    case 1: {
+      const auto f = [&](double x) {
+        const Evaluation ev = evaluate(pr, res, 1, &x);
+        return ev.ok ? ev.r[0] : kNaN;
+      };
+      for (const double x : roots_1d(f, kScan1)) keep(&x);
+      break;
+    }
+    default:
+      for (const std::array<double, 2>& q : roots_2d(pr, res, kScan2)) keep(q.data());
+      break;
+  }
+  return out;
+}
+
+bool before(const FamilyDesign& a, const FamilyDesign& b) {
+  return a.THS != b.THS ? a.THS < b.THS : a.THO < b.THO;
+}
+
+}  // namespace
+
+std::string why_not_fixed(Family family, std::span<const Param> params) {
+  if (family == Family::kClassicalCassegrain) return why_not_fixed(params);
+  unsigned mask = 0;
+  for (const Param p : params) {
+    if ((mask & bit(p)) != 0) return std::string(param_info(p).symbol) + " is given twice";
+    mask |= bit(p);
+  }
+  if (params.size() != 4) return "four parameters are needed, " + std::to_string(params.size()) + " given";
+  if (family == Family::kClassicalGregorian && mask == (bit(kDM) | bit(kF) | bit(kTHO) | bit(kDISTM))) {
+    return "Dm, F and To fix Lm in the classical Gregorian (THS by G1, then C by F2's margin): "
+           "prescribe Ds or Te instead of one of them";
+  }
+  return {};
+}
+
+FamilySolution solve_family(const FamilyPrescription& p) {
+  FamilySolution out;
+  const std::array<Param, 4> params{p.given[0].param, p.given[1].param, p.given[2].param, p.given[3].param};
+  out.why = why_not_fixed(p.family, params);
+  if (!out.why.empty()) return out;
+  if (p.family == Family::kCompensatedGregorian && !p.h) {
+    out.why =
+        "the compensated Gregorian has nothing in the beam to fix its scale: give the margin h, the "
+        "subreflector's clearance below the beam";
+    return out;
+  }
+  if (p.family == Family::kClassicalCassegrain) {
+    Prescription classical{p.given, p.h.value_or(0.0)};
+    for (const DoubleDesign& d : solve_any(classical)) out.designs.push_back(family_design(d));
+    if (out.designs.empty()) out.why = explain(classical).why;
+    return out;
+  }
+  const Problem pr = problem_of(p);
+  std::vector<FamilyDesign> others;
+  for (const FamilyDesign& d : candidates(pr)) {
+    (family_failures(d).empty() ? out.designs : others).push_back(d);
+  }
+  std::sort(out.designs.begin(), out.designs.end(), before);
+  const auto same = [](const FamilyDesign& a, const FamilyDesign& b) {
+    return std::fabs(a.THS - b.THS) <= 1e-11 && std::fabs(a.THO - b.THO) <= 1e-11 &&
+           std::fabs(a.THE - b.THE) <= 1e-11;
+  };
+  out.designs.erase(std::unique(out.designs.begin(), out.designs.end(), same), out.designs.end());
+  if (!out.designs.empty()) return out;
+  // The candidate nearest to a design: the fewest failed conditions, then the latest first one.
+  std::optional<FamilyPhysical> first;
+  std::size_t best = kFamilyPhysicalCount + 1;
+  for (const FamilyDesign& d : others) {
+    const std::vector<FamilyPhysical> failed = family_failures(d);
+    if (failed.size() < best || (failed.size() == best && failed.front() > *first)) {
+      best = failed.size();
+      first = failed.front();
+    }
+  }
+  out.why = first ? std::string(family_rule(p.family, *first)) + " fails"
+                  : std::string("no THS in (0, 90 deg) closes the relations");
+  return out;
+}
+
+}  // namespace ombrelta

@@ -284,13 +284,13 @@ std::vector<FamilyPhysical> family_failures(const FamilyDesign& d) {
   const bool gregorian = is_gregorian(d.family);
   check(d.F > 0, kFPositive);
   check(d.DM > 0, kDmPositive);
-  check(d.DS > 0, kDsPositive);
   check(d.THE > 0 && d.THE < kPi / 2, kTeInRange);
   if (!is_compensated(d.family)) check(d.THE < d.THS, kTeBelowThs);
   check(d.THS > 0 && d.THS < d.THO, kThsBelowTo);
   check(d.THO + d.THS < kPi, kSumBelow180);
   check(gregorian ? (d.ECC > 0 && d.ECC < 1) : d.ECC > 1, kConic);
   check(d.C > 0, kCPositive);
+  check(d.DS > 0, kDsPositive);
   bool on_conic = true;
   for (const double psi : {d.THO + d.THS, d.THO - d.THS}) {
     const double c = std::cos(psi - d.ALPHA);

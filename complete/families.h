@@ -90,13 +90,13 @@ enum class FamilyPhysical {
   kFinite,            // every quantity is a finite number
   kFPositive,         // F > 0
   kDmPositive,        // Dm > 0
-  kDsPositive,        // Ds > 0
   kTeInRange,         // 0 < Te < 90°
   kTeBelowThs,        // classical: Te < THS, the conic's |k| > 1
   kThsBelowTo,        // 0 < THS < To: the main reflector wholly on one side of its axis
   kSumBelow180,       // To + THS < 180°
   kConic,             // e > 1 (Cassegrain) or 0 < e < 1 (Gregorian)
   kCPositive,         // C > 0
+  kDsPositive,        // Ds > 0
   kRimOnConic,        // Cassegrain: both edges on the hyperboloid's sheet around F1;
                       // Gregorian: both beyond F1
   kInsideParaboloid,  // both subreflector edges in front of the main reflector

@@ -311,10 +311,13 @@ namespace {
 //
 // The free coordinates q in (0, 1), in the order THS, To, Te (those not given or fixed):
 //   - Dm and F both given tie To and THS by G1 in half-angle form (complete/solve_any.cc, R1),
-//     Dm·(1 − T²·x²) = 4·F·x·(1 + T²), x = tan(THS/2), T = tan(To/2):
-//       To given: x is the positive root of Dm·T²·x² + 4·F·(1 + T²)·x − Dm = 0,
-//         x = 2·Dm/(4·F·(1 + T²) + √(16·F²·(1 + T²)² + 4·Dm²·T²)) (no cancellation);
-//       To not given: T² = (Dm − 4·F·x)/(x·(Dm·x + 4·F)), so x runs over (0, min(1, Dm/(4·F))).
+//     Dm·(1 − T²·x²) = 4·F·x·(1 + T²), x = tan(THS/2), T = tan(To/2): x is the positive root of
+//     Dm·T²·x² + 4·F·(1 + T²)·x − Dm = 0, x = 2·Dm/(4·F·(1 + T²) + √(16·F²·(1 + T²)² + 4·Dm²·T²))
+//     (no cancellation), a smooth function of To. When To is not given it runs from where that THS
+//     equals To (T = x in R1: Dm·T² + 4·F·T − Dm = 0, T = 2·Dm/(4·F + √(16·F² + 4·Dm²))) to 180°,
+//     the scan crowding towards a design whose lower edge lies near the axis. (The
+//     other way round, T from x, has a square root that vanishes where To does, and a design with
+//     To just above THS would crowd into the end of x's range.)
 //   - THS otherwise over (0, 90°), or (0, min(To, 180° − To)) with To given;
 //   - To over (THS, 180° − THS);
 //   - Te over (0, THS) in a classical family (|k| > 1), (0, 90°) in a compensated one.
@@ -330,8 +333,8 @@ struct Problem {
   bool has(Param p) const { return (mask & bit(p)) != 0; }
   double operator[](Param p) const { return v[static_cast<std::size_t>(p)]; }
   bool tie() const { return has(kDM) && has(kF); }
-  bool ths_free() const { return !(tie() && has(kTHO)); }
-  bool to_free() const { return !has(kTHO) && !tie(); }
+  bool ths_free() const { return !tie(); }
+  bool to_free() const { return !has(kTHO); }
   bool te_free() const { return !has(kTHE); }
   int dimension() const { return int{ths_free()} + int{to_free()} + int{te_free()}; }
 };
@@ -339,19 +342,21 @@ struct Problem {
 // The shape at the free coordinates q, or none outside the domain.
 std::optional<Shape> shape_at(const Problem& pr, const double* q) {
   int i = 0;
-  double To = pr.has(kTHO) ? pr[kTHO] : kNaN;
+  double To = kNaN;
   double THS = kNaN;
-  if (pr.tie() && pr.has(kTHO)) {
+  if (pr.has(kTHO)) {
+    To = pr[kTHO];
+  } else if (pr.tie()) {
+    // Above the To at which G1's THS equals To (T = x in R1: Dm·T² + 4·F·T − Dm = 0).
+    const double root = std::sqrt(16 * pr[kF] * pr[kF] + 4 * pr[kDM] * pr[kDM]);
+    const double To_lo = 2 * std::atan(2 * pr[kDM] / (4 * pr[kF] + root));
+    To = To_lo + q[i++] * (kPi - To_lo);
+  }
+  if (pr.tie()) {
     const double T = std::tan(To / 2);
     const double B = 4 * pr[kF] * (1 + T * T);
     const double x = 2 * pr[kDM] / (B + std::sqrt(B * B + 4 * pr[kDM] * pr[kDM] * T * T));
     THS = 2 * std::atan(x);
-  } else if (pr.tie()) {
-    const double x = q[i++] * std::min(1.0, pr[kDM] / (4 * pr[kF]));
-    THS = 2 * std::atan(x);
-    const double T2 = (pr[kDM] - 4 * pr[kF] * x) / (x * (pr[kDM] * x + 4 * pr[kF]));
-    if (!(T2 > 0)) return std::nullopt;
-    To = 2 * std::atan(std::sqrt(T2));
   } else if (pr.has(kTHO)) {
     THS = q[i++] * std::min(To, kPi - To);
   } else {
@@ -524,27 +529,26 @@ std::vector<double> roots_1d(const Fn& f, int n) {
   return out;
 }
 
-// Newton's method on two residuals from q, with a Jacobian of central differences; steps halved
-// while they leave (0, 1)² or do not lower the residual. Returns the point or none.
+// Newton's method on two residuals from q, with a Jacobian of forward differences; a step is
+// halved while it leaves (0, 1)² or does not lower the residual. A start that has not come within
+// 1e-3 after 8 steps, or stalls, was no solution's (a cell across a pole): none.
 std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::array<Param, 2>& res,
                                                std::array<double, 2> q) {
   Evaluation ev = evaluate(pr, res, 2, q.data());
   if (!ev.ok) return std::nullopt;
   const auto size = [](const Evaluation& e) { return std::max(std::fabs(e.r[0]), std::fabs(e.r[1])); };
-  for (int it = 0; it < 60; ++it) {
+  for (int it = 0; it < 24; ++it) {
     if (size(ev) <= 4 * kEps) return q;
+    if (it == 8 && size(ev) > 1e-3) return std::nullopt;
     std::array<std::array<double, 2>, 2> J{};
     for (std::size_t c = 0; c < 2; ++c) {
-      const double step = 1e-7 * std::max(1e-3, std::min(q[c], 1 - q[c]));
       std::array<double, 2> qp = q;
-      std::array<double, 2> qm = q;
+      const double step = (q[c] < 0.5 ? 1 : -1) * 1e-8 * std::max(1e-4, std::min(q[c], 1 - q[c]));
       qp[c] += step;
-      qm[c] -= step;
       const Evaluation ep = evaluate(pr, res, 2, qp.data());
-      const Evaluation em = evaluate(pr, res, 2, qm.data());
-      if (!ep.ok || !em.ok) return std::nullopt;
-      J[0][c] = (ep.r[0] - em.r[0]) / (2 * step);
-      J[1][c] = (ep.r[1] - em.r[1]) / (2 * step);
+      if (!ep.ok) return std::nullopt;
+      J[0][c] = (ep.r[0] - ev.r[0]) / step;
+      J[1][c] = (ep.r[1] - ev.r[1]) / step;
     }
     const double det = J[0][0] * J[1][1] - J[0][1] * J[1][0];
     if (!(det != 0) || !std::isfinite(det)) return std::nullopt;
@@ -552,7 +556,7 @@ std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::arr
                                    (J[0][0] * ev.r[1] - J[1][0] * ev.r[0]) / det};
     double lambda = 1;
     bool moved = false;
-    for (int half = 0; half < 30; ++half, lambda *= 0.5) {
+    for (int half = 0; half < 12 && !moved; ++half, lambda *= 0.5) {
       const std::array<double, 2> next{q[0] - lambda * dq[0], q[1] - lambda * dq[1]};
       if (!(next[0] > 0 && next[0] < 1 && next[1] > 0 && next[1] < 1)) continue;
       const Evaluation en = evaluate(pr, res, 2, next.data());
@@ -560,10 +564,9 @@ std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::arr
         moved = next != q;
         q = next;
         ev = en;
-        break;
       }
     }
-    if (!moved) return size(ev) <= 1e-10 ? std::optional(q) : std::nullopt;
+    if (!moved) break;
   }
   return size(ev) <= 1e-10 ? std::optional(q) : std::nullopt;
 }

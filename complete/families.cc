@@ -336,7 +336,7 @@ struct Problem {
   bool ths_free() const { return !tie(); }
   bool to_free() const { return !has(kTHO); }
   bool te_free() const { return !has(kTHE); }
-  int dimension() const { return int{ths_free()} + int{to_free()} + int{te_free()}; }
+  int dimension() const { return (ths_free() ? 1 : 0) + (to_free() ? 1 : 0) + (te_free() ? 1 : 0); }
 };
 
 // The shape at the free coordinates q, or none outside the domain.
@@ -554,9 +554,9 @@ std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::arr
     if (!(det != 0) || !std::isfinite(det)) return std::nullopt;
     const std::array<double, 2> dq{(J[1][1] * ev.r[0] - J[0][1] * ev.r[1]) / det,
                                    (J[0][0] * ev.r[1] - J[1][0] * ev.r[0]) / det};
-    double lambda = 1;
     bool moved = false;
-    for (int half = 0; half < 12 && !moved; ++half, lambda *= 0.5) {
+    for (int half = 0; half < 12 && !moved; ++half) {
+      const double lambda = std::ldexp(1.0, -half);
       const std::array<double, 2> next{q[0] - lambda * dq[0], q[1] - lambda * dq[1]};
       if (!(next[0] > 0 && next[0] < 1 && next[1] > 0 && next[1] < 1)) continue;
       const Evaluation en = evaluate(pr, res, 2, next.data());
@@ -573,7 +573,7 @@ std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::arr
 
 // Every solution of two residuals on (0, 1)²: the grid's candidate cells, each solved by Newton.
 std::vector<std::array<double, 2>> roots_2d(const Problem& pr, const std::array<Param, 2>& res, int n) {
-  const auto N = static_cast<std::size_t>(n + 1);
+  const std::size_t N = static_cast<std::size_t>(n) + 1;
   std::vector<Evaluation> grid(N * N);
   std::vector<double> q(N);
   for (int j = 0; j <= n; ++j) q[static_cast<std::size_t>(j)] = scan_point(j, n);

@@ -229,7 +229,18 @@ TEST(Families, RoundTripInEveryFamily) {
       for (const Source& s : sources) {
         const FamilySolution sol = solve_family(prescribe(f, s.m, set, s.h));
         double best = 1;
-        for (const FamilyDesign& d : sol.designs) best = std::min(best, distance(d, s));
+        for (const FamilyDesign& d : sol.designs) {
+          best = std::min(best, distance(d, s));
+          // Every design written, the source's or another, is true to its own geometry: its
+          // conic traced gives back its six parameters and its margin.
+          const Measured own = measure(f, d.F, d.ALPHA, d.ECC, d.THE, d.C);
+          ASSERT_TRUE(own.ok);
+          for (const ParamInfo& p : kParams) {
+            const double v = param_value(d, p.param);
+            EXPECT_NEAR(value(own, p.param), v, 1e-9 * (p.angle ? 1 : std::fabs(v))) << p.symbol;
+          }
+          EXPECT_NEAR(own.CLR, d.H, 1e-9 * d.F);
+        }
         EXPECT_LT(best, 1e-9) << param_info(set[0]).symbol << param_info(set[1]).symbol << param_info(set[2]).symbol
                               << param_info(set[3]).symbol << " F " << s.F << " alpha " << s.alpha / kDeg << " e "
                               << s.e << " Te " << s.Te / kDeg << " h " << s.h << ": " << sol.why;

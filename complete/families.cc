@@ -28,60 +28,71 @@ constexpr unsigned bit(Param p) { return 1u << static_cast<unsigned>(p); }
 Vec3 u_of(double phi) { return Vec3{-std::cos(phi), std::sin(phi), 0.0}; }
 
 // ---------------------------------------------------------------------------------------------
-// Step 1. The shape.
+// Step 1. The shape, from the half-angle tangents T = tan(To/2), x = tan(THS/2), τ = tan(Te/2).
+// Everything below is rational in them, save three square roots: the solver's residuals call no
+// elementary function but the square root (and the tangent of a scanned angle).
 //
-// The edges at F1: P± = tan((To ± THS)/2), so the aperture runs from 2·F·P− to 2·F·P+ (G1 in its
-// tangent form; Dm itself is written 4·F·sin THS/(cos THS + cos To), which does not cancel for a
-// small THS), its centre XCEN = F·(P+ + P−), the lower edge's ray at y_low = 2·F·P−.
+// The edges at F1: P± = tan((To ± THS)/2) = (T ± x)/(1 ∓ T·x) (the tangent of a sum), so the
+// aperture runs from 2·F·P− to 2·F·P+. Dm/F = 2·(P+ − P−) = 4·x·(1 + T²)/(1 − T²·x²) (G1 in
+// half-angle form, complete/solve_any.cc R1: no difference of nearly equal terms for a small THS);
+// XCEN/F = P+ + P− = 2·T·(1 + x²)/(1 − T²·x²); the lower edge's ray at y_low/F = 2·P−.
 //
-// The family's k, α and β.
+// The family's k and t = tan(α/2).
 //   - classical: the cone about the axis at F2 maps onto the cone about it at F1, ζ₁ = −k·ζ₂ on
-//     the axis's circle |ζ| = tan(Te/2): tan(THS/2) = |k|·tan(Te/2), α = To, β = 0.
-//   - compensated: ζ_p = a·ζ_f + b (geometry/family.h), and the feed's edges ζ_f = ±tan(Te/2)
-//     land on the aperture's edges tan((To ± THS)/2), so |a| = (P+ − P−)/(2·tan(Te/2)),
-//     b = (P+ + P−)/2, and a = −sign(k)·|a| (a = −k·(1 + t²)/(1 + t²·k²): the Cassegrain's map
-//     turns the edges over, the Gregorian's does not). The matrix [a b; 0 1] is, up to a factor,
-//     R(t)·diag(−k, 1)·R(c), R a rotation; its singular values are therefore in the ratio |k| (the
-//     rotations keep them), while their product is |det| = |a| and the sum of their squares the
-//     squared Frobenius norm a² + b² + 1. So
+//     the circle |ζ| = τ: x = |k|·τ, and α = To (t = T), β = 0.
+//   - compensated: ζ_p = a·ζ_f + b (geometry/family.h), and the feed's edges ζ_f = ±τ land on the
+//     aperture's edges P±, so |a| = (P+ − P−)/(2·τ) = x·(1 + T²)/((1 − T²·x²)·τ),
+//     b = (P+ + P−)/2 = T·(1 + x²)/(1 − T²·x²), and a = −sign(k)·|a|
+//     (a = −k·(1 + t²)/(1 + t²·k²): the Cassegrain's map turns the edges over, the Gregorian's
+//     does not). The matrix [a b; 0 1] is, up to a factor, R(t)·diag(−k, 1)·R(c), R a rotation;
+//     its singular values are therefore in the ratio |k| (rotations keep them), while their
+//     product is |det| = |a| and the sum of their squares the squared Frobenius norm a² + b² + 1:
 //       |k| + 1/|k| = (a² + b² + 1)/|a| = S,   |k| = (S + √((S − 2)(S + 2)))/2,
 //     the root above 1 (the other, 1/|k|, would be a conic of negative eccentricity). Then t from
 //     b·(1 + t²·k²) = t·(1 − k²), the quadratic b·k²·t² + (k² − 1)·t + b = 0: both roots are
 //     negative (b > 0), their product 1/k²; the one whose a = −k·(1 + t²)/(1 + t²·k²) is the
 //     prescribed one is taken (the other belongs to another affine map with the same b). The
 //     roots are formed without cancellation, q = −((k² − 1) + √D)/2, t = q/(b·k²) or b/q.
-//     α = 2·atan t, β = 2·atan(k·t) (the Mizuguchi condition).
+//     α = 2·atan t and β = 2·atan(k·t) (the Mizuguchi condition).
 //   e = (k + 1)/(k − 1), from k = (e + 1)/(e − 1).
 //
 // The conic's polar form about F1. A point P at the distance r1 from F1 whose ray leaves F1 at ψ
-// from −x, that is ψ − α from the axis F1 → F2: for the hyperboloid P = r1·u(ψ) and
-// |P − F2|² = (r1 + 2·A)² gives r1² − 4·C·r1·cos(ψ − α) + 4·C² = r1² + 4·A·r1 + 4·A², so
-// r1 = C·(e² − 1)/(e·(1 + e·cos(ψ − α))) with A = C/e; for the ellipsoid P = −r1·u(ψ) (the ray
-// crossed F1) and (2·A − r1)² gives r1 = C·(1 − e²)/(e·(1 + e·cos(ψ − α))). In both
-//   P = C·ρ(ψ)·u(ψ),   ρ(ψ) = (e² − 1)/(e·(1 + e·cos(ψ − α))),
-// ρ < 0 for the ellipsoid placing P below the axis. The edges are at ψ = To ± THS.
+// from −x, that is ψ₁ = ψ − α from the axis F1 → F2: for the hyperboloid P = r1·u(ψ) and
+// |P − F2|² = (r1 + 2·A)² gives r1² − 4·C·r1·cos ψ₁ + 4·C² = r1² + 4·A·r1 + 4·A², so
+// r1 = C·(e² − 1)/(e·(1 + e·cos ψ₁)) with A = C/e; for the ellipsoid P = −r1·u(ψ) (the ray
+// crossed F1) and (2·A − r1)² gives r1 = C·(1 − e²)/(e·(1 + e·cos ψ₁)). In both
+//   P = C·ρ·u(ψ),   ρ = (e² − 1)/(e·(1 + e·cos ψ₁)),
+// ρ < 0 for the ellipsoid placing P below the axis. In half angles, ζ₁ = tan(ψ₁/2) =
+// (P − t)/(1 + t·P) at an edge (the tangent of a difference), cos ψ₁ = (1 − ζ₁²)/(1 + ζ₁²), so
+//   ρ = (e² − 1)·(1 + ζ₁²) / (e·((1 + e) + (1 − e)·ζ₁²)),
+// and u(ψ) = ((P² − 1), 2·P)/(1 + P²): an edge stands C·ρ·2·P/(1 + P²) above the axis.
 //
 // The chord: Ds = C·|ρ+·u+ − ρ−·u−|, the angle between u+ and u− being 2·THS:
 //   |ρ+·u+ − ρ−·u−|² = ρ+² + ρ−² − 2·ρ+·ρ−·cos 2·THS = (ρ+ − ρ−)² + 4·ρ+·ρ−·sin² THS,
-// the last form without cancellation.
+// the last form without cancellation, sin THS = 2·x/(1 + x²).
 //
 // The closure's height per unit C, g, so that h = y_low − C·g (each point of the subreflector and
 // F2 scales with C about F1, the shape fixed):
-//   - classical Gregorian: F2's height, g = 2·sin α;
-//   - classical Cassegrain: the upper edge's height, ρ+·sin(To + THS) (today's closure: above it
-//     for To < 90°, and the one today's solver measures beyond);
-//   - compensated Cassegrain and Gregorian: the higher of the two edges, max(ρ±·sin(To ± THS)).
-// C = (y_low − h)/g.
+//   - classical Gregorian: F2's height, g = 2·sin α = 4·t/(1 + t²);
+//   - classical Cassegrain: the upper edge's height, ρ+·2·P+/(1 + P+²) (today's closure: the higher
+//     edge for To < 90°, and the one today's solver measures beyond);
+//   - compensated Cassegrain and Gregorian: the higher of the two edges.
+// C = (y_low − h)/g. Along the axis F1 → F2 the paraboloid lies 2·F/(1 + cos α) = F·(1 + t²).
+struct Tangents {
+  double T = 0;    // tan(To/2)
+  double x = 0;    // tan(THS/2)
+  double tau = 0;  // tan(Te/2)
+};
+
 struct Shape {
-  double To = 0, THS = 0, Te = 0;
-  double k = 0, e = 0, t = 0, alpha = 0, beta = 0;
+  Tangents tan;
+  double k = 0, e = 0, t = 0;
   double dm = 0;     // Dm / F
   double low = 0;    // y_low / F
   double xcen = 0;   // XCEN / F
   double g = 0;      // the closure's height per unit C
   double chord = 0;  // Ds / C
-  double lm = 0;     // 2/(1 + cos α) = 1 + t²: F1 to the paraboloid along the axis, per unit F
-  double rho_up = 0, rho_lo = 0;
+  double lm = 0;     // 1 + t²: F1 to the paraboloid along the axis, per unit F
 };
 
 // The root t of b·k²·t² + (k² − 1)·t + b = 0 with −k·(1 + t²)/(1 + t²·k²) = a.
@@ -96,51 +107,46 @@ double tilt_tangent(double k, double a, double b) {
   return std::fabs(a_of(t1) - a) <= std::fabs(a_of(t2) - a) ? t1 : t2;
 }
 
-Shape shape_of(Family family, double To, double THS, double Te) {
+Shape shape_of(Family family, const Tangents& tg) {
   Shape s;
-  s.To = To;
-  s.THS = THS;
-  s.Te = Te;
-  const double up = To + THS;
-  const double lo = To - THS;
-  const double p_up = std::tan(up / 2);
-  const double p_lo = std::tan(lo / 2);
-  const double tau = std::tan(Te / 2);
-  const double sin_ths = std::sin(THS);
-  const double cos_ths = std::cos(THS);
-  const double cos_to = std::cos(To);
-  s.dm = 4 * sin_ths / (cos_ths + cos_to);
+  s.tan = tg;
+  const double T = tg.T;
+  const double x = tg.x;
+  const double Tx = T * x;
+  const double p_up = (T + x) / (1 - Tx);
+  const double p_lo = (T - x) / (1 + Tx);
+  const double across = 1 - Tx * Tx;  // 1 − T²·x²
+  s.dm = 4 * x * (1 + T * T) / across;
   s.low = 2 * p_lo;
-  s.xcen = p_up + p_lo;
+  s.xcen = 2 * T * (1 + x * x) / across;
   const double sign = is_gregorian(family) ? -1.0 : 1.0;  // the sign of k
   if (!is_compensated(family)) {
-    s.k = sign * std::tan(THS / 2) / tau;
-    s.alpha = To;
-    s.t = std::tan(To / 2);
-    s.beta = 0;
+    s.k = sign * x / tg.tau;
+    s.t = T;
   } else {
-    // P+ − P− = Dm/(2·F), without the difference.
-    const double a_abs = s.dm / (4 * tau);
+    const double a_abs = s.dm / (4 * tg.tau);
     const double b = s.xcen / 2;
     const double S = (a_abs * a_abs + b * b + 1) / a_abs;
-    const double k_abs = 0.5 * (S + std::sqrt(std::max(0.0, (S - 2) * (S + 2))));
-    s.k = sign * k_abs;
+    s.k = sign * 0.5 * (S + std::sqrt(std::max(0.0, (S - 2) * (S + 2))));
     s.t = tilt_tangent(s.k, -sign * a_abs, b);
-    s.alpha = 2 * std::atan(s.t);
-    s.beta = 2 * std::atan(s.k * s.t);
   }
-  s.e = (s.k + 1) / (s.k - 1);
-  const double e = s.e;
-  const auto rho = [&](double psi) { return (e * e - 1) / (e * (1 + e * std::cos(psi - s.alpha))); };
-  s.rho_up = rho(up);
-  s.rho_lo = rho(lo);
-  const double d_rho = s.rho_up - s.rho_lo;
-  s.chord = std::sqrt(d_rho * d_rho + 4 * s.rho_up * s.rho_lo * sin_ths * sin_ths);
-  const double y_up = s.rho_up * std::sin(up);
-  const double y_lo = s.rho_lo * std::sin(lo);
+  const double e = s.e = (s.k + 1) / (s.k - 1);
+  const double t = s.t;
+  const auto rho = [&](double p) {
+    const double z = (p - t) / (1 + t * p);
+    const double z2 = z * z;
+    return (e * e - 1) * (1 + z2) / (e * ((1 + e) + (1 - e) * z2));
+  };
+  const double rho_up = rho(p_up);
+  const double rho_lo = rho(p_lo);
+  const double sin_ths = 2 * x / (1 + x * x);
+  const double d_rho = rho_up - rho_lo;
+  s.chord = std::sqrt(d_rho * d_rho + 4 * rho_up * rho_lo * sin_ths * sin_ths);
+  const double y_up = rho_up * 2 * p_up / (1 + p_up * p_up);
+  const double y_lo = rho_lo * 2 * p_lo / (1 + p_lo * p_lo);
   switch (family) {
     case Family::kClassicalGregorian:
-      s.g = 2 * std::sin(s.alpha);
+      s.g = 4 * t / (1 + t * t);
       break;
     case Family::kClassicalCassegrain:
       s.g = y_up;
@@ -150,42 +156,56 @@ Shape shape_of(Family family, double To, double THS, double Te) {
       s.g = std::max(y_up, y_lo);
       break;
   }
-  s.lm = 1 + s.t * s.t;
+  s.lm = 1 + t * t;
   return s;
 }
 
+// The lengths of a shape at F and h.
+struct Lengths {
+  double DM, C, DS, DISTM;
+};
+
+Lengths lengths_of(const Shape& s, double F, double h) {
+  Lengths l{};
+  l.DM = F * s.dm;
+  l.C = (F * s.low - h) / s.g;
+  l.DS = l.C * s.chord;
+  l.DISTM = F * s.lm - 2 * l.C;
+  return l;
+}
+
 // ---------------------------------------------------------------------------------------------
-// Step 2. The design of a shape, F and h.
-FamilyDesign design_of(Family family, const Shape& s, double F, double h) {
+// Step 2. The design of a shape at F and h, with its angles To, THS and Te.
+FamilyDesign design_of(Family family, const Shape& s, double F, double h, double To, double THS, double Te) {
   FamilyDesign d;
   d.family = family;
   d.F = F;
-  d.THO = s.To;
-  d.THS = s.THS;
-  d.THE = s.Te;
+  d.THO = To;
+  d.THS = THS;
+  d.THE = Te;
   d.H = h;
   d.ECC = s.e;
-  d.ALPHA = s.alpha;
-  d.BETA = s.beta;
-  d.DM = F * s.dm;
-  d.XCEN = F * s.xcen;
-  const double y_low = F * s.low;
-  d.C = (y_low - h) / s.g;
+  d.ALPHA = is_compensated(family) ? 2 * std::atan(s.t) : To;
+  d.BETA = is_compensated(family) ? 2 * std::atan(s.k * s.t) : 0.0;
+  const Lengths l = lengths_of(s, F, h);
+  d.DM = l.DM;
+  d.C = l.C;
   d.A = d.C / s.e;
-  d.DS = d.C * s.chord;
-  // Lm: the paraboloid lies 2·F/(1 + cos α) = F·(1 + t²) from F1 along u(α), F2 at 2·C.
-  d.DISTM = F * s.lm - 2 * d.C;
-  d.CLR = y_low - d.C * s.g;
-  // F2 at height 2·C·sin α; the beam's cylinder has the axis y = XCEN, radius Dm/2, so F2 (in the
-  // plane of symmetry) stands |y − XCEN| − Dm/2 outside it.
-  d.F2_GAP = std::fabs(2 * d.C * std::sin(s.alpha) - d.XCEN) - d.DM / 2;
+  d.DS = l.DS;
+  d.DISTM = l.DISTM;
+  d.XCEN = F * s.xcen;
+  d.CLR = F * s.low - d.C * s.g;
+  // F2 at height 2·C·sin α = 2·C·2·t/(1 + t²); the beam's cylinder has the axis y = XCEN and the
+  // radius Dm/2, so F2 (in the plane of symmetry) stands |y − XCEN| − Dm/2 outside it.
+  d.F2_GAP = std::fabs(4 * d.C * s.t / (1 + s.t * s.t) - d.XCEN) - d.DM / 2;
   return d;
 }
 
 }  // namespace
 
 FamilyDesign family_design(Family family, double F, double To, double THS, double Te, double h) {
-  return design_of(family, shape_of(family, To, THS, Te), F, h);
+  const Tangents tg{std::tan(To / 2), std::tan(THS / 2), std::tan(Te / 2)};
+  return design_of(family, shape_of(family, tg), F, h, To, THS, Te);
 }
 
 FamilyDesign family_design(const DoubleDesign& d) {
@@ -330,6 +350,8 @@ struct Problem {
   unsigned mask = 0;
   std::array<double, kParamCount> v{};
   double h = 0;
+  double T = 0;    // tan(To/2) where To is given
+  double tau = 0;  // tan(Te/2) where Te is given
   bool has(Param p) const { return (mask & bit(p)) != 0; }
   double operator[](Param p) const { return v[static_cast<std::size_t>(p)]; }
   bool tie() const { return has(kDM) && has(kF); }
@@ -339,34 +361,51 @@ struct Problem {
   int dimension() const { return (ths_free() ? 1 : 0) + (to_free() ? 1 : 0) + (te_free() ? 1 : 0); }
 };
 
+// A shape at the free coordinates and its angles (THS not a number where G1 gives it: the arc
+// tangent is taken only for a design that is written).
+struct At {
+  Shape s;
+  double To = kNaN, THS = kNaN, Te = kNaN;
+};
+
 // The shape at the free coordinates q, or none outside the domain.
-std::optional<Shape> shape_at(const Problem& pr, const double* q) {
+std::optional<At> shape_at(const Problem& pr, const double* q) {
   int i = 0;
-  double To = kNaN;
-  double THS = kNaN;
+  At at;
+  Tangents tg;
   if (pr.has(kTHO)) {
-    To = pr[kTHO];
+    at.To = pr[kTHO];
   } else if (pr.tie()) {
     // Above the To at which G1's THS equals To (T = x in R1: Dm·T² + 4·F·T − Dm = 0).
     const double root = std::sqrt(16 * pr[kF] * pr[kF] + 4 * pr[kDM] * pr[kDM]);
     const double To_lo = 2 * std::atan(2 * pr[kDM] / (4 * pr[kF] + root));
-    To = To_lo + q[i++] * (kPi - To_lo);
+    at.To = To_lo + q[i++] * (kPi - To_lo);
   }
   if (pr.tie()) {
-    const double T = std::tan(To / 2);
-    const double B = 4 * pr[kF] * (1 + T * T);
-    const double x = 2 * pr[kDM] / (B + std::sqrt(B * B + 4 * pr[kDM] * pr[kDM] * T * T));
-    THS = 2 * std::atan(x);
+    tg.T = pr.has(kTHO) ? pr.T : std::tan(at.To / 2);
+    const double B = 4 * pr[kF] * (1 + tg.T * tg.T);
+    tg.x = 2 * pr[kDM] / (B + std::sqrt(B * B + 4 * pr[kDM] * pr[kDM] * tg.T * tg.T));
   } else if (pr.has(kTHO)) {
-    THS = q[i++] * std::min(To, kPi - To);
+    tg.T = pr.T;
+    at.THS = q[i++] * std::min(at.To, kPi - at.To);
+    tg.x = std::tan(at.THS / 2);
   } else {
-    THS = q[i++] * (kPi / 2);
-    To = THS + q[i++] * (kPi - 2 * THS);
+    at.THS = q[i++] * (kPi / 2);
+    at.To = at.THS + q[i++] * (kPi - 2 * at.THS);
+    tg.x = std::tan(at.THS / 2);
+    tg.T = std::tan(at.To / 2);
   }
-  double Te = pr.has(kTHE) ? pr[kTHE] : kNaN;
-  if (pr.te_free()) Te = q[i++] * (is_compensated(pr.family) ? kPi / 2 : THS);
-  if (!(THS > 0 && To > 0 && Te > 0)) return std::nullopt;
-  return shape_of(pr.family, To, THS, Te);
+  if (pr.te_free()) {
+    // Te < THS in a classical family: τ < x.
+    at.Te = q[i++] * (is_compensated(pr.family) ? kPi / 2 : 2 * std::atan(tg.x));
+    tg.tau = std::tan(at.Te / 2);
+  } else {
+    at.Te = pr[kTHE];
+    tg.tau = pr.tau;
+  }
+  if (!(tg.x > 0 && tg.T > 0 && tg.tau > 0)) return std::nullopt;
+  at.s = shape_of(pr.family, tg);
+  return at;
 }
 
 // F of the shape from the prescription.
@@ -395,14 +434,17 @@ std::array<Param, 2> residual_params(const Problem& pr, int& n) {
   return out;
 }
 
-double size_of(const Problem& pr, const FamilyDesign& d, Param p) {
-  if (p == kDISTM) return std::fabs(pr[p]) + d.F * (1 + std::tan(d.ALPHA / 2) * std::tan(d.ALPHA / 2));
+// The size a prescribed value is compared at: Lm at the paraboloid's distance F·(1 + t²) it is
+// the difference of (with 2·C), as today's solver compares it; an angle in radians.
+double size_of(const Problem& pr, double F, double t, Param p) {
+  if (p == kDISTM) return std::fabs(pr[p]) + F * (1 + t * t);
   if (p == kTHO || p == kTHE) return 1.0;
   return std::fabs(pr[p]);
 }
 
 double mismatch(const Problem& pr, const FamilyDesign& d, Param p) {
-  return (param_value(d, p) - pr[p]) / size_of(pr, d, p);
+  const double t = std::tan(d.ALPHA / 2);
+  return (param_value(d, p) - pr[p]) / size_of(pr, d.F, t, p);
 }
 
 struct Evaluation {
@@ -412,13 +454,16 @@ struct Evaluation {
 
 Evaluation evaluate(const Problem& pr, const std::array<Param, 2>& res, int n, const double* q) {
   Evaluation ev;
-  const std::optional<Shape> s = shape_at(pr, q);
-  if (!s) return ev;
-  const FamilyDesign d = design_of(pr.family, *s, scale_of(pr, *s), pr.h);
+  const std::optional<At> at = shape_at(pr, q);
+  if (!at) return ev;
+  const double F = scale_of(pr, at->s);
+  const Lengths l = lengths_of(at->s, F, pr.h);
   for (int i = 0; i < n; ++i) {
-    const auto at = static_cast<std::size_t>(i);
-    ev.r[at] = mismatch(pr, d, res[at]);
-    if (!std::isfinite(ev.r[at])) return ev;
+    const auto k = static_cast<std::size_t>(i);
+    const Param p = res[k];
+    const double v = p == kDM ? l.DM : p == kDS ? l.DS : l.DISTM;
+    ev.r[k] = (v - pr[p]) / size_of(pr, F, at->s.t, p);
+    if (!std::isfinite(ev.r[k])) return ev;
   }
   ev.ok = true;
   return ev;
@@ -618,6 +663,8 @@ Problem problem_of(const FamilyPrescription& p) {
     pr.mask |= bit(g.param);
   }
   pr.h = p.h.value_or(0.0);
+  pr.T = std::tan(pr[kTHO] / 2);
+  pr.tau = std::tan(pr[kTHE] / 2);
   return pr;
 }
 
@@ -628,9 +675,10 @@ bool gives_back(const Problem& pr, const FamilyDesign& d) {
 }
 
 std::optional<FamilyDesign> design_at(const Problem& pr, const double* q) {
-  const std::optional<Shape> s = shape_at(pr, q);
-  if (!s) return std::nullopt;
-  return design_of(pr.family, *s, scale_of(pr, *s), pr.h);
+  const std::optional<At> at = shape_at(pr, q);
+  if (!at) return std::nullopt;
+  const double THS = std::isnan(at->THS) ? 2 * std::atan(at->s.tan.x) : at->THS;
+  return design_of(pr.family, at->s, scale_of(pr, at->s), pr.h, at->To, THS, at->Te);
 }
 
 // Every design of the roots that gives back the prescription, physical or not.

@@ -709,6 +709,22 @@ std::vector<FamilyDesign> candidates(const Problem& pr) {
   return out;
 }
 
+// The condition a prescribed value fails on its own (a length not positive, an angle outside the
+// range of any physical design of the family), if any.
+std::optional<FamilyPhysical> own_failure(const Problem& pr) {
+  using enum FamilyPhysical;
+  const auto length_bad = [&](Param p) { return pr.has(p) && !(pr[p] > 0 && std::isfinite(pr[p])); };
+  if (length_bad(kF)) return kFPositive;
+  if (length_bad(kDM)) return kDmPositive;
+  if (pr.has(kTHE) && !(pr[kTHE] > 0 && pr[kTHE] < kPi / 2)) return kTeInRange;
+  if (pr.has(kTHO) && !(pr[kTHO] > 0)) return kThsBelowTo;
+  if (pr.has(kTHO) && !(pr[kTHO] < kPi)) return kSumBelow180;
+  if (length_bad(kDS)) return kDsPositive;
+  if (length_bad(kDISTM)) return kLmPositive;
+  if (!std::isfinite(pr.h)) return kFinite;
+  return std::nullopt;
+}
+
 bool before(const FamilyDesign& a, const FamilyDesign& b) {
   return a.THS != b.THS ? a.THS < b.THS : a.THO < b.THO;
 }
@@ -748,6 +764,10 @@ FamilySolution solve_family(const FamilyPrescription& p) {
     return out;
   }
   const Problem pr = problem_of(p);
+  if (const std::optional<FamilyPhysical> own = own_failure(pr)) {
+    out.why = std::string(family_rule(p.family, *own)) + " fails";
+    return out;
+  }
   std::vector<FamilyDesign> others;
   for (const FamilyDesign& d : candidates(pr)) {
     (family_failures(d).empty() ? out.designs : others).push_back(d);

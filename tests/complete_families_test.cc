@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -412,6 +413,25 @@ TEST(Families, NoDesignSaysTheFirstFailure) {
   const FamilySolution s = solve_family(p);
   EXPECT_TRUE(s.designs.empty());
   EXPECT_EQ(s.why, "Te < THS fails");
+  // A prescribed value that no design has, said before anything is solved.
+  const struct {
+    Param param;
+    double value;
+    const char* why;
+  } kOwn[] = {
+      {kF, -1, "F > 0 fails"},
+      {kDM, std::numeric_limits<double>::quiet_NaN(), "Dm > 0 fails"},
+      {kTHE, 95 * kDeg, "0 < Te < 90 deg fails"},
+      {kTHO, 181 * kDeg, "To + THS < 180 deg fails"},
+  };
+  for (const auto& c : kOwn) {
+    FamilyPrescription q = p;
+    q.family = Family::kCompensatedCassegrain;
+    for (Prescribed& g : q.given) {
+      if (g.param == c.param) g.value = c.value;
+    }
+    EXPECT_EQ(solve_family(q).why, c.why);
+  }
   // The classical Cassegrain, today's solver, says the same.
   p.family = Family::kClassicalCassegrain;
   EXPECT_EQ(solve_family(p).why, "Te < THS fails");

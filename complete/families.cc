@@ -103,8 +103,9 @@ double tilt_tangent(double k, double a, double b) {
   const double q = -0.5 * (km + std::sqrt(D));
   const double t1 = q / (b * k2);
   const double t2 = b / q;
-  const auto a_of = [&](double t) { return -k * (1 + t * t) / (1 + t * t * k2); };
-  return std::fabs(a_of(t1) - a) <= std::fabs(a_of(t2) - a) ? t1 : t2;
+  // a·(1 + t²·k²) + k·(1 + t²) vanishes for the prescribed a.
+  const auto off = [&](double t) { return std::fabs(a * (1 + t * t * k2) + k * (1 + t * t)); };
+  return off(t1) <= off(t2) ? t1 : t2;
 }
 
 Shape shape_of(Family family, const Tangents& tg) {
@@ -476,19 +477,26 @@ Evaluation evaluate(const Problem& pr, const std::array<Param, 2>& res, int n, c
 // small angle lives and where the residuals have their poles.
 double scan_point(int j, int n) { return 0.5 * (1 - std::cos(kPi * j / n)); }
 
-// The root of f in [a, b], f(a) = fa and f(b) = fb of opposite signs: secant steps (the Illinois
-// variant, which halves the value kept at an end that stays), each replaced by bisection where it
-// would not shrink the bracket by half in two steps; to the last bit.
+// The root of f in [a, b], f(a) = fa and f(b) = fb of opposite signs: secant steps of the
+// Illinois variant (an end that stays twice has its value halved, so that both ends close in,
+// superlinearly), a bisection in place of a step after four that did not halve the bracket; to
+// where a step moves the estimate by 4 ulp or less, or the bracket holds no double between its
+// ends.
 template <class Fn>
 double refine(const Fn& f, double a, double b, double fa, double fb) {
   int side = 0;
-  double last_width = b - a;
+  int slow = 0;
+  double width = b - a;
+  double last = kNaN;
   for (int k = 0; k < 200; ++k) {
     double x = (a * fb - b * fa) / (fb - fa);
-    if (!(x > a && x < b)) x = 0.5 * (a + b);
-    if (k % 2 == 1 && b - a > 0.5 * last_width) x = 0.5 * (a + b);
-    if (k % 2 == 1) last_width = b - a;
+    if (slow >= 4 || !(x > a && x < b)) {
+      x = 0.5 * (a + b);
+      slow = 0;
+    }
     if (x <= a || x >= b) return x;
+    if (std::fabs(x - last) <= 4 * kEps * std::fabs(x)) return x;
+    last = x;
     const double fx = f(x);
     if (fx == 0 || std::isnan(fx)) return x;
     if ((fx < 0) == (fa < 0)) {
@@ -502,20 +510,30 @@ double refine(const Fn& f, double a, double b, double fa, double fb) {
       if (side == 1) fa *= 0.5;
       side = 1;
     }
+    if (b - a <= 0.5 * width) {
+      width = b - a;
+      slow = 0;
+    } else {
+      ++slow;
+    }
     if (b - a <= 2 * kEps * std::max(std::fabs(a), std::fabs(b))) return 0.5 * (a + b);
   }
   return 0.5 * (a + b);
 }
 
-// The least of s·f on [a, b] by golden section, for a sample that is a local minimum of |f|.
+// The least of s·f on [a, b] by golden section, for a sample that is a local minimum of |f|;
+// it stops at the first point where s·f is not positive (the pair is then split there), or where
+// the bracket has shrunk to 1e-7 of its width: two roots closer than that (1e-9 of the domain or
+// less) are one double root to the accuracy a design is given back at.
 template <class Fn>
 double golden_minimum(const Fn& f, double a, double b, double s) {
   const double r = (std::sqrt(5.0) - 1) / 2;
+  const double tolerance = 1e-7 * (b - a);
   double x1 = b - r * (b - a);
   double x2 = a + r * (b - a);
   double f1 = s * f(x1);
   double f2 = s * f(x2);
-  for (int k = 0; k < 60 && b - a > 4 * kEps * std::fabs(b); ++k) {
+  while (b - a > tolerance && f1 > 0 && f2 > 0) {
     if (f1 < f2) {
       b = x2;
       x2 = x1;

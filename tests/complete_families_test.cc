@@ -347,6 +347,18 @@ TEST(Families, MizuguchiSenseByTheTracer) {
     }
   }
   // The Gregorian of α 10° below the axis and e 0.4 tilts its feed by 23.08° the other way.
+  // Its k = (e + 1)/(e − 1) is −7/3, the Cassegrain's of e = 1/0.4 = 2.5 negated: the same affine
+  // map from the feed to the aperture save the sign of a, so the same aperture, To and THS as the
+  // worked Cassegrain's, traced.
+  const double C = 0.2;
+  const Measured g = measure(Family::kCompensatedGregorian, 1, -10 * kDeg, 0.4, 12 * kDeg, C);
+  const Measured c = measure(Family::kCompensatedCassegrain, 1, -10 * kDeg, 2.5, 12 * kDeg, C);
+  ASSERT_TRUE(g.ok && c.ok);
+  EXPECT_NEAR(g.THO / kDeg, 39.1522, 5e-5);
+  EXPECT_NEAR(g.THS / kDeg, 23.6573, 5e-5);
+  EXPECT_NEAR(g.THO, c.THO, 1e-12);
+  EXPECT_NEAR(g.THS, c.THS, 1e-12);
+  EXPECT_NEAR(g.DM, c.DM, 1e-12);
   EXPECT_NEAR(mizuguchi(-10 * kDeg, 0.4) / kDeg, 23.08, 0.005);
 }
 

@@ -35,8 +35,9 @@
 //   2. The triangle F1 F2 P, its sides r1 = |P − F1|, r2 and 2·C, with r2 ∓ r1 = 2·A: the law of
 //      sines gives, for the hyperboloid, 1/e = sin((ψ − θ)/2) / sin((ψ + θ)/2) with ψ the angle at
 //      F1 from F1 → F2 to P (G3), and for the ellipsoid e = sin((ψ' − θ)/2) / sin((ψ' + θ)/2) with
-//      ψ' the angle at F1 from the line beyond F1 (−u(α)) to P. Both expand, by the sum and
-//      difference of sines, into tan(θ/2)·(e ± 1) = tan(ψ/2)·(e ∓ 1). The ray leaving F1 runs
+//      ψ' the angle at F1 from the line beyond F1 (−u(α)) to P. By the sum and difference of
+//      sines these expand into tan(θ/2)·(e + 1) = tan(ψ/2)·(e − 1) for the hyperboloid and
+//      tan(θ/2)·(1 + e) = tan(ψ'/2)·(1 − e) for the ellipsoid. The ray leaving F1 runs
 //      along P − F1 (hyperboloid) or through F1 away from P (ellipsoid: on the other side of the
 //      axis, its angle −ψ'). Signed alike, with P on the side θ measures (the CCW angle from
 //      F2 → F1 turns the other way round F1 from the CCW angle from F1 → F2), both families give

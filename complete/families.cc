@@ -592,6 +592,8 @@ std::vector<double> roots_1d(const Fn& f, int n) {
   return out;
 }
 
+bool in_unit_interval(double v) { return v > 0 && v < 1; }
+
 // Newton's method on two residuals from q, with a Jacobian of forward differences; a step is
 // halved while it leaves (0, 1)² or does not lower the residual. A start that has not come within
 // 1e-3 after 8 steps, or stalls, was no solution's (a cell across a pole): none.
@@ -621,7 +623,7 @@ std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::arr
     for (int half = 0; half < 12 && !moved; ++half) {
       const double lambda = std::ldexp(1.0, -half);
       const std::array<double, 2> next{q[0] - lambda * dq[0], q[1] - lambda * dq[1]};
-      if (!(next[0] > 0 && next[0] < 1 && next[1] > 0 && next[1] < 1)) continue;
+      if (!in_unit_interval(next[0]) || !in_unit_interval(next[1])) continue;
       const Evaluation en = evaluate(pr, res, 2, next.data());
       if (en.ok && size(en) < size(ev)) {
         moved = next != q;

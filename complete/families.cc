@@ -477,6 +477,16 @@ Evaluation evaluate(const Problem& pr, const std::array<Param, 2>& res, int n, c
 // small angle lives and where the residuals have their poles.
 double scan_point(int j, int n) { return 0.5 * (1 - std::cos(kPi * j / n)); }
 
+// The 1-D scan's points, computed once.
+const std::array<double, kScan1 + 1>& scan1_points() {
+  static const std::array<double, kScan1 + 1> points = [] {
+    std::array<double, kScan1 + 1> p{};
+    for (int j = 0; j <= kScan1; ++j) p[static_cast<std::size_t>(j)] = scan_point(j, kScan1);
+    return p;
+  }();
+  return points;
+}
+
 // The root of f in [a, b], f(a) = fa and f(b) = fb of opposite signs: secant steps of the
 // Illinois variant (an end that stays twice has its value halved, so that both ends close in,
 // superlinearly), a bisection in place of a step after four that did not halve the bracket; to
@@ -553,13 +563,11 @@ double golden_minimum(const Fn& f, double a, double b, double s) {
 
 // Every root of f on (0, 1).
 template <class Fn>
-std::vector<double> roots_1d(const Fn& f, int n) {
-  std::vector<double> q(static_cast<std::size_t>(n + 1));
-  std::vector<double> v(static_cast<std::size_t>(n + 1));
-  for (int j = 1; j < n; ++j) {
-    q[static_cast<std::size_t>(j)] = scan_point(j, n);
-    v[static_cast<std::size_t>(j)] = f(q[static_cast<std::size_t>(j)]);
-  }
+std::vector<double> roots_1d(const Fn& f) {
+  constexpr int n = kScan1;
+  const std::array<double, kScan1 + 1>& q = scan1_points();
+  std::array<double, kScan1 + 1> v{};
+  for (int j = 1; j < n; ++j) v[static_cast<std::size_t>(j)] = f(q[static_cast<std::size_t>(j)]);
   std::vector<double> out;
   for (int j = 1; j < n; ++j) {
     const auto at = static_cast<std::size_t>(j);
@@ -719,7 +727,7 @@ std::vector<FamilyDesign> candidates(const Problem& pr) {
         const Evaluation ev = evaluate(pr, res, 1, &x);
         return ev.ok ? ev.r[0] : kNaN;
       };
-      for (const double x : roots_1d(f, kScan1)) keep(&x);
+      for (const double x : roots_1d(f)) keep(&x);
       break;
     }
     default:

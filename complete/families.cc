@@ -353,6 +353,7 @@ struct Problem {
   double h = 0;
   double T = 0;    // tan(To/2) where To is given
   double tau = 0;  // tan(Te/2) where Te is given
+  double To_lo = 0;  // with Dm and F given: the To at which G1's THS equals To
   bool has(Param p) const { return (mask & bit(p)) != 0; }
   double operator[](Param p) const { return v[static_cast<std::size_t>(p)]; }
   bool tie() const { return has(kDM) && has(kF); }
@@ -377,10 +378,7 @@ std::optional<At> shape_at(const Problem& pr, const double* q) {
   if (pr.has(kTHO)) {
     at.To = pr[kTHO];
   } else if (pr.tie()) {
-    // Above the To at which G1's THS equals To (T = x in R1: Dm·T² + 4·F·T − Dm = 0).
-    const double root = std::sqrt(16 * pr[kF] * pr[kF] + 4 * pr[kDM] * pr[kDM]);
-    const double To_lo = 2 * std::atan(2 * pr[kDM] / (4 * pr[kF] + root));
-    at.To = To_lo + q[i++] * (kPi - To_lo);
+    at.To = pr.To_lo + q[i++] * (kPi - pr.To_lo);
   }
   if (pr.tie()) {
     tg.T = pr.has(kTHO) ? pr.T : std::tan(at.To / 2);
@@ -693,6 +691,9 @@ Problem problem_of(const FamilyPrescription& p) {
   pr.h = p.h.value_or(0.0);
   pr.T = std::tan(pr[kTHO] / 2);
   pr.tau = std::tan(pr[kTHE] / 2);
+  // T = x in R1: Dm·T² + 4·F·T − Dm = 0, its positive root without cancellation.
+  const double root = std::sqrt(16 * pr[kF] * pr[kF] + 4 * pr[kDM] * pr[kDM]);
+  pr.To_lo = 2 * std::atan(2 * pr[kDM] / (4 * pr[kF] + root));
   return pr;
 }
 

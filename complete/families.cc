@@ -472,7 +472,9 @@ Evaluation evaluate(const Problem& pr, const std::array<Param, 2>& res, int n, c
 // Step 5. Every root.
 //
 // The scan's points crowd towards the ends, q_j = (1 − cos(π·j/n))/2, where a design with a
-// small angle lives and where the residuals have their poles.
+// small angle lives and where the residuals have their poles. The ends themselves are sampled
+// too: where the domain's end is no pole (To = THS: the lower edge on the axis, a margin's
+// closure still finite) a design just inside it is bracketed from there.
 double scan_point(int j, int n) { return 0.5 * (1 - std::cos(kPi * j / n)); }
 
 // The 1-D scan's points, computed once.
@@ -565,9 +567,9 @@ std::vector<double> roots_1d(const Fn& f) {
   constexpr int n = kScan1;
   const std::array<double, kScan1 + 1>& q = scan1_points();
   std::array<double, kScan1 + 1> v{};
-  for (int j = 1; j < n; ++j) v[static_cast<std::size_t>(j)] = f(q[static_cast<std::size_t>(j)]);
+  for (int j = 0; j <= n; ++j) v[static_cast<std::size_t>(j)] = f(q[static_cast<std::size_t>(j)]);
   std::vector<double> out;
-  for (int j = 1; j < n; ++j) {
+  for (int j = 0; j <= n; ++j) {
     const auto at = static_cast<std::size_t>(j);
     const double vj = v[at];
     if (std::isnan(vj)) continue;
@@ -575,11 +577,11 @@ std::vector<double> roots_1d(const Fn& f) {
       out.push_back(q[at]);
       continue;
     }
-    if (j + 1 < n && !std::isnan(v[at + 1]) && v[at + 1] != 0 && (vj < 0) != (v[at + 1] < 0)) {
+    if (j < n && !std::isnan(v[at + 1]) && v[at + 1] != 0 && (vj < 0) != (v[at + 1] < 0)) {
       out.push_back(refine(f, q[at], q[at + 1], vj, v[at + 1]));
     }
     // A close pair: |f| least here, of one sign with both neighbours.
-    if (j > 1 && j + 1 < n && !std::isnan(v[at - 1]) && !std::isnan(v[at + 1]) &&
+    if (j > 0 && j < n && !std::isnan(v[at - 1]) && !std::isnan(v[at + 1]) &&
         (v[at - 1] < 0) == (vj < 0) && (v[at + 1] < 0) == (vj < 0) &&
         std::fabs(vj) < std::fabs(v[at - 1]) && std::fabs(vj) < std::fabs(v[at + 1])) {
       const double s = vj < 0 ? -1.0 : 1.0;
@@ -648,15 +650,15 @@ std::vector<std::array<double, 2>> roots_2d(const Problem& pr, const std::array<
   std::vector<Evaluation> grid(N * N);
   std::vector<double> q(N);
   for (int j = 0; j <= n; ++j) q[static_cast<std::size_t>(j)] = scan_point(j, n);
-  for (std::size_t i = 1; i < N - 1; ++i) {
-    for (std::size_t j = 1; j < N - 1; ++j) {
+  for (std::size_t i = 0; i < N; ++i) {
+    for (std::size_t j = 0; j < N; ++j) {
       const std::array<double, 2> at{q[i], q[j]};
       grid[i * N + j] = evaluate(pr, res, 2, at.data());
     }
   }
   std::vector<std::array<double, 2>> out;
-  for (std::size_t i = 1; i + 2 < N; ++i) {
-    for (std::size_t j = 1; j + 2 < N; ++j) {
+  for (std::size_t i = 0; i + 1 < N; ++i) {
+    for (std::size_t j = 0; j + 1 < N; ++j) {
       const std::array<const Evaluation*, 4> corner{&grid[i * N + j], &grid[(i + 1) * N + j],
                                                     &grid[i * N + j + 1], &grid[(i + 1) * N + j + 1]};
       if (!std::ranges::all_of(corner, [](const Evaluation* e) { return e->ok; })) continue;

@@ -50,9 +50,11 @@
 /// into a design by the forward model and kept only when the design gives back the four
 /// prescribed values within 1e-9 and is physical. Seen on 480 random designs per family
 /// (To 10° to 80°, THS 3° to 60°, Te 2° to 30°, every fifth with a margin) through every set,
-/// 7,000 solves: the misses, under 0.2 %, are designs whose lower main-reflector edge lies within
-/// 0.1° of the axis (To − THS) and, in F To Ds Lm, compensated Cassegrains whose feed cone
-/// reaches within 1° of the hyperboloid's asymptote (C below 0.003·F); none in the tests' box.
+/// 7,000 solves, and on 300 per family of the tests' box, 17,000 solves: the misses, under
+/// 0.1 %, are designs whose lower main-reflector edge lies within 0.12° of the axis (To − THS;
+/// in the compensated Gregorian the closure has its pole there, the highest subreflector edge
+/// reaching the axis with the lower edge's ray) and, in F To Ds Lm, compensated Cassegrains whose
+/// feed cone reaches within 1° of the hyperboloid's asymptote (C below 0.003·F).
 #pragma once
 
 #include <array>

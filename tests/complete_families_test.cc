@@ -155,13 +155,16 @@ FamilyPrescription prescribe(Family f, const Measured& m, const std::array<Param
 
 double rel(double a, double b) { return std::fabs(a - b) / std::max(std::fabs(b), 1e-300); }
 
-// The largest relative difference of the six parameters (angles: absolute, in radians), and of
-// e and C, the conic's own size and shape.
+// The largest relative difference of the six parameters (angles: absolute, in radians; Lm, the
+// difference of the paraboloid's distance 2·F/(1 + cos α) along the axis and 2·C, relative to that
+// distance, which its rounding is relative to), and of e and C, the conic's own size and shape.
 double distance(const FamilyDesign& d, const Source& s) {
   double worst = 0;
   for (const ParamInfo& p : kParams) {
     const double want = value(s.m, p.param);
-    worst = std::max(worst, p.angle ? std::fabs(param_value(d, p.param) - want) : rel(param_value(d, p.param), want));
+    const double got = param_value(d, p.param);
+    const double size = p.param == kDISTM ? std::fabs(want) + 2 * s.F / (1 + std::cos(s.alpha)) : std::fabs(want);
+    worst = std::max(worst, p.angle ? std::fabs(got - want) : std::fabs(got - want) / size);
   }
   worst = std::max({worst, rel(d.ECC, s.e), rel(d.C, s.C), std::fabs(d.ALPHA - s.alpha)});
   return worst;

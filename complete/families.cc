@@ -825,4 +825,76 @@ FamilySolution solve_family(const FamilyPrescription& p) {
   return out;
 }
 
+// ---------------------------------------------------------------------------------------------
+// Where a prescription without a design would have one: each value scanned over its domain as
+// today's solver scans it (solve_any.cc, step 5), every change between a value with designs and
+// one without bisected.
+
+namespace {
+
+bool feasible(FamilyPrescription p, std::size_t i, double v) {
+  p.given[i].value = v;
+  return !solve_family(p).designs.empty();
+}
+
+// The end between a value `out` without designs and `in` with: bisection (geometric for a
+// length) until the two are within 1e-13 relative; the end with designs is returned.
+double edge(const FamilyPrescription& p, std::size_t i, double out, double in, bool length) {
+  for (int k = 0; k < 200; ++k) {
+    const double mid = length ? std::sqrt(out * in) : 0.5 * (out + in);
+    if (mid == out || mid == in || std::fabs(in - out) <= 1e-13 * std::fabs(in)) break;
+    (feasible(p, i, mid) ? in : out) = mid;
+  }
+  return in;
+}
+
+FeasibleRange feasible_range(const FamilyPrescription& p, std::size_t i) {
+  const Param param = p.given[i].param;
+  const bool angle = param_info(param).angle;
+  FeasibleRange range{param, {}};
+  const double top = param == kTHO ? kPi : kPi / 2;  // an angle's domain: (0, top)
+  double smallest = std::numeric_limits<double>::infinity();
+  double largest = 0;
+  for (const Prescribed& g : p.given) {
+    if (!param_info(g.param).angle && g.value > 0 && std::isfinite(g.value)) {
+      smallest = std::min(smallest, g.value);
+      largest = std::max(largest, g.value);
+    }
+  }
+  if (largest == 0) smallest = largest = 1;
+  const auto at = [&](int j) {
+    const double t = static_cast<double>(j) / (kFeasibleScan - 1);
+    return angle ? top * (j + 1) / (kFeasibleScan + 1) : 1e-4 * smallest * std::pow(1e8 * largest / smallest, t);
+  };
+  bool inside = false;
+  Interval cur{};
+  for (int j = 0; j < kFeasibleScan; ++j) {
+    const double v = at(j);
+    const bool f = feasible(p, i, v);
+    if (f && !inside) {
+      cur = Interval{0, angle ? top : std::numeric_limits<double>::infinity(), true, true};
+      if (j > 0) {
+        cur.lo = edge(p, i, at(j - 1), v, !angle);
+        cur.lo_bound = false;
+      }
+      inside = true;
+    } else if (!f && inside) {
+      cur.hi = edge(p, i, v, at(j - 1), !angle);
+      cur.hi_bound = false;
+      range.intervals.push_back(cur);
+      inside = false;
+    }
+  }
+  if (inside) range.intervals.push_back(cur);
+  return range;
+}
+
+}  // namespace
+
+std::vector<FeasibleRange> feasible_ranges(const FamilyPrescription& p) {
+  std::vector<FeasibleRange> out;
+  for (std::size_t i = 0; i < 4; ++i) out.push_back(feasible_range(p, i));
+  return out;
+}
+
 }  // namespace ombrelta

@@ -139,6 +139,13 @@ struct FamilySolution {
 inline constexpr int kScan1 = 160;
 inline constexpr int kScan2 = 64;
 
+/// For a prescription of a family that gives no design (parameters fixing designs, a margin
+/// where one is needed): where each prescribed value, the other three and the margin held, gives
+/// one. The scan and the refinement of each range's ends are today's solver's (explain in
+/// complete/solve_any.h: kFeasibleScan points, geometric for a length, even for an angle, each
+/// change bisected to 1e-13 relative); a range narrower than a scan step may be missed.
+std::vector<FeasibleRange> feasible_ranges(const FamilyPrescription& p);
+
 /// Every physical design of the family with the four prescribed values and the margin.
 /// Accuracy: a design made by the forward model comes back with its parameters within 1e-9
 /// relative (the tests' box), except near a double root.

@@ -501,6 +501,34 @@ TEST(Families, NoDesignSaysTheFirstFailure) {
   EXPECT_EQ(solve_family(p).why, "Te < THS fails");
 }
 
+// Where a prescription without a design would have one: the worked Cassegrain's Dm, F and To with
+// Te 80° has none, and Te's range holds the worked 8°, 12° and 16°; each end is an edge, with a
+// design at it and none just beyond. The other three, with Te 80° held, have no range at all.
+TEST(Families, FeasibleRangesOfAPrescriptionWithoutADesign) {
+  FamilyPrescription p{Family::kCompensatedCassegrain,
+                       {{{kDM, 0.854043}, {kF, 0.9}, {kTHO, 39.1522 * kDeg}, {kTHE, 80 * kDeg}}},
+                       0.0};
+  ASSERT_TRUE(solve_family(p).designs.empty());
+  const std::vector<FeasibleRange> ranges = feasible_ranges(p);
+  ASSERT_EQ(ranges.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_TRUE(ranges[i].intervals.empty()) << param_info(ranges[i].param).symbol;
+  ASSERT_EQ(ranges[3].param, kTHE);
+  ASSERT_EQ(ranges[3].intervals.size(), 1u);
+  const Interval te = ranges[3].intervals[0];
+  EXPECT_FALSE(te.lo_bound || te.hi_bound);
+  EXPECT_LT(te.lo, 8 * kDeg);
+  EXPECT_GT(te.hi, 16 * kDeg);
+  const auto designs_at = [&](double v) {
+    FamilyPrescription q = p;
+    q.given[3].value = v;
+    return solve_family(q).designs.size();
+  };
+  EXPECT_GT(designs_at(te.lo), 0u);
+  EXPECT_GT(designs_at(te.hi), 0u);
+  EXPECT_EQ(designs_at(te.lo - 1e-9), 0u);
+  EXPECT_EQ(designs_at(te.hi + 1e-9), 0u);
+}
+
 // The classical Cassegrain of the forward model is the family design of the same angles.
 TEST(Families, ClassicalCassegrainIsTodays) {
   const DoubleDesign d = forward_design(1, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg, 0.01);

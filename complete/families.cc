@@ -196,9 +196,9 @@ FamilyDesign design_of(Family family, const Shape& s, double F, double h, double
   d.DISTM = l.DISTM;
   d.XCEN = F * s.xcen;
   d.CLR = F * s.low - d.C * s.g;
-  // F2 at height 2·C·sin α = 2·C·2·t/(1 + t²); the beam's cylinder has the axis y = XCEN and the
-  // radius Dm/2, so F2 (in the plane of symmetry) stands |y − XCEN| − Dm/2 outside it.
-  d.F2_GAP = std::fabs(4 * d.C * s.t / (1 + s.t * s.t) - d.XCEN) - d.DM / 2;
+  // F2 at height 2·C·sin α; the beam's cylinder has the axis y = XCEN and the radius Dm/2, so F2
+  // (in the plane of symmetry) stands |y − XCEN| − Dm/2 outside it.
+  d.F2_GAP = std::fabs(2 * d.C * std::sin(d.ALPHA) - d.XCEN) - d.DM / 2;
   return d;
 }
 
@@ -244,6 +244,22 @@ Vec3 feed_point(const FamilyDesign& d) { return (2 * d.C) * u_of(d.ALPHA); }
 
 Vec3 feed_axis(const FamilyDesign& d) {
   return Vec3{std::cos(d.ALPHA + d.BETA), -std::sin(d.ALPHA + d.BETA), 0.0};
+}
+
+// The horn's shadow along x. Its rim, F2 + (horn/2)·(cos t·w + sin t·z) with w = z × f the
+// in-plane unit vector square to the feed axis f = (cos(α + β), −sin(α + β), 0), so
+// w = (sin(α + β), cos(α + β), 0), falls on the ellipse (y_F2 + a_y·cos t, (horn/2)·sin t),
+// a_y = (horn/2)·|cos(α + β)| ≤ horn/2. Two convex regions, the shadow E and the aperture circle K
+// of centre c and radius R, stand apart by dist(c, E) − R when that is positive, and E reaches
+// R − dist(c, E) into K otherwise: the signed gap is dist(c, E) − R either way. The squared distance
+// from c = (XCEN, 0) to the rim point t is, with δ = y_F2 − XCEN and u = cos t,
+//   (δ + a_y·u)² + (horn/2)²·(1 − u²) = δ² + (horn/2)² + 2·δ·a_y·u + (a_y² − (horn/2)²)·u²,
+// concave in u (a_y ≤ horn/2), so least at u = ±1: the rim point on the plane of symmetry nearer
+// to c, |δ| − a_y from it; c lies inside E when |δ| < a_y. So dist(c, E) = max(0, |δ| − a_y).
+double horn_gap(const FamilyDesign& d, double horn) {
+  const double delta = 2 * d.C * std::sin(d.ALPHA) - d.XCEN;
+  const double a_y = horn / 2 * std::fabs(std::cos(d.ALPHA + d.BETA));
+  return std::max(0.0, std::fabs(delta) - a_y) - d.DM / 2;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -91,6 +91,12 @@ Vec3 feed_point(const FamilyDesign& d);
 /// The feed axis at F2, a unit vector: u(α + π + β) = (cos(α + β), −sin(α + β), 0).
 Vec3 feed_axis(const FamilyDesign& d);
 
+/// The feed horn's clearance from the beam: the horn is a disk of diameter `horn` at F2 square to
+/// the feed axis, and the beam the cylinder along x over the aperture circle (centre (XCEN, 0),
+/// radius Dm/2). Positive: the gap between the horn's shadow and the beam; negative: how far the
+/// shadow reaches into it (−Dm/2 when it covers the beam's axis). F2_GAP for a horn of no size.
+double horn_gap(const FamilyDesign& d, double horn);
+
 /// The conditions of a physical design of a family, in the order a root cause is looked for.
 enum class FamilyPhysical {
   kFinite,            // every quantity is a finite number

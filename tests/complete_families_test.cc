@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "antenna/aperture.h"
 #include "antenna/conic_trace.h"
 #include "antenna/figures.h"
 #include "complete/families.h"
@@ -527,6 +528,42 @@ TEST(Families, FeasibleRangesOfAPrescriptionWithoutADesign) {
   EXPECT_GT(designs_at(te.hi), 0u);
   EXPECT_EQ(designs_at(te.lo - 1e-9), 0u);
   EXPECT_EQ(designs_at(te.hi + 1e-9), 0u);
+}
+
+// The horn's clearance. With no size it is F2's; in a classical Cassegrain it turns negative
+// exactly where the aperture integrator's shadow of the horn (antenna/aperture.h) starts to cover
+// some of the aperture; in a compensated design it is the least distance, over points of the
+// horn's disk traced along x, from the beam's axis, less the beam's radius.
+TEST(Families, HornClearance) {
+  for (const Family f : kFamilies) {
+    SCOPED_TRACE(std::string(family_name(f)));
+    for (const Source& s : box(f, 6, 77)) {
+      const FamilyDesign d = family_design(f, s.F, s.m.THO, s.m.THS, s.m.THE, s.h);
+      EXPECT_EQ(horn_gap(d, 0), d.F2_GAP);
+      const Vec3 F2 = feed_point(d);
+      const Vec3 a = feed_axis(d);
+      const Vec3 w = cross(Vec3{0, 0, 1}, a);
+      for (const double horn : {0.05 * d.DM, 0.3 * d.DM, d.DM}) {
+        const double gap = horn_gap(d, horn);
+        if (f == Family::kClassicalCassegrain) {
+          const DoubleDesign c = forward_design(d.F, d.THO, d.THS, d.THE, d.H);
+          const double covered = antenna::horn_shadow(c, horn, std::numeric_limits<double>::quiet_NaN(), 0).area_fraction;
+          EXPECT_EQ(covered > 0, gap < 0) << horn << " " << gap << " " << covered;
+        }
+        // The disk, point by point (rings and spokes), seen along x.
+        double least = std::numeric_limits<double>::infinity();
+        for (int i = 0; i <= 100; ++i) {
+          for (int j = 0; j < 360; ++j) {
+            const double rho = horn / 2 * i / 100;
+            const double t = 2 * std::numbers::pi * j / 360;
+            const Vec3 p = F2 + (rho * std::cos(t)) * w + (rho * std::sin(t)) * Vec3{0, 0, 1};
+            least = std::min(least, std::hypot(p.y - d.XCEN, p.z));
+          }
+        }
+        EXPECT_NEAR(gap, least - d.DM / 2, 5e-3 * horn);  // within a ring's step
+      }
+    }
+  }
 }
 
 // The classical Cassegrain of the forward model is the family design of the same angles.

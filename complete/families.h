@@ -18,8 +18,10 @@
 //     reflector's lower edge (h = 0: on it). In the compensated family F2 lies below the axis
 //     (geometry/family.h), never in the beam, so the subreflector is what blocks.
 //   - classical Gregorian: the subreflector lies beyond F1, below the paraboloid axis (its points
-//     are F1 − r1·u(ψ), ψ in (0, π)), and can never block; F2 lies on the feed axis at To, on the
-//     beam's side, and stands h below the lower edge's ray (h = 0: on it).
+//     are F1 − r1·u(ψ), ψ in (0, π)), and can never block; F2 lies on the subreflector axis at
+//     To, on the beam's side, and stands h below the lower edge's ray (h = 0: on it). (F2 stands
+//     on the axis of the ray bundle from F1 to the main reflector, as the classical Cassegrain's
+//     feed stands in the bundle from the subreflector: the horn's own shadow, not the closure's.)
 //   - compensated Gregorian: the subreflector and F2 (α < 0) both lie below the axis; nothing
 //     blocks, so the scale is the engineer's: the margin h, the subreflector's clearance below the
 //     beam (the lower edge's ray less the highest subreflector edge). It has no default and must
@@ -36,17 +38,18 @@
 //
 /// Coverage. The classical Cassegrain is today's complete solver (complete/solve_any.h, Rolle's
 /// theorem on a polynomial). The other families: with F eliminated linearly, each set leaves as
-/// many relative residuals as unknown angles (d = 0, 1 or 2 of THS, To, Te; Dm with F gives To
-/// from THS, or THS from To, in closed form by G1). For d = 1 the residual is sampled at
-/// kScan1 points crowded towards the ends of its domain; each sign change between two finite
+/// many relative residuals as unknown angles (d = 0, 1 or 2 of THS, To, Te; Dm with F gives THS
+/// from To in closed form by G1). For d = 1 the residual is sampled at kScan1 + 1 points crowded
+/// towards the ends of its domain, the ends included; each sign change between two finite
 /// samples is refined by bisection-safeguarded secant steps to the last bit, and each sample that
 /// is a local minimum of |r| without a sign change is searched by golden section for the two
 /// roots of a close pair. A root is missed only where two lie within one step and the residual's
-/// curvature changes sign between them, or where it lies within the first or last step of the
-/// domain's end. For d = 2 the two residuals are sampled on a kScan2 × kScan2 grid; every cell
-/// whose corners give both signs of both residuals is a candidate, solved by Newton's method
-/// from its centre; a solution is missed where a zero curve crosses a cell without changing its
-/// corners' signs (it clips a corner, or two solutions share a cell). Every root is then closed
+/// curvature changes sign between them, or where it lies within the first or last step of a
+/// domain's end that is a pole. For d = 2 the two residuals are sampled on the (kScan2 + 1)²
+/// points of the same spacing in each coordinate; every cell whose corners give both signs of
+/// both residuals is a candidate, solved by Newton's method from its centre; a solution is
+/// missed where a zero curve crosses a cell without changing its corners' signs (it clips a
+/// corner, or two solutions share a cell). Every root is then closed
 /// into a design by the forward model and kept only when the design gives back the four
 /// prescribed values within 1e-9 and is physical. Seen on 480 random designs per family
 /// (To 10° to 80°, THS 3° to 60°, Te 2° to 30°, every fifth with a margin) through every set,

@@ -63,7 +63,8 @@ Measured measure(Family f, double F, double alpha, double e, double Te, double C
   m.DS = norm(m.sr[0] - m.sr[1]);
   m.F = F;
   m.THE = Te;
-  // The paraboloid along s from F1: |λ·s| = λ·s_x... the point λ·s with λ = −λ·cos α + 2·F.
+  // The paraboloid's point λ·s on the axis beyond F2: |P| = P_x + 2·F with |P| = λ and
+  // P_x = −λ·cos α gives λ = 2·F/(1 + cos α); F2 stands 2·C along it.
   m.DISTM = 2 * F / (1 + std::cos(alpha)) - 2 * C;
   const double y_low = std::min(m.mr[0].y, m.mr[1].y);
   m.CLR = f == Family::kClassicalGregorian ? y_low - r.F2.y : y_low - std::max(m.sr[0].y, m.sr[1].y);

@@ -257,52 +257,56 @@ TEST(Families, RoundTripInEveryFamily) {
 }
 
 // Every design, counted the slow way. For F To Te Lm and To Ds Te Lm (one unknown, THS, with F
-// from Ds at h = 0, every length being F times the shape's) the residual of Lm along 20000 values
+// from Ds, which is affine in F at fixed angles and margin) the residual of Lm along 20000 values
 // of THS, its sign changes bisected and kept where the forward model's design is physical and the
 // residual small (not a pole): as many designs as the solver finds, at the same THS. The
 // compensated Cassegrain has two or three here.
 TEST(Families, EveryDesignOfAPrescriptionCountedTheSlowWay) {
-  const Family f = Family::kCompensatedCassegrain;
-  int multiple = 0;
-  for (const Source& s : box(f, 10, 41)) {
-    if (s.h != 0) continue;
-    for (const bool f_given : {true, false}) {
-      const double To = s.m.THO;
-      const auto design = [&](double THS) {
-        const FamilyDesign unit = family_design(f, 1, To, THS, s.m.THE);
-        const double F = f_given ? s.F : s.m.DS / unit.DS;
-        return family_design(f, F, To, THS, s.m.THE);
-      };
-      const auto r = [&](double THS) { return (design(THS).DISTM - s.m.DISTM) / s.F; };
-      std::vector<double> slow;
-      const int n = 20000;
-      const double top = std::min(To, std::numbers::pi - To);
-      double a = top / n;
-      double ra = r(a);
-      for (int j = 2; j < n; ++j) {
-        double b = top * j / n;
-        const double rb = r(b);
-        if (std::isfinite(ra) && std::isfinite(rb) && (ra < 0) != (rb < 0)) {
-          double lo = a;
-          double hi = b;
-          for (int k = 0; k < 60; ++k) {
-            const double mid = 0.5 * (lo + hi);
-            ((r(mid) < 0) == (ra < 0) ? lo : hi) = mid;
+  for (const Family f : {Family::kCompensatedCassegrain, Family::kClassicalGregorian, Family::kCompensatedGregorian}) {
+    SCOPED_TRACE(std::string(family_name(f)));
+    int multiple = 0;
+    for (const Source& s : box(f, 10, 41)) {
+      for (const bool f_given : {true, false}) {
+        const double To = s.m.THO;
+        const auto design = [&](double THS) {
+          const double at0 = family_design(f, 0, To, THS, s.m.THE, s.h).DS;
+          const double at1 = family_design(f, 1, To, THS, s.m.THE, s.h).DS;
+          const double F = f_given ? s.F : (s.m.DS - at0) / (at1 - at0);
+          return family_design(f, F, To, THS, s.m.THE, s.h);
+        };
+        const auto r = [&](double THS) { return (design(THS).DISTM - s.m.DISTM) / s.F; };
+        std::vector<double> slow;
+        const int n = 20000;
+        const double top = std::min(To, std::numbers::pi - To);
+        double a = top / n;
+        double ra = r(a);
+        for (int j = 2; j < n; ++j) {
+          double b = top * j / n;
+          const double rb = r(b);
+          if (std::isfinite(ra) && std::isfinite(rb) && (ra < 0) != (rb < 0)) {
+            double lo = a;
+            double hi = b;
+            for (int k = 0; k < 60; ++k) {
+              const double mid = 0.5 * (lo + hi);
+              ((r(mid) < 0) == (ra < 0) ? lo : hi) = mid;
+            }
+            if (std::fabs(r(lo)) < 1e-9 && family_failures(design(lo)).empty()) slow.push_back(lo);
           }
-          if (std::fabs(r(lo)) < 1e-9 && family_failures(design(lo)).empty()) slow.push_back(lo);
+          a = b;
+          ra = rb;
         }
-        a = b;
-        ra = rb;
+        const std::array<Param, 4> set =
+            f_given ? std::array<Param, 4>{kF, kTHO, kTHE, kDISTM} : std::array<Param, 4>{kTHO, kDS, kTHE, kDISTM};
+        const FamilySolution sol = solve_family(prescribe(f, s.m, set, s.h));
+        ASSERT_EQ(sol.designs.size(), slow.size()) << (f_given ? "F To Te Lm" : "To Ds Te Lm");
+        for (std::size_t i = 0; i < slow.size(); ++i) EXPECT_NEAR(sol.designs[i].THS, slow[i], 1e-9);
+        multiple += slow.size() > 1 ? 1 : 0;
       }
-      const std::array<Param, 4> set =
-          f_given ? std::array<Param, 4>{kF, kTHO, kTHE, kDISTM} : std::array<Param, 4>{kTHO, kDS, kTHE, kDISTM};
-      const FamilySolution sol = solve_family(prescribe(f, s.m, set, 0));
-      ASSERT_EQ(sol.designs.size(), slow.size()) << (f_given ? "F To Te Lm" : "To Ds Te Lm");
-      for (std::size_t i = 0; i < slow.size(); ++i) EXPECT_NEAR(sol.designs[i].THS, slow[i], 1e-9);
-      multiple += slow.size() > 1 ? 1 : 0;
+    }
+    if (f == Family::kCompensatedCassegrain) {
+      EXPECT_GT(multiple, 0);
     }
   }
-  EXPECT_GT(multiple, 0);
 }
 
 // The cross-polar peak over the feed's cone, traced: none in a compensated design (rounding),

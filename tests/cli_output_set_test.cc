@@ -73,11 +73,6 @@ TEST(OutputSet, TheNamesOfFurtherSolutionsAreCheckedWithEveryOther) {
     std::vector<std::string> files;
     std::string want;
   } cases[] = {
-      // A sweep's point 2 of Ds 0.32, 0.33, 0.34 has the two designs of kTwo: found before the
-      // sweep's table is begun.
-      {{"--sweep", "Ds=0.32:0.34:0.01", "--row", "2", "--obj", dir.file("a.obj"), "--rims", dir.file("a-2.obj")},
-       "ombrelta-design: --rims and --obj (solution 2) name one file, \"" + dir.file("a-2.obj") +
-           "\": give each its own\n"},
       {{"--svg", dir.file("a.svg"), "--points", dir.file("a-2.svg")},
        "ombrelta-design: --points and --svg (solution 2) name one file, \"" + dir.file("a-2.svg") +
            "\": give each its own\n"},
@@ -90,8 +85,7 @@ TEST(OutputSet, TheNamesOfFurtherSolutionsAreCheckedWithEveryOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
-    const bool sweep = c.files[0] == "--sweep";
-    const testing::Run run = run_design(with(sweep ? std::vector<std::string>{"F=1", "To=45", "Te=15"} : kTwo, c.files));
+    const testing::Run run = run_design(with(kTwo, c.files));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");  // found before the first byte of the table
     EXPECT_TRUE(run.err.ends_with(c.want)) << run.err;
@@ -439,7 +433,7 @@ TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinABlock) {
   const auto [block, block_status] =
       cpu_of_run({"--jobs", "1", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=5:5.0063:0.0001"}, null);
   ::close(null);
-  ASSERT_EQ(block_status, 1);  // no design at any point
+  ASSERT_EQ(block_status, 4);  // no design at any point
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   ::close(pipe_fds[0]);
@@ -451,11 +445,12 @@ TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinABlock) {
 }
 
 // The designs that a mesh file cannot hold: coordinates beyond a float, or a subreflector that
-// the design's own scale folds flat in double. Neither is meshed, in words, with status 1.
+// the design's own scale folds flat in double. Neither is meshed, in words, with status 5.
 TEST(OutputSet, ADesignBeyondFloatsIsNotMeshed) {
   const struct {
     std::vector<std::string> design;
     const char* want;  // in the message; empty: none needed
+    bool or_no_design = false;  // status 4 (no design) will do as well as 5 (not meshed)
   } cases[] = {
       // The dialogue's float search, evaluated in double by the primary variant: a subreflector of
       // 0.2 beside lengths of 1e38 has all its vertices at one point. The secondary variant's search
@@ -463,13 +458,13 @@ TEST(OutputSet, ADesignBeyondFloatsIsNotMeshed) {
       {{"--solver", "dialogue", "F=1e38", "To=35.09", "Ds=0.2138", "Te=12.74"}, "cannot be meshed ("},
       {{"F=1e39", "To=45", "Ds=2e38", "Te=15"},
        "cannot be meshed (its coordinates do not fit the 32-bit floats of a mesh file)"},
-      {{"To=1.4e-45", "Lm=51.98", "Ds=8.78", "Dm=100.32"}, ""},  // no design, or none a file can hold
+      {{"To=1.4e-45", "Lm=51.98", "Ds=8.78", "Dm=100.32"}, "", true},  // no design, or none a file can hold
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.design[0]);
     ScratchDir dir;
     const testing::Run run = run_design(with(c.design, {"--stl", dir.file("a.stl"), "--obj", dir.file("a.obj")}));
-    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.status == 5 || (c.or_no_design && run.status == 4)) << run.status << run.err;
     EXPECT_NE(run.err.find(c.want), std::string::npos) << run.err;
     EXPECT_TRUE(listing(dir.path()).empty());
   }

@@ -150,10 +150,23 @@ double quantity_value(const Request& r, const Design& d, std::size_t i) {
   return q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v;
 }
 
-std::string quantity_text(const Request& r, const Design& d, std::size_t i) {
+std::string table_number(const std::string& text, double v, int digits) {
+  // The significant digits of the mantissa: those between the first and the last that are not 0.
+  const std::string_view mantissa = std::string_view(text).substr(0, text.find_first_of("eE"));
+  const auto first = mantissa.find_first_of("123456789");
+  const auto last = mantissa.find_last_of("123456789");
+  if (first == std::string_view::npos) return text;  // a zero
+  const auto count = static_cast<int>(last - first + 1 -
+                                      static_cast<std::size_t>(std::count(mantissa.begin() + static_cast<std::ptrdiff_t>(first),
+                                                                          mantissa.begin() + static_cast<std::ptrdiff_t>(last), '.')));
+  return count <= digits ? text : significant(v, digits);
+}
+
+std::string quantity_text(const Request& r, const Design& d, std::size_t i, int digits) {
   const double v = quantity_value(r, d, i);
   if (!std::isfinite(v)) return {};
-  return d.complete() ? shortest(v) : float_text(static_cast<float>(v));
+  const std::string text = d.complete() ? shortest(v) : float_text(static_cast<float>(v));
+  return digits > 0 ? table_number(text, v, digits) : text;
 }
 
 namespace {

@@ -50,10 +50,6 @@ class Writer {
   virtual void end(std::int64_t designs, std::int64_t failed, std::string& out) const = 0;
 };
 
-/// The significant digits of the readable table's quantities. The JSON and the CSV write the
-/// shortest decimal that reads back to the same number.
-inline constexpr int kTableDigits = 7;
-
 /// The writer of the request's format: one of the three below.
 std::unique_ptr<Writer> make_writer(const Request& r);
 

@@ -71,7 +71,7 @@ class TextWriter : public Writer {
  public:
   explicit TextWriter(const Request& r)
       : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
-        digits_(kTableDigits), value_(value_width(digits_)) {}
+        digits_(r.digits), value_(value_width(complete_, digits_)) {}
 
   void begin(std::string& out) const override {
     out += run_title(r_) + "\n\n";
@@ -183,24 +183,28 @@ class TextWriter : public Writer {
   static constexpr std::size_t kBranch = 6;
   static constexpr std::size_t kName = 7;
 
-  // A value's column: a sign, the digits, a point and a two-digit exponent ("-1.234567e-05"); a
-  // rarer three-digit exponent runs one character into the space before the next.
-  static std::size_t value_width(int digits) { return static_cast<std::size_t>(digits) + 6; }
+  static constexpr std::size_t kValue = 14;
+  static constexpr std::size_t kExactValue = 23;   // the longest shortest decimal of a double
+  static constexpr std::size_t kBesideDigits = 7;  // "-", ".", "e-308" around a value's digits
 
-  // Every number of the table's quantities, with the table's significant digits.
-  std::string table_number(double v) const { return significant(v, digits_); }
+  // A value's column: its digits and what stands beside them, no wider than the longest
+  // shortest decimal of the record's numbers.
+  static std::size_t value_width(bool complete, int digits) {
+    return std::min<std::size_t>(complete ? kExactValue : kValue, static_cast<std::size_t>(digits) + kBesideDigits);
+  }
 
-  // Quantity i of a design as the table shows it: "-" for a complete-solver value that is not a
-  // number, the dialogue's "nan" or "inf" as they are; a clearance that is zero but for
-  // rounding, beside the design's size, as 0 (cli/shared_numbers.h), as the plots draw it.
+  // Quantity i of a design as the table shows it, in its digits (table_number): "-" for a
+  // complete-solver value that is not a number, the dialogue's "nan" or "inf" as they are; a
+  // clearance that is zero but for rounding, beside the design's size, as 0
+  // (cli/shared_numbers.h), as the plots and the picture draw it.
   std::string table_quantity(const Design& d, std::size_t i) const {
-    double v = quantity_value(r_, d, i);
-    if (!std::isfinite(v) && d.complete()) return "-";
+    const double v = quantity_value(r_, d, i);
+    if (!std::isfinite(v)) return d.complete() ? "-" : float_text(static_cast<float>(v));
     if (kQuantities[i].field == &DesignGeometry::CLR) {
       const DoubleDesign w = d.wide();
-      if (zero_but_for_rounding(v, std::max(std::fabs(w.DM), std::fabs(w.F)))) v = 0;
+      if (zero_but_for_rounding(v, std::max(std::fabs(w.DM), std::fabs(w.F)))) return "0";
     }
-    return table_number(v);
+    return quantity_text(r_, d, i, digits_);
   }
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }

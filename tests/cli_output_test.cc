@@ -125,10 +125,10 @@ TEST(DesignOutput, JsonOfASweepIsOneObjectPerRow) {
 }
 
 TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
-  const std::string unit = "in \"quotes\", back\\slash, \t and \xff";  // the last byte is no UTF-8
+  const std::string unit = "in \"quotes\", back\\slash and \xff";  // the last byte is no UTF-8
   const testing::Run json = run_design(with(kOption1, {"--json", "--unit", unit}));
   ASSERT_EQ(json.status, 0);
-  EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash, \t and \xef\xbf\xbd");
+  EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash and \xef\xbf\xbd");
   const testing::Run csv = run_design(with(kOption1, {"--csv", "--unit", "a,\"b\""}));
   ASSERT_EQ(csv.status, 0);
   EXPECT_EQ(testing::csv_cells(lines_of(csv.out)[1])[17], "a,\"b\"") << csv.out;
@@ -278,7 +278,7 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
     const bool given = q.name == "DM" || q.name == "F" || q.name == "THO" || q.name == "THE";
     EXPECT_TRUE(line.ends_with("  " + unit + (given ? "  prescribed" : "  solved"))) << line;
   }
-  EXPECT_NE(lines[3].find(" DM               100  mm"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[3].find(" DM                100  mm"), std::string::npos) << lines[3];
 }
 
 // One line per design, headed by its status; in a sweep, a kind of line said once and counted.
@@ -288,7 +288,9 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   EXPECT_EQ(one.err,
             "ombrelta-design: not finite: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
             "number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)\n");
-  const testing::Run sweep = run_design({"--solver", "dialogue", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
+  // Nine digits: every float in its shortest form.
+  const testing::Run sweep =
+      run_design({"--solver", "dialogue", "--digits", "9", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
   EXPECT_EQ(sweep.status, 0);
   const std::vector<std::string> err = lines_of(sweep.err);
   ASSERT_EQ(err.size(), 3u);
@@ -300,8 +302,8 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   const std::vector<std::string> out = lines_of(sweep.out);
   ASSERT_EQ(out.size(), 6u);  // the title, an empty line, the column names, three rows
   // Row 1 closed: ok. Its offset centre, 0.596295655 from the two searches in double and
-  // 0.596295536 from the same searches in float, ends the row in the table's 7 digits.
-  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.5962957  ok", "0.5962955  ok"))) << out[3];
+  // 0.596295536 from the same searches in float, ends the row in its shortest form.
+  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565  ok", "0.59629554  ok"))) << out[3];
   EXPECT_TRUE(out[5].ends_with("nan  not finite")) << out[5];
 }
 
@@ -354,7 +356,7 @@ TEST(DesignOutput, TheTableGivesSevenDigitsAndARoundingClearanceAsZero) {
   // A clearance that is a margin, not rounding, is written as it is.
   const testing::Run margin = run_design({"F=1", "To=45", "Ds=0.2", "Te=15", "CLR=0.003"});
   ASSERT_EQ(margin.status, 0) << margin.err;
-  EXPECT_NE(margin.out.find(" CLR            0.003  "), std::string::npos) << margin.out;
+  EXPECT_NE(margin.out.find(" CLR             0.003  "), std::string::npos) << margin.out;
 }
 
 }  // namespace

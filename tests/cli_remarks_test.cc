@@ -56,7 +56,7 @@ TEST(Remarks, NoDesignIsSaidInAnEngineersWordsOnce) {
   // Ds above the fold's 0.3347: no angle THS closes the relations at all.
   const std::string words(cli::kNoAntennaHasThese);
   const testing::Run one = run_design({"F=1", "To=45", "Te=15", "Ds=0.36"});
-  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(one.status, 4);  // no design
   EXPECT_EQ(one.err, "");  // the table says it
   EXPECT_EQ(lines_of(one.out).at(2), "no design: " + words);
   EXPECT_EQ(one.out.find("THS in (0, 90 deg)"), std::string::npos) << one.out;

@@ -38,6 +38,15 @@ std::string not_positive(std::string_view name, double v, std::string_view unit,
   return length(name, v, unit) + " is not positive: " + std::string(why);
 }
 
+// The SR edge at THO − THS stands DS/(2·sin THS) from F1, the MR point on the same ray
+// 2·F/(1 + cos(THO − THS)) (geometry/forward.cc, kSrInFront): how far beyond it the edge lies.
+std::string beyond_main_reflector(const DoubleDesign& d, std::string_view unit) {
+  const double edge = d.DS / (2 * std::sin(d.THS));
+  const double mr = 2 * d.F / (1 + std::cos(d.THO - d.THS));
+  return length("the subreflector's lower edge stands", edge - mr, unit) +
+         " beyond the main reflector, seen from F1: the subreflector must stand in front of it";
+}
+
 // Whether a condition compares a quantity that is not finite: said once by kFinite, it would only
 // repeat "nan" here.
 bool compares_non_finite(Physical c, const DoubleDesign& d) {
@@ -69,6 +78,8 @@ bool compares_non_finite(Physical c, const DoubleDesign& d) {
       return bad({d.A});
     case kLmPositive:
       return bad({d.DISTM});
+    case kSrInFront:
+      return bad({d.DS, d.F, d.THO, d.THS});
   }
   return false;
 }
@@ -122,6 +133,9 @@ std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view
         break;
       case kLmPositive:
         lines.push_back(not_positive("Lm", d.DISTM, unit, "the feed must stand in front of the main reflector"));
+        break;
+      case kSrInFront:
+        lines.push_back(beyond_main_reflector(d, unit));
         break;
     }
   }

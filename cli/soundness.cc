@@ -39,12 +39,14 @@ std::string not_positive(std::string_view name, double v, std::string_view unit,
 }
 
 // The SR edge at THO − THS stands DS/(2·sin THS) from F1, the MR point on the same ray
-// 2·F/(1 + cos(THO − THS)) (geometry/forward.cc, kSrInFront): how far beyond it the edge lies.
+// 2·F/(1 + cos(THO − THS)) (geometry/forward.cc, kSrInFront): both distances, with the digits
+// that tell them apart.
 std::string beyond_main_reflector(const DoubleDesign& d, std::string_view unit) {
   const double edge = d.DS / (2 * std::sin(d.THS));
   const double mr = 2 * d.F / (1 + std::cos(d.THO - d.THS));
-  return length("the subreflector's lower edge stands", edge - mr, unit) +
-         " beyond the main reflector, seen from F1: the subreflector must stand in front of it";
+  const std::string u = unit.empty() ? std::string() : " " + std::string(unit);
+  return "the subreflector's lower edge, " + telling(edge, mr) + u + " from F1, is not nearer to F1 than the main reflector, " +
+         telling(mr, edge) + u + " on the same ray: the subreflector must stand in front of the main reflector";
 }
 
 // Whether a condition compares a quantity that is not finite: said once by kFinite, it would only

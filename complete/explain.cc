@@ -1,11 +1,22 @@
 // The explanation of a prescription without a design: the first condition its nearest closure
-// fails, and where each prescribed value would give one with the other three held.
+// fails, and where each prescribed value would give one with the other three held. Steps of a
+// feasible range:
+//   1. the solution curve: with three values held, a free angle t fixes the designs in closed form
+//      (t is THS, or Te where the three held values fix THS themselves);
+//   2. the curve walked in t: where a physical condition turns, where the number of designs
+//      changes (a fold in t, or To crossing 90°), and where the free value has an extremum, each
+//      refined to rounding; these are the only places the range can end;
+//   3. between two consecutive such values, one solve of the prescription tells whether the
+//      whole stretch gives designs.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "complete/eliminate.h"
+#include "complete/polynomial.h"
 #include "complete/solve_any.h"
 
 namespace ombrelta {
@@ -13,68 +24,361 @@ namespace ombrelta {
 namespace {
 
 using enum Param;
+using complete_detail::bit;
 using complete_detail::Known;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kPi = std::numbers::pi;
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// T = tan(To/2) is sought on [0, 1] (To ≤ 90°) and [1, kLargestT] (To ≥ 90°, up to 180° less
+// some 1e-8 rad).
+constexpr double kLargestT = 1e8;
+
+// ---------------------------------------------------------------------------------------------
+// Step 1. The designs of the curve at t, on each side of To = 90°, ascending in To.
+//
+// Where three of Dm F To Ds are held, R1 and R2 fix x, T and F on their own (eliminate.cc): the
+// closures of any one Te are the curve's designs, each taken with THE = t.
+//
+// Otherwise t = THS, x = tan(t/2), and two of the held values fix T and F (E is the held Te's,
+// or follows from R3 where Lm is held and Te is not). With x known, every relation of
+// eliminate.cc step 1 is a polynomial in T; on side σ, S(T) = T·(1 − x²) + σ·x·(1 − T²):
+//   To held:  T itself; F as held, or from R1 with Dm; with Ds, Dm = (Ds·S + 2·h·x·(1 + T²)) /
+//             ((T − x)(1 − T·x)) from R2; with Lm (and E), q = 4·x·F·(1 + T²) is linear in R3:
+//             Dm = q/((1 − T·x)(1 + T·x)) and Ds = (q·(T − x)/(1 + T·x) − 2·h·x·(1 + T²))/S, so
+//             q·(1 − W·(T − x)/((1 + T·x)·S)) = 4·x·Lm − 2·h·x·W·(1 + T²)/S.
+//   Dm F:     R1, T² = (Dm − 4·F·x)/(x·(Dm·x + 4·F)).
+//   Dm Ds:    R2, (Dm + 2·h − σ·Ds)·x·T² + (Ds·(1 − x²) − Dm·(1 + x²))·T + (Dm + 2·h + σ·Ds)·x = 0.
+//   F Ds:     R2·(1 + T·x) with Dm from R1:
+//             Ds·S·(1 + T·x) − 4·F·x·(1 + T²)(T − x) + 2·h·x·(1 + T²)(1 + T·x) = 0.
+//   Dm Lm:    R3 with F from R1 and Ds from R2, times S:
+//             4·x·Lm·S − Dm·(1 − x²T²)·S + W·(Dm·(T − x)(1 − T·x) − 2·h·x·(1 + T²)) = 0.
+//   F Lm:     Ds = 4·x·(F·(1 + T²) − Lm)/W from R3 into the F Ds relation, times W.
+//   Ds Lm:    K = 4·x·Lm + Ds·W = 4·x·F·(1 + T²) by R3, Dm = K/(1 − x²T²) by R1, into R2·(1 + T·x):
+//             Ds·S·(1 + T·x) − K·(T − x) + 2·h·x·(1 + T²)(1 + T·x) = 0.
+// F then follows from R1 (or K), and E, where Te is not held, from R3 with Dm and Ds:
+//   E = (4·x·F·(1 + T²) − 4·x·Lm − Ds·(1 − x²)) / (2·x·Ds).
+
+struct Branches {
+  std::array<std::vector<DoubleDesign>, 2> side;  // [0]: To ≤ 90°, [1]: To ≥ 90°
+  std::size_t count(int s) const { return side[static_cast<std::size_t>(s)].size(); }
+};
+
+class Curve {
+ public:
+  explicit Curve(const Known& held) : k_(held) {
+    const unsigned core = bit(kDM) | bit(kF) | bit(kTHO) | bit(kDS);
+    by_te_ = std::popcount(k_.mask & core) == 3;
+    if (!by_te_) return;
+    // The closures of the three with any Te: THS, To and F do not depend on it.
+    Known four = k_;
+    four.mask |= bit(kTHE);
+    four.v[static_cast<std::size_t>(kTHE)] = kPi / 4;
+    std::vector<DoubleDesign> others;
+    complete_detail::candidates(four, closures_, &others);
+    closures_.insert(closures_.end(), others.begin(), others.end());
+  }
+
+  bool by_te() const { return by_te_; }
+
+  Branches at(double t) const {
+    Branches b;
+    if (by_te_) {
+      for (const DoubleDesign& c : closures_) {
+        b.side[c.THO <= kPi / 2 ? 0 : 1].push_back(forward_design(c.F, c.THO, c.THS, t, k_.h));
+      }
+    } else {
+      for (int s = 0; s < 2; ++s) on_side(t, s, b.side[static_cast<std::size_t>(s)]);
+    }
+    for (auto& side : b.side) {
+      std::sort(side.begin(), side.end(), [](const DoubleDesign& a, const DoubleDesign& c) { return a.THO < c.THO; });
+    }
+    return b;
+  }
+
+ private:
+  void on_side(double ths, int side_index, std::vector<DoubleDesign>& out) const {
+    const double x = std::tan(ths / 2);
+    const double x2 = x * x;
+    const double s = side_index == 0 ? 1 : -1;
+    const double lo = side_index == 0 ? 0 : 1;
+    const double hi = side_index == 0 ? 1 : kLargestT;
+    const double h = k_.h;
+    const bool te = k_.has(kTHE);
+    const double E = te ? 1 / std::tan(k_[kTHE]) : 0;
+    const double W = 1 - x2 + 2 * x * E;
+    const double Dm = k_[kDM];
+    const double F_held = k_[kF];
+    const double Ds = k_[kDS];
+    const double Lm = k_[kDISTM];
+    const auto S_of = [&](double T) { return T * (1 - x2) + s * x * (1 - T * T); };
+    const auto f_from_r1 = [&](double dm, double T) { return dm * (1 - x2 * T * T) / (4 * x * (1 + T * T)); };
+    const auto emit = [&](double T, double F) {
+      if (!(T >= lo && T <= hi)) return;
+      double e = E;
+      if (!te) {
+        const double T2 = T * T;
+        const double dm = k_.has(kDM) ? Dm : 4 * F * x * (1 + T2) / (1 - x2 * T2);
+        const double ds = k_.has(kDS) ? Ds : (dm * (T - x) * (1 - T * x) - 2 * h * x * (1 + T2)) / S_of(T);
+        e = (4 * x * F * (1 + T2) - 4 * x * Lm - ds * (1 - x2)) / (2 * x * ds);
+      }
+      out.push_back(forward_design(F, 2 * std::atan(T), ths, std::atan2(1.0, e), h));
+    };
+    const Poly S = quadratic(s * x, 1 - x2, -s * x);
+    const Poly one_plus_xT = linear(1, x);
+    const Poly one_minus_xT = linear(1, -x);
+    const Poly T_minus_x = linear(-x, 1);
+    const Poly one_plus_T2 = quadratic(1, 0, 1);
+    const Poly one_minus_x2T2 = quadratic(1, 0, -x2);
+    const auto each_root = [&](const Poly& p, const auto& f_of_T) {
+      const RootList r = roots_in(p, lo, hi);
+      for (int i = 0; i < r.n; ++i) {
+        const double T = r.x[static_cast<std::size_t>(i)];
+        emit(T, f_of_T(T));
+      }
+    };
+    if (k_.has(kTHO)) {
+      const double T = std::tan(k_[kTHO] / 2);
+      const double T2 = T * T;
+      double F = F_held;
+      if (k_.has(kF)) {
+      } else if (k_.has(kDM)) {
+        F = f_from_r1(Dm, T);
+      } else if (k_.has(kDS)) {
+        F = f_from_r1((Ds * S_of(T) + 2 * h * x * (1 + T2)) / ((T - x) * (1 - T * x)), T);
+      } else {
+        const double S_T = S_of(T);
+        const double q = (4 * x * Lm - 2 * h * x * W * (1 + T2) / S_T) / (1 - W * (T - x) / ((1 + T * x) * S_T));
+        F = q / (4 * x * (1 + T2));
+      }
+      emit(T, F);
+      return;
+    }
+    if (k_.has(kDM) && k_.has(kF)) {
+      const double u = (Dm - 4 * F_held * x) / (x * (Dm * x + 4 * F_held));
+      if (u > 0) emit(std::sqrt(u), F_held);
+      return;
+    }
+    const auto from_dm = [&](double T) { return f_from_r1(Dm, T); };
+    const auto held_f = [&](double) { return F_held; };
+    if (k_.has(kDM) && k_.has(kDS)) {
+      each_root(quadratic((Dm + 2 * h + s * Ds) * x, Ds * (1 - x2) - Dm * (1 + x2), (Dm + 2 * h - s * Ds) * x), from_dm);
+    } else if (k_.has(kF) && k_.has(kDS)) {
+      each_root(Ds * (S * one_plus_xT) - (4 * F_held * x) * (one_plus_T2 * T_minus_x) +
+                    (2 * h * x) * (one_plus_T2 * one_plus_xT),
+                held_f);
+    } else if (k_.has(kDM)) {  // Dm Lm, Te held
+      each_root((4 * x * Lm) * S - Dm * (one_minus_x2T2 * S) +
+                    W * (Dm * (T_minus_x * one_minus_xT) - (2 * h * x) * one_plus_T2),
+                from_dm);
+    } else if (k_.has(kF)) {  // F Lm, Te held
+      each_root((4 * x) * ((F_held * one_plus_T2 - constant(Lm)) * (S * one_plus_xT)) -
+                    W * ((4 * F_held * x) * (one_plus_T2 * T_minus_x) - (2 * h * x) * (one_plus_T2 * one_plus_xT)),
+                held_f);
+    } else {  // Ds Lm, Te held
+      const double K = 4 * x * Lm + Ds * W;
+      each_root(Ds * (S * one_plus_xT) - K * T_minus_x + (2 * h * x) * (one_plus_T2 * one_plus_xT),
+                [&](double T) { return K / (4 * x * (1 + T * T)); });
+    }
+  }
+
+  Known k_;
+  bool by_te_ = false;
+  std::vector<DoubleDesign> closures_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Step 2. The curve walked in t over (0°, 90°): kCurveSteps even steps, with steps of 1e-3° to
+// 0.1° added at each end. Between two neighbouring samples a design of one side keeps its place
+// in To order while the number of designs on that side stays the same.
+
+inline constexpr int kCurveSteps = 180;
+
+std::vector<double> curve_samples() {
+  std::vector<double> t;
+  const double right = kPi / 2;
+  for (const double near : {1e-5, 1e-4, 1e-3}) t.push_back(near * right);
+  for (int j = 1; j < kCurveSteps; ++j) t.push_back(right * j / kCurveSteps);
+  for (const double near : {1e-3, 1e-4, 1e-5}) t.push_back(right * (1 - near));
+  return t;
+}
+
+class Walk {
+ public:
+  Walk(const Curve& curve, Param free) : curve_(curve), free_(free) {}
+
+  // Every value the free parameter's range can end at.
+  std::vector<double> ends() {
+    const std::vector<double> t = curve_samples();
+    std::vector<Branches> at;
+    at.reserve(t.size());
+    for (const double v : t) at.push_back(curve_.at(v));
+    for (int s = 0; s < 2; ++s) {
+      for (std::size_t j = 0; j + 1 < t.size(); ++j) step(s, t[j], at[j], t[j + 1], at[j + 1]);
+      for (std::size_t j = 1; j + 1 < t.size(); ++j) extremum(s, t, at, j);
+      // The ends of the walk stand for the curve's limits at 0° and 90°.
+      for (const std::size_t j : {std::size_t{0}, t.size() - 1}) add_physical(at[j].side[static_cast<std::size_t>(s)]);
+    }
+    return values_;
+  }
+
+ private:
+  double value(const DoubleDesign& d) const { return param_value(d, free_); }
+
+  void add_physical(const std::vector<DoubleDesign>& designs) {
+    for (const DoubleDesign& d : designs) {
+      if (physical(d)) values_.push_back(value(d));
+    }
+  }
+
+  // From t0 to t1 on side s: a change of count (bisected to where it happens), or a design that
+  // turns physical or stops being so (bisected to the turn).
+  void step(int s, double t0, const Branches& b0, double t1, const Branches& b1) {
+    const auto side = static_cast<std::size_t>(s);
+    if (b0.count(s) != b1.count(s)) {
+      Branches lo = b0;
+      Branches hi = b1;
+      for (int k = 0; k < 80 && t1 - t0 > 4 * kEps * t1; ++k) {
+        const double mid = 0.5 * (t0 + t1);
+        Branches m = curve_.at(mid);
+        if (m.count(s) == b0.count(s)) {
+          t0 = mid;
+          lo = std::move(m);
+        } else {
+          t1 = mid;
+          hi = std::move(m);
+        }
+      }
+      add_physical(lo.side[side]);
+      add_physical(hi.side[side]);
+      return;
+    }
+    for (std::size_t i = 0; i < b0.count(s); ++i) {
+      const bool p0 = physical(b0.side[side][i]);
+      if (p0 == physical(b1.side[side][i])) continue;
+      double a = t0;
+      double b = t1;
+      DoubleDesign inside = p0 ? b0.side[side][i] : b1.side[side][i];
+      for (int k = 0; k < 80 && b - a > 4 * kEps * b; ++k) {
+        const double mid = 0.5 * (a + b);
+        const Branches m = curve_.at(mid);
+        if (m.count(s) != b0.count(s)) break;  // a fold inside the turn: what was found stands
+        const bool pm = physical(m.side[side][i]);
+        if (pm) inside = m.side[side][i];
+        ((pm == p0) ? a : b) = mid;
+      }
+      values_.push_back(value(inside));
+    }
+  }
+
+  // A physical design whose free value is larger (or smaller) than at both neighbours: golden
+  // section on [t[j−1], t[j+1]] to the extremum.
+  void extremum(int s, const std::vector<double>& t, const std::vector<Branches>& at, std::size_t j) {
+    const auto side = static_cast<std::size_t>(s);
+    const std::size_t n = at[j].count(s);
+    if (at[j - 1].count(s) != n || at[j + 1].count(s) != n) return;
+    for (std::size_t i = 0; i < n; ++i) {
+      const DoubleDesign& mid = at[j].side[side][i];
+      if (!physical(mid)) continue;
+      const double v0 = value(at[j - 1].side[side][i]);
+      const double v1 = value(mid);
+      const double v2 = value(at[j + 1].side[side][i]);
+      const bool top = v1 > v0 && v1 >= v2;
+      const bool bottom = v1 < v0 && v1 <= v2;
+      if (!top && !bottom) continue;
+      double a = t[j - 1];
+      double b = t[j + 1];
+      double best = v1;
+      const auto at_t = [&](double tt) {
+        const Branches m = curve_.at(tt);
+        if (m.count(s) != n || !physical(m.side[side][i])) return std::numeric_limits<double>::quiet_NaN();
+        const double v = value(m.side[side][i]);
+        return top ? v : -v;
+      };
+      constexpr double kGolden = 0.6180339887498949;
+      double c = b - kGolden * (b - a);
+      double d = a + kGolden * (b - a);
+      double fc = at_t(c);
+      double fd = at_t(d);
+      for (int k = 0; k < 100 && b - a > 4 * kEps * b; ++k) {
+        if (!(fc <= fd) && !std::isnan(fc)) {  // fc > fd, or fd not a number
+          b = d;
+          d = c;
+          fd = fc;
+          c = b - kGolden * (b - a);
+          fc = at_t(c);
+        } else {
+          a = c;
+          c = d;
+          fc = fd;
+          d = a + kGolden * (b - a);
+          fd = at_t(d);
+        }
+        for (const double f : {fc, fd}) {
+          if (!std::isnan(f)) best = top ? std::max(best, f) : std::min(best, -f);
+        }
+      }
+      values_.push_back(best);
+    }
+  }
+
+  const Curve& curve_;
+  Param free_;
+  std::vector<double> values_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Step 3. The range from its possible ends: each stretch between two of them (and the domain's
+// bounds) gives designs throughout or nowhere, so one solve at its middle tells which.
 
 bool feasible(Prescription p, std::size_t i, double v) {
   p.given[i].value = v;
   return !solve_any(p).empty();
 }
 
-// The end between a value `out` without designs and `in` with: bisection (geometric for a
-// length) until the two are within 1e-13 relative; the end with designs is returned.
-double edge(const Prescription& p, std::size_t i, double out, double in, bool length) {
-  for (int k = 0; k < 200; ++k) {
-    const double mid = length ? std::sqrt(out * in) : 0.5 * (out + in);
-    if (mid == out || mid == in || std::fabs(in - out) <= 1e-13 * std::fabs(in)) break;
-    (feasible(p, i, mid) ? in : out) = mid;
-  }
-  return in;
-}
-
 FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
   const Param param = p.given[i].param;
   const bool angle = param_info(param).angle;
+  const double top = !angle ? kInf : param == kTHO ? kPi : kPi / 2;
+  Known held = complete_detail::known_of(p);
+  held.mask &= ~bit(param);
   FeasibleRange range{param, {}};
-  double top = 0;  // an angle's domain: (0, top)
-  double smallest = kInf;  // a length's scan: from 1e-4 times the smallest prescribed length
-  double largest = 0;      // (this one included, when it is one) to 1e4 times the largest
-  if (angle) {
-    top = param == kTHO ? kPi : kPi / 2;
-  } else {
-    for (const Prescribed& g : p.given) {
-      if (!param_info(g.param).angle && g.value > 0 && g.value < kInf) {
-        smallest = std::min(smallest, g.value);
-        largest = std::max(largest, g.value);
-      }
+  if (complete_detail::own_failure(held)) return range;
+  const Curve curve(held);
+  std::vector<double> ends = Walk(curve, param).ends();
+  // An end within rounding of a domain bound is that bound: the curve reaches Ds = 0 where THS
+  // reaches To (h = 0), and the turn found there has a Ds of the size of rounding.
+  double scale = 1;
+  if (!angle) {
+    scale = 0;
+    for (const ParamInfo& info : kParams) {
+      if (held.has(info.param) && !info.angle) scale = std::max(scale, held[info.param]);
     }
-    if (largest == 0) smallest = largest = 1;
+    if (!(scale > 0)) scale = 1;
   }
-  std::array<double, kFeasibleScan> grid{};
-  for (int j = 0; j < kFeasibleScan; ++j) {
-    const double t = static_cast<double>(j) / (kFeasibleScan - 1);  // 0 to 1
-    grid[static_cast<std::size_t>(j)] =
-        angle ? top * (j + 1) / (kFeasibleScan + 1)
-              : 1e-4 * smallest * std::pow(1e8 * largest / smallest, t);
-  }
-  const double low_bound = 0;
-  const double high_bound = angle ? top : std::numeric_limits<double>::infinity();
+  const double near_bound = 1e-12 * (angle ? top : scale);
+  std::erase_if(ends, [&](double v) { return !(v > near_bound && v < top - near_bound); });
+  std::sort(ends.begin(), ends.end());
+  ends.erase(std::unique(ends.begin(), ends.end(),
+                         [](double a, double b) { return b - a <= 1e-12 * std::fabs(b); }),
+             ends.end());
+  if (ends.empty()) return range;
+  // The stretches: (0, e1), (e1, e2), …, (en, top).
+  const auto middle = [&](std::size_t k) {
+    if (k == 0) return ends[0] / 2;
+    if (k == ends.size()) return angle ? 0.5 * (ends[k - 1] + top) : 2 * ends[k - 1];
+    return angle ? 0.5 * (ends[k - 1] + ends[k]) : std::sqrt(ends[k - 1]) * std::sqrt(ends[k]);
+  };
   bool inside = false;
   Interval cur{};
-  for (int j = 0; j < kFeasibleScan; ++j) {
-    const double v = grid[static_cast<std::size_t>(j)];
-    const bool f = feasible(p, i, v);
+  for (std::size_t k = 0; k <= ends.size(); ++k) {
+    const bool f = feasible(p, i, middle(k));
     if (f && !inside) {
-      cur = Interval{low_bound, high_bound, true, true};
-      if (j > 0) {
-        cur.lo = edge(p, i, grid[static_cast<std::size_t>(j - 1)], v, !angle);
-        cur.lo_bound = false;
-      }
+      cur = Interval{k == 0 ? 0 : ends[k - 1], top, k == 0, true};
       inside = true;
     } else if (!f && inside) {
-      cur.hi = edge(p, i, v, grid[static_cast<std::size_t>(j - 1)], !angle);
+      cur.hi = ends[k - 1];
       cur.hi_bound = false;
       range.intervals.push_back(cur);
       inside = false;

@@ -43,10 +43,25 @@ std::string not_positive(std::string_view name, double v, std::string_view unit,
 // that tell them apart.
 std::string beyond_main_reflector(const DoubleDesign& d, std::string_view unit) {
   const double edge = d.DS / (2 * std::sin(d.THS));
-  const double mr = 2 * d.F / (1 + std::cos(d.THO - d.THS));
-  const std::string u = unit.empty() ? std::string() : " " + std::string(unit);
-  return "the subreflector's lower edge, " + telling(edge, mr) + u + " from F1, is not nearer to F1 than the main reflector, " +
-         telling(mr, edge) + u + " on the same ray: the subreflector must stand in front of the main reflector";
+  const double cos_half = std::cos((d.THO - d.THS) / 2);
+  const double mr = d.F / (cos_half * cos_half);  // 2·F/(1 + cos ψ), without its cancellation
+  const auto with_unit = [&](std::string s) {
+    if (!unit.empty()) (s += ' ') += unit;
+    return s;
+  };
+  const std::string rule = ": the subreflector must stand in front of the main reflector";
+  if (significant(edge, 12) == significant(mr, 12)) {
+    return "the subreflector's lower edge lies on the main reflector, " + with_unit(number(mr)) + " from F1" + rule;
+  }
+  std::string s = "the subreflector's lower edge, ";
+  s += telling(edge, mr);
+  if (!unit.empty()) (s += ' ') += unit;
+  s += " from F1, is not nearer to F1 than the main reflector, ";
+  s += telling(mr, edge);
+  if (!unit.empty()) (s += ' ') += unit;
+  s += " on the same ray";
+  s += rule;
+  return s;
 }
 
 // Whether a condition compares a quantity that is not finite: said once by kFinite, it would only

@@ -189,18 +189,18 @@ class Curve {
 };
 
 // ---------------------------------------------------------------------------------------------
-// Step 2. The curve walked in t over (0°, 90°): kCurveSteps even steps, with steps of 1e-3° to
-// 0.1° added at each end. Between two neighbouring samples a design of one side keeps its place
-// in To order while the number of designs on that side stays the same.
+// Step 2. The curve walked in t over (0°, 90°): kCurveSteps even steps, with samples 1e-12 to
+// 1e-3 of 90° from each end added. Between two neighbouring samples a design of one side keeps
+// its place in To order while the number of designs on that side stays the same.
 
 inline constexpr int kCurveSteps = 180;
 
 std::vector<double> curve_samples() {
   std::vector<double> t;
   const double right = kPi / 2;
-  for (const double near : {1e-5, 1e-4, 1e-3}) t.push_back(near * right);
+  for (int k = 12; k >= 3; --k) t.push_back(std::pow(10.0, -k) * right);
   for (int j = 1; j < kCurveSteps; ++j) t.push_back(right * j / kCurveSteps);
-  for (const double near : {1e-3, 1e-4, 1e-5}) t.push_back(right * (1 - near));
+  for (int k = 3; k <= 12; ++k) t.push_back((1 - std::pow(10.0, -k)) * right);
   return t;
 }
 
@@ -214,6 +214,7 @@ class Walk {
     std::vector<Branches> at;
     at.reserve(t.size());
     for (const double v : t) at.push_back(curve_.at(v));
+    }
     for (int s = 0; s < 2; ++s) {
       for (std::size_t j = 0; j + 1 < t.size(); ++j) step(s, t[j], at[j], t[j + 1], at[j + 1]);
       for (std::size_t j = 1; j + 1 < t.size(); ++j) extremum(s, t, at, j);
@@ -232,26 +233,32 @@ class Walk {
     }
   }
 
-  // From t0 to t1 on side s: a change of count (bisected to where it happens), or a design that
-  // turns physical or stops being so (bisected to the turn).
-  void step(int s, double t0, const Branches& b0, double t1, const Branches& b1) {
+  // From t0 to t1 on side s: a change of count (bisected to where it happens, the designs on each
+  // side of it kept, and each part walked on its own), or a design that turns physical or stops
+  // being so (bisected to the turn).
+  void step(int s, double t0, const Branches& b0, double t1, const Branches& b1, int depth = 0) {
     const auto side = static_cast<std::size_t>(s);
     if (b0.count(s) != b1.count(s)) {
+      if (depth > 3) return;
+      double lo_t = t0;
+      double hi_t = t1;
       Branches lo = b0;
       Branches hi = b1;
-      for (int k = 0; k < 80 && t1 - t0 > 4 * kEps * t1; ++k) {
-        const double mid = 0.5 * (t0 + t1);
+      for (int k = 0; k < 80 && hi_t - lo_t > 4 * kEps * hi_t; ++k) {
+        const double mid = 0.5 * (lo_t + hi_t);
         Branches m = curve_.at(mid);
         if (m.count(s) == b0.count(s)) {
-          t0 = mid;
+          lo_t = mid;
           lo = std::move(m);
         } else {
-          t1 = mid;
+          hi_t = mid;
           hi = std::move(m);
         }
       }
       add_physical(lo.side[side]);
       add_physical(hi.side[side]);
+      if (lo_t > t0) step(s, t0, b0, lo_t, lo, depth + 1);
+      if (hi_t < t1) step(s, hi_t, hi, t1, b1, depth + 1);
       return;
     }
     for (std::size_t i = 0; i < b0.count(s); ++i) {

@@ -183,7 +183,9 @@ std::vector<Physical> physical_failures(const DoubleDesign& d) {
   // exactly when that edge is. An edge on the main reflector is not in front of it: with h = 0
   // and THO > 90° the generalised G2 puts the lower edge there exactly, and rounding must not
   // call that side of it a design, so the edge must stand kSrGap of that distance in front.
-  check(d.DS * (1 + std::cos(d.THO - d.THS)) < (1 - kSrGap) * 4 * d.F * std::sin(d.THS), kSrInFront);
+  // 1 + cos ψ is written 2·cos²(ψ/2), which does not cancel where ψ nears 180°.
+  const double cos_half_lower = std::cos((d.THO - d.THS) / 2);
+  check(d.DS * (2 * cos_half_lower * cos_half_lower) < (1 - kSrGap) * 4 * d.F * std::sin(d.THS), kSrInFront);
   return failed;
 }
 

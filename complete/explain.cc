@@ -214,7 +214,6 @@ class Walk {
     std::vector<Branches> at;
     at.reserve(t.size());
     for (const double v : t) at.push_back(curve_.at(v));
-    }
     for (int s = 0; s < 2; ++s) {
       for (std::size_t j = 0; j + 1 < t.size(); ++j) step(s, t[j], at[j], t[j + 1], at[j + 1]);
       for (std::size_t j = 1; j + 1 < t.size(); ++j) extremum(s, t, at, j);

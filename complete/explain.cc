@@ -6,14 +6,15 @@
 //   2. the curve walked in t: where a physical condition turns, where the number of designs
 //      changes (a fold in t, or To crossing 90°), and where the free value has an extremum, each
 //      refined to rounding; these are the only places the range can end;
-//   3. between two consecutive such values, one solve of the prescription tells whether the
-//      whole stretch gives designs.
+//   3. between two consecutive such values, a physical design of the curve met on the walk, or
+//      else one solve of the prescription, tells whether the whole stretch gives designs.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 #include "complete/eliminate.h"
 #include "complete/polynomial.h"
@@ -81,6 +82,22 @@ class Curve {
   }
 
   bool by_te() const { return by_te_; }
+
+  // Values of t where a condition of the domain turns whatever the curve: THS = To and
+  // THS = 180° − To where To is held, THS = Te where Te is, and Te = THS of each closure.
+  std::vector<double> turns() const {
+    std::vector<double> t;
+    if (by_te_) {
+      for (const DoubleDesign& c : closures_) t.push_back(c.THS);
+      return t;
+    }
+    if (k_.has(kTHO)) {
+      t.push_back(k_[kTHO]);
+      t.push_back(kPi - k_[kTHO]);
+    }
+    if (k_.has(kTHE)) t.push_back(k_[kTHE]);
+    return t;
+  }
 
   Branches at(double t) const {
     Branches b;
@@ -193,14 +210,29 @@ class Curve {
 // 1e-3 of 90° from each end added. Between two neighbouring samples a design of one side keeps
 // its place in To order while the number of designs on that side stays the same.
 
-inline constexpr int kCurveSteps = 180;
+inline constexpr std::size_t kEndSamples = 10;
 
-std::vector<double> curve_samples() {
+// A physical stretch of the curve can be narrower than a step where it begins at a turn known
+// beforehand (THS just below a held To): samples 1e-12 to 1e-1 of the turn's value either side
+// of it find it.
+std::vector<double> curve_samples(const std::vector<double>& turns) {
   std::vector<double> t;
   const double right = kPi / 2;
-  for (int k = 12; k >= 3; --k) t.push_back(std::pow(10.0, -k) * right);
+  for (int k = 12; k >= 3; --k) t.push_back(std::pow(10.0, -k) * right);  // kEndSamples
   for (int j = 1; j < kCurveSteps; ++j) t.push_back(right * j / kCurveSteps);
   for (int k = 3; k <= 12; ++k) t.push_back((1 - std::pow(10.0, -k)) * right);
+  const double first = t.front();
+  const double last = t.back();
+  for (const double turn : turns) {
+    for (int k = 1; k <= 12; ++k) {
+      for (const double side : {-1.0, 1.0}) {
+        const double v = turn * (1 + side * std::pow(10.0, -k));
+        if (v > first && v < last) t.push_back(v);
+      }
+    }
+  }
+  std::sort(t.begin(), t.end());
+  t.erase(std::unique(t.begin(), t.end()), t.end());
   return t;
 }
 
@@ -208,18 +240,36 @@ class Walk {
  public:
   Walk(const Curve& curve, Param free) : curve_(curve), free_(free) {}
 
+  // Values the walk met physical designs at, ascending (after ends()).
+  const std::vector<double>& witnesses() const { return witnesses_; }
+
   // Every value the free parameter's range can end at.
   std::vector<double> ends() {
-    const std::vector<double> t = curve_samples();
+    const std::vector<double> t = curve_samples(curve_.turns());
     std::vector<Branches> at;
     at.reserve(t.size());
     for (const double v : t) at.push_back(curve_.at(v));
+    for (const Branches& b : at) {
+      for (const auto& side : b.side) {
+        for (const DoubleDesign& d : side) {
+          if (physical(d)) witnesses_.push_back(value(d));
+        }
+      }
+    }
     for (int s = 0; s < 2; ++s) {
       for (std::size_t j = 0; j + 1 < t.size(); ++j) step(s, t[j], at[j], t[j + 1], at[j + 1]);
       for (std::size_t j = 1; j + 1 < t.size(); ++j) extremum(s, t, at, j);
-      // The ends of the walk stand for the curve's limits at 0° and 90°.
-      for (const std::size_t j : {std::size_t{0}, t.size() - 1}) add_physical(at[j].side[static_cast<std::size_t>(s)]);
+      // The curve's limits at 0° and 90°, where it has one.
+      std::vector<const Branches*> from_zero;
+      std::vector<const Branches*> to_right;
+      for (std::size_t k = 0; k < kEndSamples; ++k) {
+        from_zero.push_back(&at[kEndSamples - 1 - k]);
+        to_right.push_back(&at[t.size() - kEndSamples + k]);
+      }
+      limit(s, from_zero);
+      limit(s, to_right);
     }
+    std::sort(witnesses_.begin(), witnesses_.end());
     return values_;
   }
 
@@ -229,6 +279,36 @@ class Walk {
   void add_physical(const std::vector<DoubleDesign>& designs) {
     for (const DoubleDesign& d : designs) {
       if (physical(d)) values_.push_back(value(d));
+    }
+  }
+
+  // The value's limit at an end of t from the samples 1e-3 to 1e-12 of 90° from it (`seq`,
+  // farthest first). Where the differences d of successive values shrink in one sense
+  // (r = d_k/d_(k−1) in (0, 0.9)), the value converges like a power of the distance to the end, and
+  // the limit is v_k + d_k·r/(1 − r) (Richardson's extrapolation of a geometric tail), taken from
+  // the nearest samples before rounding makes the differences stray; where they grow from the
+  // start, the value runs off towards 0 or infinity and the curve has no end there.
+  void limit(int s, const std::vector<const Branches*>& seq) {
+    const auto side = static_cast<std::size_t>(s);
+    const std::size_t n = seq.front()->count(s);
+    for (const Branches* b : seq) {
+      if (b->count(s) != n) return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!physical(seq.back()->side[side][i])) continue;
+      std::optional<double> best;
+      for (std::size_t k = 2; k < seq.size(); ++k) {
+        const double v = value(seq[k]->side[side][i]);
+        const double d = v - value(seq[k - 1]->side[side][i]);
+        const double r = d / (value(seq[k - 1]->side[side][i]) - value(seq[k - 2]->side[side][i]));
+        if (d == 0) {
+          best = v;
+          break;
+        }
+        if (!(r > 0 && r < 0.9)) break;
+        best = v + d * r / (1 - r);
+      }
+      if (best) values_.push_back(*best);
     }
   }
 
@@ -332,6 +412,7 @@ class Walk {
   const Curve& curve_;
   Param free_;
   std::vector<double> values_;
+  std::vector<double> witnesses_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -352,7 +433,9 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
   FeasibleRange range{param, {}};
   if (complete_detail::own_failure(held)) return range;
   const Curve curve(held);
-  std::vector<double> ends = Walk(curve, param).ends();
+  Walk walk(curve, param);
+  std::vector<double> ends = walk.ends();
+  const std::vector<double>& witnesses = walk.witnesses();
   // An end within rounding of a domain bound is that bound: the curve reaches Ds = 0 where THS
   // reaches To (h = 0), and the turn found there has a Ds of the size of rounding.
   double scale = 1;
@@ -376,10 +459,24 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
     if (k == ends.size()) return angle ? 0.5 * (ends[k - 1] + top) : 2 * ends[k - 1];
     return angle ? 0.5 * (ends[k - 1] + ends[k]) : std::sqrt(ends[k - 1]) * std::sqrt(ends[k]);
   };
+  // A stretch holding a physical design of the curve gives designs: that one is a design of the
+  // four values (the solve is asked only about the others, and would miss the first where the
+  // design lies beyond its accuracy, Dm/Ds above 1e8).
+  // A witness counts a little inside the stretch: next to the curve's end at a corner of the
+  // domain (THS and To near 90°) the last samples carry the rounding of a nearly double root.
+  const auto holds_witness = [&](std::size_t k) {
+    const double lo = k == 0 ? 0 : ends[k - 1];
+    const double hi = k == ends.size() ? top : ends[k];
+    const double margin = 1e-3 * (angle ? hi - lo : 1);
+    const double from = angle ? lo + margin : lo * (1 + margin);
+    const double to = angle ? hi - margin : hi * (1 - margin);
+    const auto at = std::upper_bound(witnesses.begin(), witnesses.end(), from);
+    return at != witnesses.end() && *at < to;
+  };
   bool inside = false;
   Interval cur{};
   for (std::size_t k = 0; k <= ends.size(); ++k) {
-    const bool f = feasible(p, i, middle(k));
+    const bool f = holds_witness(k) || feasible(p, i, middle(k));
     if (f && !inside) {
       cur = Interval{k == 0 ? 0 : ends[k - 1], top, k == 0, true};
       inside = true;

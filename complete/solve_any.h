@@ -121,6 +121,7 @@ struct NoDesign {
 /// do not show, can be missed. At the corner THS → 90°, To → 90° an end is the curve's
 /// extrapolated limit, good to about 1e-7 relative, where the solver itself finds no design within
 /// about 1e-6 of it.
+inline constexpr int kCurveSteps = 180;
 NoDesign explain(const Prescription& p);
 
 }  // namespace ombrelta

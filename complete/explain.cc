@@ -447,7 +447,10 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
     if (!(scale > 0)) scale = 1;
   }
   const double near_bound = 1e-12 * (angle ? top : scale);
-  std::erase_if(ends, [&](double v) { return !(v > near_bound && v < top - near_bound); });
+  // A length within a factor 4 of the largest double stands for infinity (the curve overflows
+  // on its way there), and the last stretch's middle, twice its start, must stay finite.
+  const double below_top = angle ? top - near_bound : std::numeric_limits<double>::max() / 4;
+  std::erase_if(ends, [&](double v) { return !(v > near_bound && v < below_top); });
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end(),
                          [](double a, double b) { return b - a <= 1e-12 * std::fabs(b); }),
@@ -521,6 +524,11 @@ NoDesign explain(const Prescription& p) {
   }
   out.why = out.first_failure ? std::string(physical_rule(*out.first_failure)) + " fails"
                               : std::string("no THS in (0, 90 deg) closes the relations");
+  // A Te of 90° or more fails Te < THS whatever the other values: THS < To and To + THS < 180°
+  // hold THS below 90° in every design.
+  if (k.has(kTHE) && !(k[kTHE] < kPi / 2) && out.first_failure == Physical::kTeBelowThs && !out.nearest) {
+    out.why = "Te < 90 deg fails: THS lies below 90 deg in every design, and Te below THS";
+  }
   for (std::size_t i = 0; i < 4; ++i) out.feasible.push_back(feasible_range(p, i));
   return out;
 }

@@ -5,6 +5,9 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "complete/solve_any.h"
+#include "geometry/options.h"
+#include "geometry/raytrace.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
@@ -161,6 +164,41 @@ std::vector<std::string> unsound_reasons(const DoubleDesign& d, std::string_view
 
 std::vector<std::string> unsound_reasons(const DesignGeometry& g, std::string_view unit, bool finite_line) {
   return unsound_reasons(to_double(g), unit, finite_line);
+}
+
+std::string search_shortfall(const DesignGeometry& g, int option, std::string_view unit) {
+  const DoubleDesign wide = to_double(g);
+  Prescription p;
+  const std::array<Param, 4>& set = option_spec(option).prescribed;
+  for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], param_value(wide, set[i])};
+  const std::vector<DoubleDesign> exact = solve_any(p);
+  if (exact.empty() || !std::isfinite(wide.THS)) return {};
+  const DoubleDesign* nearest = &exact.front();
+  for (const DoubleDesign& e : exact) {
+    if (std::fabs(e.THS - wide.THS) < std::fabs(nearest->THS - wide.THS)) nearest = &e;
+  }
+  std::string off;
+  const auto add = [&](std::string_view name, double got, double want, std::string_view after) {
+    if (!off.empty()) off += ", ";
+    (((off += name) += ' ') += telling(got, want)) += after;
+    off += " where they give ";
+    (off += telling(want, got)) += after;
+  };
+  for (const auto& [name, param] : {std::pair{"THS", Param::kTHO}, {"To", Param::kTHO}, {"Te", Param::kTHE}}) {
+    const bool ths = std::string_view(name) == "THS";
+    if (!ths && std::find(set.begin(), set.end(), param) != set.end()) continue;
+    const double got = ths ? wide.THS : param_value(wide, param);
+    const double want = ths ? nearest->THS : param_value(*nearest, param);
+    if (std::fabs(got - want) > kTraceSearched) add(name, got / kDegree, want / kDegree, "°");
+  }
+  if (std::fabs(wide.CLR - nearest->CLR) > kTraceSearched * std::fabs(nearest->F)) {
+    if (!off.empty()) off += ", ";
+    (off += "CLR ") += number(wide.CLR);
+    if (!unit.empty()) (off += ' ') += unit;
+    off += " where they give 0";
+  }
+  if (off.empty()) return {};
+  return "the float search stopped short of the design its relations close: " + off;
 }
 
 }  // namespace ombrelta::cli

@@ -1,5 +1,7 @@
 #include "cli/study.h"
 
+#include "cli/soundness.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -143,6 +145,10 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
   if (r.solver == Solver::kDialogue) {
     Design d = solve_row(r, point);
     d.point = point;
+    // A search that stopped short of the design its relations close is no design to build.
+    if (const std::string shortfall = search_shortfall(d.g, r.option, r.unit); !shortfall.empty()) {
+      d.warnings.other += (d.warnings.other.empty() ? "" : "; ") + shortfall;
+    }
     std::vector<Design> one;
     one.push_back(std::move(d));
     return one;

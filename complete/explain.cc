@@ -496,7 +496,7 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
 
 }  // namespace
 
-NoDesign explain(const Prescription& p) {
+NoDesign explain(const Prescription& p, bool ranges) {
   NoDesign out;
   const std::array<Param, 4> params{p.given[0].param, p.given[1].param, p.given[2].param, p.given[3].param};
   if (!fixes_design(params)) {
@@ -529,6 +529,7 @@ NoDesign explain(const Prescription& p) {
   if (k.has(kTHE) && !(k[kTHE] < kPi / 2) && out.first_failure == Physical::kTeBelowThs && !out.nearest) {
     out.why = "Te < 90 deg fails: THS lies below 90 deg in every design, and Te below THS";
   }
+  if (!ranges) return out;
   for (std::size_t i = 0; i < 4; ++i) out.feasible.push_back(feasible_range(p, i));
   return out;
 }

@@ -121,7 +121,11 @@ struct NoDesign {
 /// do not show, can be missed. At the corner THS → 90°, To → 90° an end is the curve's
 /// extrapolated limit, good to about 1e-7 relative, where the solver itself finds no design within
 /// about 1e-6 of it.
+///
+/// Cost: the ranges take some hundred times a design's solve (bench/complete_bench.cc, the
+/// no-design row); without them (`ranges` false, `feasible` left empty) the explanation costs
+/// about one solve.
 inline constexpr int kCurveSteps = 180;
-NoDesign explain(const Prescription& p);
+NoDesign explain(const Prescription& p, bool ranges = true);
 
 }  // namespace ombrelta

@@ -313,20 +313,36 @@ class Walk {
   }
 
   // From t0 to t1 on side s: a change of count (bisected to where it happens, the designs on each
-  // side of it kept, and each part walked on its own), or a design that turns physical or stops
-  // being so (bisected to the turn).
-  void step(int s, double t0, const Branches& b0, double t1, const Branches& b1, int depth = 0) {
-    const auto side = static_cast<std::size_t>(s);
-    if (b0.count(s) != b1.count(s)) {
-      if (depth > 3) return;
-      double lo_t = t0;
-      double hi_t = t1;
-      Branches lo = b0;
-      Branches hi = b1;
+  // side of it kept, and each part walked on its own, to a depth of four changes), or a design
+  // that turns physical or stops being so (bisected to the turn).
+  struct Segment {
+    double t0;
+    Branches b0;
+    double t1;
+    Branches b1;
+    int depth;
+  };
+
+  void step(int s, double t0, const Branches& b0, double t1, const Branches& b1) {
+    std::vector<Segment> todo;
+    todo.push_back(Segment{t0, b0, t1, b1, 0});
+    while (!todo.empty()) {
+      Segment g = std::move(todo.back());
+      todo.pop_back();
+      if (g.b0.count(s) == g.b1.count(s)) {
+        turns(s, g.t0, g.b0, g.t1, g.b1);
+        continue;
+      }
+      if (g.depth > 3) continue;
+      const auto side = static_cast<std::size_t>(s);
+      double lo_t = g.t0;
+      double hi_t = g.t1;
+      Branches lo = g.b0;
+      Branches hi = g.b1;
       for (int k = 0; k < 80 && hi_t - lo_t > 4 * kEps * hi_t; ++k) {
         const double mid = 0.5 * (lo_t + hi_t);
         Branches m = curve_.at(mid);
-        if (m.count(s) == b0.count(s)) {
+        if (m.count(s) == g.b0.count(s)) {
           lo_t = mid;
           lo = std::move(m);
         } else {
@@ -336,10 +352,15 @@ class Walk {
       }
       add_physical(lo.side[side]);
       add_physical(hi.side[side]);
-      if (lo_t > t0) step(s, t0, b0, lo_t, lo, depth + 1);
-      if (hi_t < t1) step(s, hi_t, hi, t1, b1, depth + 1);
-      return;
+      if (lo_t > g.t0) todo.push_back(Segment{g.t0, g.b0, lo_t, lo, g.depth + 1});
+      if (hi_t < g.t1) todo.push_back(Segment{hi_t, hi, g.t1, g.b1, g.depth + 1});
     }
+  }
+
+  // From t0 to t1 on side s, with as many designs at both: each design that turns physical or
+  // stops being so, bisected to the turn.
+  void turns(int s, double t0, const Branches& b0, double t1, const Branches& b1) {
+    const auto side = static_cast<std::size_t>(s);
     for (std::size_t i = 0; i < b0.count(s); ++i) {
       const bool p0 = physical(b0.side[side][i]);
       if (p0 == physical(b1.side[side][i])) continue;

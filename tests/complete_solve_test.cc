@@ -265,6 +265,23 @@ TEST(SolveAny, SmallOffsetAngles) {
   }
 }
 
+// The limit where Dm/Ds grows (complete/eliminate.h): with To prescribed, R2 fixes x through
+// T − x, about Ds/Dm·(T + x), so the design comes back to some 1e-16·Dm/Ds, and is still found up to
+// Dm/Ds 1e6 (THS 1e-6 rad below To).
+TEST(SolveAny, AccuracyAsDmOverDsGrows) {
+  for (const double gap : {1e-2, 1e-4, 1e-6}) {
+    SCOPED_TRACE(gap);
+    const DoubleDesign d = forward_design(1, 45 * kDeg, 45 * kDeg - gap, 20 * kDeg);
+    ASSERT_TRUE(physical(d));
+    const double ratio = d.DM / d.DS;
+    EXPECT_GT(ratio, 0.5 / gap);
+    for (const auto& set : fixing_sets()) {
+      if (std::find(set.begin(), set.end(), kTHO) == set.end()) continue;
+      EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), 1e-14 * ratio + 1e-12) << describe(d, set);
+    }
+  }
+}
+
 // Lm near 0: the feed stands just in front of the main reflector.
 TEST(SolveAny, FeedNearTheMainReflector) {
   // Dm F To Te fix C, so Lm follows; raising Te lowers C (cot Te falls) and Lm rises, so some Te

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -88,7 +89,7 @@ class Curve {
   std::vector<double> turns() const {
     std::vector<double> t;
     if (by_te_) {
-      for (const DoubleDesign& c : closures_) t.push_back(c.THS);
+      std::ranges::transform(closures_, std::back_inserter(t), &DoubleDesign::THS);
       return t;
     }
     if (k_.has(kTHO)) {
@@ -248,7 +249,7 @@ class Walk {
     const std::vector<double> t = curve_samples(curve_.turns());
     std::vector<Branches> at;
     at.reserve(t.size());
-    for (const double v : t) at.push_back(curve_.at(v));
+    std::ranges::transform(t, std::back_inserter(at), [&](double v) { return curve_.at(v); });
     for (const Branches& b : at) {
       for (const auto& side : b.side) {
         for (const DoubleDesign& d : side) {
@@ -291,9 +292,7 @@ class Walk {
   void limit(int s, const std::vector<const Branches*>& seq) {
     const auto side = static_cast<std::size_t>(s);
     const std::size_t n = seq.front()->count(s);
-    for (const Branches* b : seq) {
-      if (b->count(s) != n) return;
-    }
+    if (std::ranges::any_of(seq, [&](const Branches* b) { return b->count(s) != n; })) return;
     for (std::size_t i = 0; i < n; ++i) {
       if (!physical(seq.back()->side[side][i])) continue;
       std::optional<double> best;

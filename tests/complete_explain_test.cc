@@ -8,6 +8,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "complete/solve_any.h"
 
@@ -159,6 +160,29 @@ TEST(Explain, TheRootCauseIsNamedFirst) {
     EXPECT_EQ(why.first_failure, c.first);
     EXPECT_EQ(why.why, c.why);
   }
+}
+
+// The corner THS → 90°, To → 90°: there the range ends at the curve's limit, extrapolated, which
+// holds to about 1e-6 (complete/solve_any.h): F 0.7026, Te 27.07°, Lm 0.427 have designs for Ds
+// up to some 0.99966, the last of them at THS 89.9998°.
+TEST(Explain, AnEndAtTheCornerOfTheDomain) {
+  const Prescription p{
+      {{{kF, 0.70259455795623471}, {kDS, 4.4588514434538773}, {kTHE, 27.065592713576553 * kDeg}, {kDISTM, 0.42698470928577381}}},
+      0};
+  const NoDesign why = explain(p);
+  ASSERT_EQ(why.feasible[1].intervals.size(), 1u);
+  const double hi = why.feasible[1].intervals[0].hi;
+  EXPECT_NEAR(hi, 0.99966, 2e-5);
+  EXPECT_TRUE(has_design(p, 1, hi * (1 - 1e-6)));
+  EXPECT_FALSE(has_design(p, 1, hi * (1 + 1e-6)));
+  const std::vector<DoubleDesign> last = [&] {
+    Prescription q = p;
+    q.given[1].value = hi * (1 - 1e-5);
+    return solve_any(q);
+  }();
+  ASSERT_FALSE(last.empty());
+  EXPECT_GT(last[0].THS / kDeg, 89.99);
+  EXPECT_GT(last[0].THO / kDeg, 89.99);
 }
 
 }  // namespace

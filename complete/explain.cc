@@ -5,14 +5,15 @@
 //      (t is THS, or Te where the three held values fix THS themselves);
 //   2. the curve walked in t: where a physical condition turns, where the number of designs
 //      changes (a fold in t, or To crossing 90°), and where the free value has an extremum, each
-//      refined to rounding; these are the only places the range can end;
+//      refined to rounding, and the curve's limits at the ends of t; these are the only places
+//      the range can end;
 //   3. between two consecutive such values, a physical design of the curve met on the walk, or
 //      else one solve of the prescription, tells whether the whole stretch gives designs.
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 #include <optional>
@@ -81,8 +82,6 @@ class Curve {
     complete_detail::candidates(four, closures_, &others);
     closures_.insert(closures_.end(), others.begin(), others.end());
   }
-
-  bool by_te() const { return by_te_; }
 
   // Values of t where a condition of the domain turns whatever the curve: THS = To and
   // THS = 180° − To where To is held, THS = Te where Te is, and Te = THS of each closure.

@@ -329,6 +329,7 @@ class Walk {
       todo.pop_back();
       if (g.b0.count(s) == g.b1.count(s)) {
         turns(s, g.t0, g.b0, g.t1, g.b1);
+        if (g.depth > 0) extremum_inside(s, g.t0, g.b0, g.t1, g.b1);
         continue;
       }
       if (g.depth > 3) continue;
@@ -391,41 +392,64 @@ class Walk {
       const double v2 = value(at[j + 1].side[side][i]);
       const bool top = v1 > v0 && v1 >= v2;
       const bool bottom = v1 < v0 && v1 <= v2;
-      if (!top && !bottom) continue;
-      double a = t[j - 1];
-      double b = t[j + 1];
-      double best = v1;
-      const auto at_t = [&](double tt) {
-        const Branches m = curve_.at(tt);
-        if (m.count(s) != n || !physical(m.side[side][i])) return std::numeric_limits<double>::quiet_NaN();
-        const double v = value(m.side[side][i]);
-        return top ? v : -v;
-      };
-      constexpr double kGolden = 0.6180339887498949;
-      double c = b - kGolden * (b - a);
-      double d = a + kGolden * (b - a);
-      double fc = at_t(c);
-      double fd = at_t(d);
-      for (int k = 0; k < 100 && b - a > 4 * kEps * b; ++k) {
-        if (!(fc <= fd) && !std::isnan(fc)) {  // fc > fd, or fd not a number
-          b = d;
-          d = c;
-          fd = fc;
-          c = b - kGolden * (b - a);
-          fc = at_t(c);
-        } else {
-          a = c;
-          c = d;
-          fc = fd;
-          d = a + kGolden * (b - a);
-          fd = at_t(d);
-        }
-        for (const double f : {fc, fd}) {
-          if (!std::isnan(f)) best = top ? std::max(best, f) : std::min(best, -f);
-        }
-      }
-      values_.push_back(best);
+      if (top || bottom) values_.push_back(golden(s, i, n, t[j - 1], t[j + 1], v1, top));
     }
+  }
+
+  // Between the samples next to a change of count and the change itself, which the test of three
+  // neighbours above does not reach: where the value at the middle of [t0, t1] lies above (or
+  // below) both ends', golden section to the extremum.
+  void extremum_inside(int s, double t0, const Branches& b0, double t1, const Branches& b1) {
+    const auto side = static_cast<std::size_t>(s);
+    const std::size_t n = b0.count(s);
+    const double mid_t = 0.5 * (t0 + t1);
+    const Branches m = curve_.at(mid_t);
+    if (m.count(s) != n) return;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!physical(m.side[side][i])) continue;
+      const double v0 = value(b0.side[side][i]);
+      const double v1 = value(m.side[side][i]);
+      const double v2 = value(b1.side[side][i]);
+      const bool top = v1 > v0 && v1 > v2;
+      const bool bottom = v1 < v0 && v1 < v2;
+      if (top || bottom) values_.push_back(golden(s, i, n, t0, t1, v1, top));
+    }
+  }
+
+  // The largest (top) or smallest value of design i of side s on [a, b] among physical designs,
+  // while the side keeps n designs, starting from `best`.
+  double golden(int s, std::size_t i, std::size_t n, double a, double b, double best, bool top) {
+    const auto side = static_cast<std::size_t>(s);
+    const auto at_t = [&](double tt) {
+      const Branches m = curve_.at(tt);
+      if (m.count(s) != n || !physical(m.side[side][i])) return std::numeric_limits<double>::quiet_NaN();
+      const double v = value(m.side[side][i]);
+      return top ? v : -v;
+    };
+    constexpr double kGolden = 0.6180339887498949;
+    double c = b - kGolden * (b - a);
+    double d = a + kGolden * (b - a);
+    double fc = at_t(c);
+    double fd = at_t(d);
+    for (int k = 0; k < 100 && b - a > 4 * kEps * b; ++k) {
+      if (!(fc <= fd) && !std::isnan(fc)) {  // fc > fd, or fd not a number
+        b = d;
+        d = c;
+        fd = fc;
+        c = b - kGolden * (b - a);
+        fc = at_t(c);
+      } else {
+        a = c;
+        c = d;
+        fc = fd;
+        d = a + kGolden * (b - a);
+        fd = at_t(d);
+      }
+      for (const double f : {fc, fd}) {
+        if (!std::isnan(f)) best = top ? std::max(best, f) : std::min(best, -f);
+      }
+    }
+    return best;
   }
 
   const Curve& curve_;

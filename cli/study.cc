@@ -1,12 +1,11 @@
 #include "cli/study.h"
 
-#include "cli/soundness.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
 
+#include "cli/soundness.h"
 #include "geometry/degrees.h"
 #include "geometry/options.h"
 #include "geometry/rtflsp.h"

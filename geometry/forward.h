@@ -9,8 +9,8 @@
 // by the main reflector's lower edge (the upper edge for To ≤ 90°, the lower one above) stands h
 // clear of that beam (h = 0, To ≤ 90°: on that beam, the dialogue's designs; the dialogue measures
 // at the upper edge whatever To, so its designs with To > 90° put the lower edge beyond the main
-// reflector, which the domain below refuses). Only the subreflector's size changes with h (generalised G2, forward.cc); its shape,
-// fixed by THS and THE through G3, does not.
+// reflector, which the domain below refuses). Only the subreflector's size changes with h
+// (generalised G2, forward.cc); its shape, fixed by THS and THE through G3, does not.
 //
 // Worked example: F 1, THO 45°, THS 35.2368°, THE 15°, h 0 gives DM 1.5144, DS 0.2000,
 // ECC 2.4162, C 0.2574, A 0.1065, DISTM 0.6568, THV 5.55°, CLR 0, XCEN 0.9280 (the dialogue's

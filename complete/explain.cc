@@ -480,7 +480,8 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
   std::vector<double> ends = walk.ends();
   const std::vector<double>& witnesses = walk.witnesses();
   // An end within rounding of a domain bound is that bound: the curve reaches Ds = 0 where THS
-  // reaches To (h = 0), and the turn found there has a Ds of the size of rounding.
+  // reaches To (h = 0), and the turn found there has a Ds of the size of rounding (lengths are
+  // compared with the largest held one).
   double scale = 1;
   if (!angle) {
     scale = 0;
@@ -490,9 +491,12 @@ FeasibleRange feasible_range(const Prescription& p, std::size_t i) {
     if (!(scale > 0)) scale = 1;
   }
   const double near_bound = 1e-12 * (angle ? top : scale);
-  // A length within a factor 4 of the largest double stands for infinity (the curve overflows
-  // on its way there), and the last stretch's middle, twice its start, must stay finite.
-  const double below_top = angle ? top - near_bound : std::numeric_limits<double>::max() / 4;
+  // Likewise a length 1e12 times the held ones stands for infinity: the curve runs off there as
+  // THS nears 0° or 90°, its last samples' values are no ends, and no solve can tell (the
+  // solver's limit, Dm/Ds near 1e8, lies far below).
+  // A length within a factor 4 of the largest double is one too (the curve overflows on its way
+  // there), and the last stretch's middle, twice its start, stays finite.
+  const double below_top = angle ? top - near_bound : std::min(1e12 * scale, std::numeric_limits<double>::max() / 4);
   std::erase_if(ends, [&](double v) { return !(v > near_bound && v < below_top); });
   std::sort(ends.begin(), ends.end());
   ends.erase(std::unique(ends.begin(), ends.end(),

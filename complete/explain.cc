@@ -99,6 +99,18 @@ class Curve {
     return t;
   }
 
+  // Whether a design of the curve gives the held values back to 1e-9 (Lm compared with the
+  // paraboloid's distance along the SR axis, as eliminate.cc does): near the corner THS, To → 90°
+  // a nearly double root of T can leave one that does not.
+  bool holds(const DoubleDesign& d) const {
+    return std::ranges::all_of(kParams, [&](const ParamInfo& info) {
+      if (!k_.has(info.param)) return true;
+      const double want = k_[info.param];
+      const double size = info.param == kDISTM ? std::fabs(want) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(want);
+      return std::fabs(param_value(d, info.param) - want) <= 1e-9 * size;
+    });
+  }
+
   Branches at(double t) const {
     Branches b;
     if (by_te_) {
@@ -252,7 +264,7 @@ class Walk {
     for (const Branches& b : at) {
       for (const auto& side : b.side) {
         for (const DoubleDesign& d : side) {
-          if (physical(d)) witnesses_.push_back(value(d));
+          if (physical(d) && curve_.holds(d)) witnesses_.push_back(value(d));
         }
       }
     }

@@ -166,6 +166,20 @@ TEST(Explain, TheRootCauseIsNamedFirst) {
 // holds to about 1e-6 (complete/solve_any.h): F 0.7026, Te 27.07°, Lm 0.427 have designs for Ds
 // up to some 0.99966, the last of them at THS 89.9998°.
 TEST(Explain, AnEndAtTheCornerOfTheDomain) {
+  // Lm of F 3.181, Ds 1.505, Te 6.947° reaches up to the corner, some 0.18586, and no further:
+  // the last samples of the curve there, a nearly double root off by rounding, are no designs.
+  {
+    const Prescription p{{{{kF, 3.1810694010118947}, {kDS, 1.5050533924799649}, {kTHE, 6.9467529179186016 * kDeg},
+                           {kDISTM, 0.60045188260915916}}},
+                         0};
+    const NoDesign why = explain(p);
+    ASSERT_EQ(why.feasible[3].intervals.size(), 1u);
+    const Interval& lm = why.feasible[3].intervals[0];
+    EXPECT_TRUE(lm.lo_bound);
+    EXPECT_NEAR(lm.hi, 0.18586, 1e-5);
+    EXPECT_TRUE(has_design(p, 3, 0.18));
+    EXPECT_FALSE(has_design(p, 3, 0.3));
+  }
   const Prescription p{
       {{{kF, 0.70259455795623471}, {kDS, 4.4588514434538773}, {kTHE, 27.065592713576553 * kDeg}, {kDISTM, 0.42698470928577381}}},
       0};

@@ -77,7 +77,9 @@ std::vector<DoubleDesign> solve_any(const Prescription& p);
 /// A range of one prescribed value. An end that is a domain bound (0 or infinity for a length, 0
 /// or 180° for To, 0 or 90° for Te) is open and not a design's edge; any other end is refined to
 /// about 1e-12 relative, with designs just inside and none just outside, except at the corner
-/// THS → 90°, To → 90° (see explain).
+/// THS → 90°, To → 90° (see explain) and at a fold, where two designs merge: there solve_any
+/// still finds the merged design up to about the square root of rounding beyond the end (1e-8 to
+/// 1e-6 relative), as it fixes a double root only that well.
 struct Interval {
   double lo;
   double hi;

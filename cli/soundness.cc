@@ -167,33 +167,39 @@ std::vector<std::string> unsound_reasons(const DesignGeometry& g, std::string_vi
 }
 
 std::string search_shortfall(const DesignGeometry& g, int option, std::string_view unit) {
-  const DoubleDesign wide = to_double(g);
+  // The exact design of the record's own four prescribed values (the floats, widened), and of
+  // several the one whose THS the search was after.
+  const DoubleDesign record = to_double(g);
   Prescription p;
   const std::array<Param, 4>& set = option_spec(option).prescribed;
-  for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], param_value(wide, set[i])};
+  for (std::size_t i = 0; i < 4; ++i) p.given[i] = {set[i], param_value(record, set[i])};
   const std::vector<DoubleDesign> exact = solve_any(p);
-  if (exact.empty() || !std::isfinite(wide.THS)) return {};
-  const DoubleDesign* nearest = &exact.front();
-  for (const DoubleDesign& e : exact) {
-    if (std::fabs(e.THS - wide.THS) < std::fabs(nearest->THS - wide.THS)) nearest = &e;
-  }
-  std::string off;
-  const auto add = [&](std::string_view name, double got, double want, std::string_view after) {
-    if (!off.empty()) off += ", ";
-    (((off += name) += ' ') += telling(got, want)) += after;
-    off += " where they give ";
-    (off += telling(want, got)) += after;
+  if (exact.empty() || !std::isfinite(record.THS)) return {};
+  const auto off_ths = [&](const DoubleDesign& d) { return std::fabs(d.THS - record.THS); };
+  const DoubleDesign& nearest =
+      *std::ranges::min_element(exact, [&](const DoubleDesign& a, const DoubleDesign& b) { return off_ths(a) < off_ths(b); });
+  // The solved angles: THS always, To and Te where the option does not prescribe them.
+  struct Angle {
+    const char* name;
+    double DoubleDesign::*field;
+    bool solved;
   };
-  for (const auto& [name, param] : {std::pair{"THS", Param::kTHO}, {"To", Param::kTHO}, {"Te", Param::kTHE}}) {
-    const bool ths = std::string_view(name) == "THS";
-    if (!ths && std::find(set.begin(), set.end(), param) != set.end()) continue;
-    const double got = ths ? wide.THS : param_value(wide, param);
-    const double want = ths ? nearest->THS : param_value(*nearest, param);
-    if (std::fabs(got - want) > kTraceSearched) add(name, got / kDegree, want / kDegree, "°");
-  }
-  if (std::fabs(wide.CLR - nearest->CLR) > kTraceSearched * std::fabs(nearest->F)) {
+  const auto solved = [&](Param q) { return std::find(set.begin(), set.end(), q) == set.end(); };
+  const Angle angles[] = {{"THS", &DoubleDesign::THS, true},
+                          {"To", &DoubleDesign::THO, solved(Param::kTHO)},
+                          {"Te", &DoubleDesign::THE, solved(Param::kTHE)}};
+  std::string off;
+  for (const Angle& a : angles) {
+    const double got = record.*a.field;
+    const double want = nearest.*a.field;
+    if (!a.solved || !(std::fabs(got - want) > kTraceSearched)) continue;
     if (!off.empty()) off += ", ";
-    (off += "CLR ") += number(wide.CLR);
+    (((off += a.name) += ' ') += telling(got / kDegree, want / kDegree)) += "° where they give ";
+    (off += telling(want / kDegree, got / kDegree)) += "°";
+  }
+  if (std::fabs(record.CLR - nearest.CLR) > kTraceSearched * std::fabs(nearest.F)) {
+    if (!off.empty()) off += ", ";
+    (off += "CLR ") += number(record.CLR);
     if (!unit.empty()) (off += ' ') += unit;
     off += " where they give 0";
   }

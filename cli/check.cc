@@ -106,12 +106,12 @@ std::string_view test_symbol(Test t) {
 }
 
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report, double margin,
-                  const antenna::Performance* figures) {
-  check_design(g, trace_design(g), option, unit, report, margin, figures);
+                  const antenna::Performance* figures, double blockage_tolerance) {
+  check_design(g, trace_design(g), option, unit, report, margin, figures, blockage_tolerance);
 }
 
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin, const antenna::Performance* figures) {
+                  CheckReport& report, double margin, const antenna::Performance* figures, double blockage_tolerance) {
   const std::string length_unit(unit);
   const auto length = [&](double v, int digits = 4) {
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
@@ -267,8 +267,10 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
   const antenna::Performance& p = figures != nullptr ? *figures : own;
   if (p.horn_blocked_fraction) {
     const double blocked = *p.horn_blocked_fraction;
-    result(CheckId::kFeedPoint, "feed_point", "the feed horn's shadow leaves the main reflector's aperture clear",
-           blocked, Test::kAtMost, 0, "of the aperture", [&] {
+    result(CheckId::kFeedPoint, "feed_point",
+           blockage_tolerance == 0 ? "the feed horn's shadow leaves the main reflector's aperture clear"
+                                   : "the feed horn's shadow covers no more of the aperture than the blockage tolerance",
+           blocked, Test::kAtMost, blockage_tolerance, "of the aperture", [&] {
              std::string s = "the feed horn's shadow covers " + num(100.0 * blocked, 3) + "% of the aperture";
              if (p.blockage_efficiency && std::isfinite(*p.blockage_efficiency)) {
                s += ", a blockage efficiency of " + num(*p.blockage_efficiency, 4);

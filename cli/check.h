@@ -110,13 +110,15 @@ std::string trace_fault_text(TraceFault fault);
 /// distance from the beam's surface (cli/performance.h, feed_point_check) and, F2 inside the
 /// beam, passes with a warning: in this family F2 lies in the beam for nearly every design with
 /// CLR = 0, and only a horn of a size makes it block. With a horn (figures->horn_blocked_fraction)
-/// it measures the fraction of the aperture the horn's shadow covers, which must be 0.
+/// it measures the fraction of the aperture the horn's shadow covers, which must not exceed
+/// `blockage_tolerance` (a fraction; --blockage-tolerance, 1% by default on the command line).
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report,
-                  double margin = 0, const antenna::Performance* figures = nullptr);
+                  double margin = 0, const antenna::Performance* figures = nullptr, double blockage_tolerance = 0);
 
 /// The same with the design's trace (trace_design of the same design) already made.
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin = 0, const antenna::Performance* figures = nullptr);
+                  CheckReport& report, double margin = 0, const antenna::Performance* figures = nullptr,
+                  double blockage_tolerance = 0);
 
 /// The report for a reader, one line each, without line ends: for a failed design the root cause
 /// first ("The design is not sound: …"), then the checks made, PASS, WARN (passed, with a

@@ -158,7 +158,7 @@ TEST(DesignComplete, EachSolutionHasAPictureOfItsOwn) {
 TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   const std::vector<std::string> none = {"Dm=1", "F=3", "Ds=0.9", "Te=10"};
   const testing::Run table = run_design(none);
-  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.status, 4);  // no design
   const std::vector<std::string> out = lines_of(table.out);
   ASSERT_GE(out.size(), 4u);
   // The reason carries the nearest closure's THS, which G1 holds below the THS of an offset
@@ -176,7 +176,7 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(out[3], "no design: Dm must lie above 3.19875 (F=3, Ds=0.9, Te=10 held)");
 
   const testing::Run json = run_design(with(none, {"--json"}));
-  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.status, 4);
   const nlohmann::json o = json_objects(json.out).at(0);
   EXPECT_EQ(o["solutions"], 0);
   EXPECT_EQ(o["status"], "no design");
@@ -186,7 +186,7 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(o["feasible"]["F"], nlohmann::json::array());
   const double lo = o["feasible"]["DM"][0][0];
   // Just inside the interval a design, just outside none.
-  for (const auto& [factor, status] : {std::pair{1 + 1e-6, 0}, {1 - 1e-6, 1}}) {
+  for (const auto& [factor, status] : {std::pair{1 + 1e-6, 0}, {1 - 1e-6, 4}}) {
     const testing::Run at = run_design({"--csv", "Dm=" + shortest(lo * factor), "F=3", "Ds=0.9", "Te=10"});
     EXPECT_EQ(at.status, status) << factor;
   }
@@ -290,7 +290,7 @@ TEST(DesignComplete, FeasibleAnglesInDegreesAndTheMarginHeld) {
   const std::vector<std::string> none = {"Dm=9.3344567754076913", "To=15.477875787527344", "Te=31.583412629712736",
                                          "Lm=0.15089394098784564", "CLR=-0.0030012723986333617"};
   const testing::Run json = run_design(with(none, {"--json"}));
-  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.status, cli::kStatusNoDesign);
   const nlohmann::json te = json_objects(json.out).at(0)["feasible"]["THE"];
   ASSERT_EQ(te.size(), 1u);
   EXPECT_NEAR(te[0][0].get<double>(), 0.005245, 5e-7);
@@ -332,7 +332,7 @@ TEST(DesignComplete, ToAbove90DegreesIsCheckedAtTheNearerEdge) {
   EXPECT_EQ(o["check"]["pass"], true);
   const testing::Run beyond = run_design({"--json", "Dm=4.4827703167084749", "F=0.40806354960344465",
                                           "Ds=0.98875057367573105", "Lm=0.39089663274720621"});
-  EXPECT_EQ(beyond.status, 1);
+  EXPECT_EQ(beyond.status, cli::kStatusNoDesign);
   EXPECT_EQ(json_objects(beyond.out).at(0)["status"], "no design");
 }
 

@@ -540,7 +540,9 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_EQ(w["test"], ">=");
   EXPECT_TRUE(w["message"].get<std::string>().starts_with("the feed point F2 lies 0.1932 inside")) << w["message"];
 
-  const testing::Run horn = testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05"}));
+  // With no blockage tolerance (the default is 1%), the horn's 0.077% fails the check.
+  const testing::Run horn =
+      testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05", "--blockage-tolerance", "0"}));
   EXPECT_EQ(horn.status, 1);  // the check fails
   const nlohmann::json h = feed_point(testing::json_objects(horn.out)[0]);
   EXPECT_EQ(h["pass"], false);
@@ -548,7 +550,8 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_NEAR(h["value"].get<double>(), 0.05 * 0.05 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
   EXPECT_EQ(h["test"], "<=");
   EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 0.077")) << h["message"];
-  const testing::Run text = testing::run_design(with(kWorked, {"--check", "--horn", "0.05"}));
+  const testing::Run text =
+      testing::run_design(with(kWorked, {"--check", "--horn", "0.05", "--blockage-tolerance", "0"}));
   EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow leaves the main reflector's aperture clear: "),
             std::string::npos)
       << text.out;

@@ -336,5 +336,21 @@ TEST(DesignComplete, ToAbove90DegreesIsCheckedAtTheNearerEdge) {
   EXPECT_EQ(json_objects(beyond.out).at(0)["status"], "no design");
 }
 
+// A sweep's rows without a design give their reason alone, at about a solve's cost; the feasible
+// ranges, some hundred solves, come with the point run on its own.
+TEST(DesignComplete, ASweepsRowWithoutADesignGivesItsReasonAlone) {
+  const testing::Run sweep = run_design({"--json", "Dm=1", "F=3", "Ds=0.9", "--sweep", "Te=10:11:1"});
+  EXPECT_EQ(sweep.status, cli::kStatusNoDesign);
+  const std::vector<nlohmann::json> rows = json_objects(sweep.out);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const nlohmann::json& o : rows) {
+    EXPECT_EQ(o["status"], "no design");
+    EXPECT_TRUE(o["feasible"].empty()) << o["feasible"].dump();
+    EXPECT_FALSE(o["why"].get<std::string>().empty());
+  }
+  const testing::Run one = run_design({"--json", "Dm=1", "F=3", "Ds=0.9", "Te=10"});
+  EXPECT_EQ(json_objects(one.out).at(0)["feasible"].size(), 4u);
+}
+
 }  // namespace
 }  // namespace ombrelta

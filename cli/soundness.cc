@@ -176,8 +176,8 @@ std::string search_shortfall(const DesignGeometry& g, int option, std::string_vi
   const std::vector<DoubleDesign> exact = solve_any(p);
   if (exact.empty() || !std::isfinite(record.THS)) return {};
   const auto off_ths = [&](const DoubleDesign& d) { return std::fabs(d.THS - record.THS); };
-  const DoubleDesign& nearest =
-      *std::ranges::min_element(exact, [&](const DoubleDesign& a, const DoubleDesign& b) { return off_ths(a) < off_ths(b); });
+  const auto closer = [&](const DoubleDesign& a, const DoubleDesign& b) { return off_ths(a) < off_ths(b); };
+  const DoubleDesign& nearest = *std::ranges::min_element(exact, closer);
   // The solved angles: THS always, To and Te where the option does not prescribe them.
   struct Angle {
     const char* name;

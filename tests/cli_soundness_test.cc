@@ -83,7 +83,8 @@ TEST(Soundness, ASubreflectorBeyondTheMainReflector) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].starts_with("the subreflector's lower edge, " + significant(edge, 4) + " m from F1, is not nearer"))
       << lines[0];
-  EXPECT_TRUE(lines[0].ends_with(significant(mr, 4) + " m on the same ray: the subreflector must stand in front of the main reflector"))
+  const std::string tail = " m on the same ray: the subreflector must stand in front of the main reflector";
+  EXPECT_TRUE(lines[0].ends_with(significant(mr, 4) + tail))
       << lines[0];
 }
 

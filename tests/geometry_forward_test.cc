@@ -108,9 +108,10 @@ TEST(Forward, PhysicalFailures) {
 }
 
 // Every physical design traces, across the whole domain (To 1° to 178°, a margin from −0.1·F to
-// 0.3·F): the domain refuses a subreflector beyond the main reflector, which the trace cannot
-// pass. The traced gap, from the lower MR edge's beam to the SR edge farther from the axis, is
-// the design's CLR, to the rounding of the float record it is traced from. A fixed generator (splitmix64), so every run sees the same designs.
+// 0.3·F): the domain refuses a subreflector beyond the main reflector, which the trace cannot pass.
+// The traced gap, from the lower MR edge's beam to the SR edge farther from the axis, is the
+// design's CLR, to the rounding of the float record it is traced from. A fixed generator
+// (splitmix64), so every run sees the same designs.
 TEST(Forward, EveryPhysicalDesignTraces) {
   std::uint64_t state = 3;
   const auto next = [&state] {

@@ -289,9 +289,14 @@ Param closing_param(const Known& k) {
 
 // The size a prescribed value is compared at. Lm is the difference of the paraboloid's distance
 // 2·F/(1 + cos THO) along the SR axis and 2·C, so it is compared to the size of that distance: a
-// feed just in front of the MR has an Lm far below its rounding.
+// feed just in front of the MR has an Lm far below its rounding. Ds is, by R2, Dm·(T − x)/(T + x)
+// (h = 0): the design holds THO and THS, whose difference carries their rounding, some 1e-16
+// of THS, so Ds carries some 1e-16·Dm; it is compared to its own size and 1e-7·Dm, which a
+// wrong root's Ds, off by about its own size, exceeds up to Dm/Ds near 1e14.
 double size_of(const Known& k, const DoubleDesign& d, Param p) {
-  return p == kDISTM ? std::fabs(k[p]) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(k[p]);
+  if (p == kDISTM) return std::fabs(k[p]) + 2 * d.F / (1 + std::cos(d.THO));
+  if (p == kDS) return std::fabs(k[p]) + 1e-7 * std::fabs(d.DM);
+  return std::fabs(k[p]);
 }
 
 double mismatch(const Known& k, const DoubleDesign& d, Param p) { return (param_value(d, p) - k[p]) / size_of(k, d, p); }

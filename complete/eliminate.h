@@ -8,10 +8,9 @@
 /// 1e-300 or 1e300 comes back as it does at 1.
 ///
 /// Accuracy limit: where To is prescribed and Ds/Dm is small, R2 fixes x through T − x, which is
-/// Ds/Dm·(T + x) (h = 0): x carries a relative error of about 1e-16·Dm/Ds, so the design's other
-/// values do too (some 2e-10 at Dm/Ds = 1e6). From Dm/Ds of about 1e8 that error exceeds the
-/// tolerance a design must give its prescription back within (kGivesBack), and the design is not
-/// found.
+/// Ds/Dm·(T + x) (h = 0): the problem itself is that ill-conditioned, so prescribed values carrying
+/// a relative error e (rounding, or the digits typed) fix Ds only to about e·Dm/Ds. The design is
+/// found all the same: Ds is compared with its own size and 1e-7·Dm (eliminate.cc, size_of).
 #pragma once
 
 #include <array>

@@ -28,8 +28,8 @@
 /// residuals are relative, so the scale of the design does not matter (1e-300 to 1e300).
 ///
 /// Limits: where To is prescribed and Ds/Dm is small, x follows from T − x, about Ds/Dm·(T + x):
-/// its relative error is about 1e-16·Dm/Ds, and from Dm/Ds near 1e8 a design no longer gives its
-/// prescription back within 1e-7 and is not found (complete/eliminate.h).
+/// values typed to 15 digits fix Ds only to about 1e-15·Dm/Ds (1e-5 at Dm/Ds = 1e10), and the
+/// design comes back that well (complete/eliminate.h).
 #pragma once
 
 #include <array>

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -265,19 +267,35 @@ TEST(SolveAny, SmallOffsetAngles) {
   }
 }
 
-// The limit where Dm/Ds grows (complete/eliminate.h): with To prescribed, R2 fixes x through
-// T − x, about Ds/Dm·(T + x), so the design comes back to some 1e-16·Dm/Ds, and is still found up to
-// Dm/Ds 1e6 (THS 1e-6 rad below To).
+// Where Dm/Ds grows (complete/eliminate.h): with To prescribed, R2 fixes x through T − x, about
+// Ds/Dm·(T + x), so a prescription typed to 15 digits fixes Ds only to about 1e-15·Dm/Ds, and the
+// design comes back that well. It is found all the same: until Ds was compared with 1e-7·Dm too,
+// the design was dropped from Dm/Ds near 1e8 (THS 1e-8 rad below To).
 TEST(SolveAny, AccuracyAsDmOverDsGrows) {
-  for (const double gap : {1e-2, 1e-4, 1e-6}) {
-    SCOPED_TRACE(gap);
-    const DoubleDesign d = forward_design(1, 45 * kDeg, 45 * kDeg - gap, 20 * kDeg);
-    ASSERT_TRUE(physical(d));
-    const double ratio = d.DM / d.DS;
-    EXPECT_GT(ratio, 0.5 / gap);
-    for (const auto& set : fixing_sets()) {
-      if (std::find(set.begin(), set.end(), kTHO) == set.end()) continue;
-      EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), 1e-14 * ratio + 1e-12) << describe(d, set);
+  // A value as typed with 15 significant digits.
+  const auto typed = [](double v) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::general, 15).ptr;
+    double back = 0;
+    std::from_chars(text.data(), end, back);
+    return back;
+  };
+  for (const double gap : {1e-4, 1e-6, 1e-8, 1e-10}) {
+    for (const double THO : {10.0, 45.0, 80.0}) {
+      SCOPED_TRACE(testing::Message() << "gap " << gap << " To " << THO);
+      const DoubleDesign d = forward_design(1, THO * kDeg, THO * kDeg - gap, 5 * kDeg);
+      ASSERT_TRUE(physical(d));
+      const double ratio = d.DM / d.DS;
+      EXPECT_GT(ratio, 0.1 / gap);
+      for (const auto& set : fixing_sets()) {
+        Prescription p = prescribe(d, set);
+        for (Prescribed& g : p.given) g.value = typed(g.value);
+        const std::vector<DoubleDesign> got = solve_any(p);
+        ASSERT_FALSE(got.empty()) << describe(d, set);
+        double best = std::numeric_limits<double>::infinity();
+        for (const DoubleDesign& s : got) best = std::min(best, std::fabs(s.DS - d.DS) / d.DS);
+        EXPECT_LE(best, 1e-13 * ratio) << describe(d, set);
+      }
     }
   }
 }

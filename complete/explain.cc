@@ -35,7 +35,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // T = tan(To/2) is sought on [0, 1] (To ≤ 90°) and [1, kLargestT] (To ≥ 90°, up to 180° less
-// some 1e-8 rad).
+// 2e-8 rad).
 constexpr double kLargestT = 1e8;
 
 // ---------------------------------------------------------------------------------------------

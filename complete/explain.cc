@@ -111,14 +111,17 @@ class Curve {
     });
   }
 
-  Branches at(double t) const {
+  // The designs at t; with `only` 0 or 1, those of that side alone (the other left empty).
+  Branches at(double t, int only = -1) const {
     Branches b;
     if (by_te_) {
       for (const DoubleDesign& c : closures_) {
         b.side[c.THO <= kPi / 2 ? 0 : 1].push_back(forward_design(c.F, c.THO, c.THS, t, k_.h));
       }
     } else {
-      for (int s = 0; s < 2; ++s) on_side(t, s, b.side[static_cast<std::size_t>(s)]);
+      for (int s = 0; s < 2; ++s) {
+        if (only < 0 || s == only) on_side(t, s, b.side[static_cast<std::size_t>(s)]);
+      }
     }
     for (auto& side : b.side) {
       std::sort(side.begin(), side.end(), [](const DoubleDesign& a, const DoubleDesign& c) { return a.THO < c.THO; });
@@ -352,7 +355,7 @@ class Walk {
       Branches hi = g.b1;
       for (int k = 0; k < 80 && hi_t - lo_t > 4 * kEps * hi_t; ++k) {
         const double mid = 0.5 * (lo_t + hi_t);
-        Branches m = curve_.at(mid);
+        Branches m = curve_.at(mid, s);
         if (m.count(s) == g.b0.count(s)) {
           lo_t = mid;
           lo = std::move(m);
@@ -380,7 +383,7 @@ class Walk {
       DoubleDesign inside = p0 ? b0.side[side][i] : b1.side[side][i];
       for (int k = 0; k < 80 && b - a > 4 * kEps * b; ++k) {
         const double mid = 0.5 * (a + b);
-        const Branches m = curve_.at(mid);
+        const Branches m = curve_.at(mid, s);
         if (m.count(s) != b0.count(s)) break;  // a fold inside the turn: what was found stands
         const bool pm = physical(m.side[side][i]);
         if (pm) inside = m.side[side][i];
@@ -415,7 +418,7 @@ class Walk {
     const auto side = static_cast<std::size_t>(s);
     const std::size_t n = b0.count(s);
     const double mid_t = 0.5 * (t0 + t1);
-    const Branches m = curve_.at(mid_t);
+    const Branches m = curve_.at(mid_t, s);
     if (m.count(s) != n) return;
     for (std::size_t i = 0; i < n; ++i) {
       if (!physical(m.side[side][i])) continue;
@@ -433,7 +436,7 @@ class Walk {
   double golden(int s, std::size_t i, std::size_t n, double a, double b, double best, bool top) {
     const auto side = static_cast<std::size_t>(s);
     const auto at_t = [&](double tt) {
-      const Branches m = curve_.at(tt);
+      const Branches m = curve_.at(tt, s);
       if (m.count(s) != n || !physical(m.side[side][i])) return std::numeric_limits<double>::quiet_NaN();
       const double v = value(m.side[side][i]);
       return top ? v : -v;

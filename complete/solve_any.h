@@ -124,7 +124,7 @@ struct NoDesign {
 /// extrapolated limit, good to about 1e-7 relative, where the solver itself finds no design within
 /// about 1e-6 of it.
 ///
-/// Cost: the ranges take some hundred times a design's solve (bench/complete_bench.cc, the
+/// Cost: the ranges take some 700 times a design's solve (bench/complete_bench.cc, the
 /// no-design row); without them (`ranges` false, `feasible` left empty) the explanation costs
 /// about one solve.
 inline constexpr int kCurveSteps = 180;

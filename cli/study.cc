@@ -173,7 +173,7 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
     for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
     d.typed = typed;
     // The feasible ranges cost some hundred solves: a sweep's or a grid's rows without a design
-    // give the reason alone (about a solve); the point run alone gives its ranges too.
+    // give the reason alone (about three solves); the point run alone gives its ranges too.
     d.none = std::make_shared<const NoDesign>(explain(p, row_count(r) == 1));
     designs.push_back(std::move(d));
     return designs;

@@ -125,8 +125,8 @@ struct NoDesign {
 /// about 1e-6 of it.
 ///
 /// Cost: the ranges take some 700 times a design's solve (bench/complete_bench.cc, the
-/// no-design row); without them (`ranges` false, `feasible` left empty) the explanation costs
-/// about one solve.
+/// no-design row); without them (`ranges` false, `feasible` left empty) the row costs
+/// about three (its solve and the closures that name the first failure).
 inline constexpr int kCurveSteps = 180;
 NoDesign explain(const Prescription& p, bool ranges = true);
 

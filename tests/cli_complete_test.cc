@@ -336,7 +336,7 @@ TEST(DesignComplete, ToAbove90DegreesIsCheckedAtTheNearerEdge) {
   EXPECT_EQ(json_objects(beyond.out).at(0)["status"], "no design");
 }
 
-// A sweep's rows without a design give their reason alone, at about a solve's cost; the feasible
+// A sweep's rows without a design give their reason alone, at a few solves' cost; the feasible
 // ranges, some hundred solves, come with the point run on its own.
 TEST(DesignComplete, ASweepsRowWithoutADesignGivesItsReasonAlone) {
   const testing::Run sweep = run_design({"--json", "Dm=1", "F=3", "Ds=0.9", "--sweep", "Te=10:11:1"});

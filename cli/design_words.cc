@@ -191,9 +191,10 @@ std::string no_design_reason(const NoDesign& none, std::string_view unit) {
     const std::vector<std::string> reasons = unsound_reasons(*none.nearest, unit);
     if (!reasons.empty()) return reasons.front();
   }
-  // The parameters fix a design (the feasible ranges are there), but no angle THS closes the
-  // relations with them at all: no candidate to name a failed condition of.
-  if (!none.first_failure && !none.feasible.empty()) return std::string(kNoAntennaHasThese);
+  // No angle THS closes the relations at all: no candidate to name a failed condition of. (The
+  // engine says so too of parameters that fix no design, which the command line refuses before
+  // anything is solved.)
+  if (!none.first_failure) return std::string(kNoAntennaHasThese);
   return none.why;
 }
 

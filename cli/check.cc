@@ -106,12 +106,13 @@ std::string_view test_symbol(Test t) {
 }
 
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report, double margin,
-                  const antenna::Performance* figures) {
-  check_design(g, trace_design(g), option, unit, report, margin, figures);
+                  const antenna::Performance* figures, double blockage_tolerance) {
+  check_design(g, trace_design(g), option, unit, report, margin, figures, blockage_tolerance);
 }
 
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin, const antenna::Performance* figures) {
+                  CheckReport& report, double margin, const antenna::Performance* figures,
+                  double blockage_tolerance) {
   const std::string length_unit(unit);
   const auto length = [&](double v, int digits = 4) {
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
@@ -170,6 +171,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     c.count = false;
     c.pass = meets(value, test, limit);
     c.measured = !std::isnan(value);
+    c.warning = false;
     c.message.clear();
     if (c.pass) return;
     if (!c.measured) {
@@ -261,20 +263,30 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          traced ? t.clearance : kNaN, Test::kAtLeast, clearance_limit, unit,
          [&] { return "the subreflector reaches into the main beam by " + length(-t.clearance); });
 
-  // 3. The feed point and the beam. With a horn, its shadow must leave the aperture clear; without
-  //    one, F2 inside the beam is a warning, not a failure (check.h says why).
+  // 3. The feed point and the beam. With a horn, its shadow may cover no more of the aperture than
+  //    the blockage tolerance, and within it passes with a word of its share; without one, F2
+  //    inside the beam is a warning, not a failure (check.h says why).
   const antenna::Performance own = figures != nullptr ? antenna::Performance{} : antenna::antenna_performance(widened, {});
   const antenna::Performance& p = figures != nullptr ? *figures : own;
   if (p.horn_blocked_fraction) {
     const double blocked = *p.horn_blocked_fraction;
-    result(CheckId::kFeedPoint, "feed_point", "the feed horn's shadow leaves the main reflector's aperture clear",
-           blocked, Test::kAtMost, 0, "of the aperture", [&] {
-             std::string s = "the feed horn's shadow covers " + num(100.0 * blocked, 3) + "% of the aperture";
-             if (p.blockage_efficiency && std::isfinite(*p.blockage_efficiency)) {
-               s += ", a blockage efficiency of " + num(*p.blockage_efficiency, 4);
-             }
-             return s;
-           });
+    // "covers 0.151% of the aperture, within the 1% tolerated: a blockage efficiency of 0.997".
+    const auto share = [&](std::string_view side) {
+      std::string s = "the feed horn's shadow covers " + num(100.0 * blocked, 3) + "% of the aperture, " +
+                      std::string(side) + " the " + num(100.0 * blockage_tolerance, 3) + "% tolerated";
+      if (p.blockage_efficiency && std::isfinite(*p.blockage_efficiency)) {
+        s += ": a blockage efficiency of " + num(*p.blockage_efficiency, 4);
+      }
+      return s;
+    };
+    result(CheckId::kFeedPoint, "feed_point",
+           "the feed horn's shadow covers no more of the main reflector's aperture than the blockage tolerance",
+           blocked, Test::kAtMost, blockage_tolerance, "of the aperture", [&] { return share("above"); });
+    CheckResult& c = report.results[static_cast<std::size_t>(CheckId::kFeedPoint)];
+    if (c.pass && blocked > 0.0) {
+      c.warning = true;
+      c.message = share("within");
+    }
   } else {
     const auto index = static_cast<std::size_t>(CheckId::kFeedPoint);
     assert(!made[index]);

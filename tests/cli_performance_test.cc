@@ -525,7 +525,7 @@ TEST(PerformanceThroughTheCommand, TheWarningOfF2InTheBeamInEveryOutput) {
 }
 
 // The --check line of the feed point: a warning that passes without a horn; with one, the
-// fraction of the aperture its shadow covers, which must be 0.
+// fraction of the aperture its shadow covers, which must not exceed the blockage tolerance.
 TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   const auto feed_point = [](const nlohmann::json& o) {
     for (const auto& c : o["check"]["checks"]) {
@@ -544,16 +544,18 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_EQ(w["test"], ">=");
   EXPECT_TRUE(w["message"].get<std::string>().starts_with("the feed point F2 lies 0.1932 inside")) << w["message"];
 
-  const testing::Run horn = testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05"}));
+  // A horn of 0.25 covers 1.93% of the aperture, above the 1% tolerated (cli_check_test.cc).
+  const testing::Run horn = testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.25"}));
   EXPECT_EQ(horn.status, 1);  // the check fails
   const nlohmann::json h = feed_point(testing::json_objects(horn.out)[0]);
   EXPECT_EQ(h["pass"], false);
   EXPECT_FALSE(h.contains("warning"));
-  EXPECT_NEAR(h["value"].get<double>(), 0.05 * 0.05 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
+  EXPECT_NEAR(h["value"].get<double>(), 0.25 * 0.25 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
   EXPECT_EQ(h["test"], "<=");
-  EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 0.077")) << h["message"];
-  const testing::Run text = testing::run_design(with(kWorked, {"--check", "--horn", "0.05"}));
-  EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow leaves the main reflector's aperture clear: "),
+  EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 1.93")) << h["message"];
+  const testing::Run text = testing::run_design(with(kWorked, {"--check", "--horn", "0.25"}));
+  EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow covers no more of the main reflector's aperture than "
+                          "the blockage tolerance: 0.0193 of the aperture <= 0.01 of the aperture\n"),
             std::string::npos)
       << text.out;
 

@@ -22,6 +22,39 @@ std::string num(double v, int digits = 4) { return message_number(v, digits); }
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+// The departures of a trace that did not reach the aperture: none measured.
+Departures untraced_departures() {
+  Departures d{};
+  for (double* v : {&d.a_semi_axis, &d.focus_image, &d.sr_edge_angle, &d.chord, &d.mr_edge, &d.aperture,
+                    &d.centre, &d.collimation, &d.path_length, &d.feed_distance, &d.thv, &d.clearance_gap,
+                    &d.clearance}) {
+    *v = kNaN;
+  }
+  return d;
+}
+
+// The check a trace fault answers: where the rays stopped. A feed ray that misses the
+// subreflector leaves its edges unseen at THO ± THS; a subreflector beyond the main reflector is
+// the subreflector check's own failure; a ray that misses the main reflector leaves the aperture
+// unspanned. The faults of the design's own numbers (not finite, no paraboloid, no hyperbola)
+// fail the physical check in nearly every case; when they do not, the first traced check.
+CheckId fault_check(TraceFault fault) {
+  switch (fault) {
+    case TraceFault::kMissesSubreflector:
+      return CheckId::kEdges;
+    case TraceFault::kSubreflectorOutside:
+      return CheckId::kSubreflector;
+    case TraceFault::kMissesMainReflector:
+      return CheckId::kAperture;
+    case TraceFault::kNone:
+    case TraceFault::kNotFinite:
+    case TraceFault::kNoParaboloid:
+    case TraceFault::kNoHyperbola:
+      break;
+  }
+  return CheckId::kCollimation;
+}
+
 
 }  // namespace
 
@@ -69,7 +102,7 @@ std::string check_line(const CheckResult& c) {
   if (!c.measure.empty()) measure.append(" ").append(c.measure);
   std::string limit(test_symbol(c.test));
   limit.append(" ").append(message_number(c.limit, 3)).append(measure);
-  if (std::isnan(c.value)) return "not measured (it must be " + limit + ")";
+  if (std::isnan(c.value)) return (c.measured ? "no value (it must be " : "not measured (it must be ") + limit + ")";
   return message_number(c.value, digits) + measure + " " + limit;
 }
 
@@ -206,8 +239,9 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          });
   report.results[static_cast<std::size_t>(CheckId::kPhysical)].count = true;
 
-  // 2. The traced antenna.
-  const Departures& d = t.departures;
+  // 2. The traced antenna. A trace that stopped part way measured some rays and not others: none
+  //    of its departures stands for the design ("every ray" of one ray), so none is used.
+  const Departures d = traced ? t.departures : untraced_departures();
   const double F = dbl(g.F);
   result(CheckId::kCollimation, "collimation", "every ray leaves the main reflector parallel to the paraboloid axis",
          d.collimation, Test::kAtMost, kTraceConic, "rad",
@@ -300,6 +334,20 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
       c.pass = true;
       c.warning = true;
     }
+  }
+
+  // 4. A design whose rays could not be traced is no antenna, whatever else it passed: when no
+  //    check has failed on its own, the fault fails the check it belongs to (the rays stopped where
+  //    that check would have measured), with no value, so that such a design never passes with
+  //    only checks "not made" against it.
+  if (!traced && report.failed == 0) {
+    CheckResult& c = report.results[static_cast<std::size_t>(fault_check(t.fault))];
+    if (!c.measured) --report.unmeasured;
+    c.measured = true;
+    c.pass = false;
+    c.warning = false;
+    c.message = report.cause;
+    ++report.failed;
   }
 
   for ([[maybe_unused]] const bool m : made) assert(m);  // every check made once

@@ -59,7 +59,8 @@ static_assert(kCheckCount == 14, "a check added or removed: its line, its name a
 struct CheckResult {
   std::string_view name;     // short, for tables and scripts: "collimation"
   std::string_view what;     // what a sound design satisfies, in words
-  double value = 0;          // the measurement; not a number when it could not be made
+  double value = 0;          // the measurement; not a number when it could not be made, or when
+                             // the rays stopped where it would be made (a failure: check_design)
   Test test = Test::kAtMost;
   double limit = 0;
   std::string measure;       // the value's unit or scale: "rad", "of F", the length unit, or empty
@@ -124,6 +125,10 @@ inline constexpr double kBlockageTolerance = 0.01;
 /// it measures the fraction of the aperture the horn's shadow covers, which must not exceed
 /// `blockage_tolerance` (a fraction of the aperture's area, kBlockageTolerance unless the request
 /// names another); a shadow within it passes with a warning that gives its share.
+///
+/// A design whose rays cannot be traced never passes: when no check fails on its own, the check
+/// where the rays stopped fails (the subreflector check for a subreflector beyond the main
+/// reflector), with no value and the trace's fault as its message.
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report,
                   double margin = 0, const antenna::Performance* figures = nullptr,
                   double blockage_tolerance = kBlockageTolerance);

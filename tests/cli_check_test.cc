@@ -200,6 +200,59 @@ TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
       << summary;
 }
 
+// A design that is physical by its numbers, but whose subreflector stands beyond the main
+// reflector: F 0.408, To 92.62°, THS 67.53°, Te 62.27° (Dm 4.483, Ds 0.989, Lm 0.391), where the
+// edge To − THS lies behind the paraboloid. The tracer stops at the first ray that finds it so;
+// the design fails the subreflector check, and the rays it did trace pass nothing ("every ray
+// leaves the main reflector parallel" of one ray).
+TEST(DesignCheck, ADesignTheRaysCannotFollowNeverPasses) {
+  const DoubleDesign beyond =
+      forward_design(0.40806354960344465, 92.6240299086027 * kDeg, 67.52699607026423 * kDeg, 62.27001834369752 * kDeg);
+  const DesignGeometry g = to_float(beyond);
+  const TracedGeometry t = trace_design(g);
+  ASSERT_EQ(t.fault, TraceFault::kSubreflectorOutside);
+  cli::CheckReport report;
+  cli::check_design(g, t, 0, "m", report);
+  EXPECT_FALSE(report.pass());
+  EXPECT_EQ(report.failed, 1);
+  const cli::CheckResult& sr = report[cli::CheckId::kSubreflector];
+  EXPECT_FALSE(sr.pass);
+  EXPECT_TRUE(sr.measured);
+  EXPECT_EQ(sr.message, "the rays could not be traced: the subreflector lies beyond the main reflector surface");
+  EXPECT_EQ(cli::check_line(sr), "no value (it must be > 0 m)");
+  EXPECT_FALSE(report[cli::CheckId::kCollimation].measured);
+  const std::vector<std::string> lines = cli::check_lines(report);
+  EXPECT_EQ(lines.back(), "The design fails 1 of 14 checks; 11 could not be made.");
+
+  // Each fault of a trace that stops on its way fails the check where it stopped, on a design
+  // that passes every check when traced.
+  struct Case {
+    TraceFault fault;
+    cli::CheckId fails;
+  };
+  constexpr Case kCases[] = {
+      {TraceFault::kMissesSubreflector, cli::CheckId::kEdges},
+      {TraceFault::kSubreflectorOutside, cli::CheckId::kSubreflector},
+      {TraceFault::kMissesMainReflector, cli::CheckId::kAperture},
+      {TraceFault::kNoHyperbola, cli::CheckId::kCollimation},  // in float a design A < C can still say so
+  };
+  const DesignGeometry sound = to_float(forward_design(1.0, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg));
+  TracedGeometry stopped = trace_design(sound);
+  cli::check_design(sound, stopped, 0, "m", report);
+  ASSERT_TRUE(report.pass());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(cli::trace_fault_text(c.fault));
+    stopped.fault = c.fault;
+    cli::check_design(sound, stopped, 0, "m", report);
+    EXPECT_FALSE(report.pass());
+    EXPECT_EQ(report.failed, 1);
+    EXPECT_FALSE(report[c.fails].pass);
+    EXPECT_EQ(report[c.fails].message, "the rays could not be traced: " + cli::trace_fault_text(c.fault));
+    EXPECT_EQ(report.cause, report[c.fails].message);
+    EXPECT_EQ(report.unmeasured, 11);  // the traced checks but the one that fails
+  }
+}
+
 struct MeetsCase {
   double value;
   cli::Test test;
@@ -333,6 +386,7 @@ TEST(DesignCheck, AValueNeverReadsAsItsLimit) {
     r.test = c.test;
     r.limit = c.limit;
     r.measure = c.measure;
+    r.measured = !std::isnan(c.value);  // as check_design leaves a check it could not make
     EXPECT_EQ(cli::check_line(r), c.want);
   }
 }

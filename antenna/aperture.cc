@@ -386,7 +386,10 @@ Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double
     // its own length, where the rule converges as fast as elsewhere.
     const double scale = std::sqrt(-gamma) * az / (std::abs(dy) * ay);
     cuts.push_back(kPi / 2.0);
-    for (double x = scale; x < kPi / 2.0; x *= 2.0) {
+    // Counted in whole doublings: from the smallest double up, 1100 of them pass π/2.
+    for (int k = 0; k < 1100; ++k) {
+      const double x = std::ldexp(scale, k);
+      if (!(x < kPi / 2.0)) break;
       cuts.push_back(kPi / 2.0 - x);
       cuts.push_back(kPi / 2.0 + x);
     }

@@ -2,10 +2,14 @@
 // counts included, mesh/mesh.h) and how long each file takes to write, with the triangle counts
 // and the files' sizes as counters. The worked design (F 1, THO 45°, THS 35.2368°, THE 15°; DM
 // 1.5144), at tolerances from 1e-2·DM down to 1e-6·DM. Each tenfold finer tolerance asks for
-// √10 times the rings, so about ten times the triangles, time and bytes.
+// √10 times the rings, so about ten times the triangles, time and bytes; written ring by ring, the
+// files take the same memory at every tolerance.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <numbers>
 #include <string>
 
@@ -75,10 +79,40 @@ void BM_WriteRims(benchmark::State& state) {
   file_bench(state, [](const AntennaMesh& a) { return cli::mesh_rims_csv(a).size(); });
 }
 
+// What ombrelta-design does for --stl and --obj: the plan (the ring counts, two rings held at a
+// time), then both STL files and the OBJ made ring by ring into a sink that counts their bytes.
+// Memory held: the largest piece handed on and two rings of the finer reflector (vertices and
+// normals, 24 bytes each), whatever the files' size.
+void BM_StreamMeshFiles(benchmark::State& state) {
+  const DoubleDesign d = worked();
+  const double t = tolerance(d, state);
+  std::size_t bytes = 0;
+  std::size_t largest = 0;
+  MeshPlan plan;
+  for (auto _ : state) {
+    plan = plan_meshes(d, t);
+    const RingMaker main(d, Reflector::kMain, plan.main_rings);
+    const RingMaker sub(d, Reflector::kSub, plan.sub_rings);
+    bytes = 0;
+    const cli::Sink count = [&](std::string_view piece) {
+      bytes += piece.size();
+      largest = std::max(largest, piece.size());
+    };
+    cli::write_stl(main, Reflector::kMain, plan.frame, count);
+    cli::write_stl(sub, Reflector::kSub, plan.frame, count);
+    cli::write_obj(main, sub, plan.frame, t, count);
+  }
+  const int rings = std::max(plan.main_rings, plan.sub_rings);
+  state.counters["bytes"] = static_cast<double>(bytes);
+  state.counters["held_bytes"] = static_cast<double>(largest + 2 * 2 * 24 * 6 * static_cast<std::size_t>(rings));
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes) * state.iterations());
+}
+
 BENCHMARK(BM_MeshAntenna)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStl)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteObj)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRims)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamMeshFiles)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

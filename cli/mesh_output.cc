@@ -1,107 +1,60 @@
 #include "cli/mesh_output.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 #include <iterator>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "cli/mesh_formats.h"
-#include "lexical/number_text.h"
+#include "cli/output.h"
 #include "mesh/frame.h"
 
 namespace ombrelta::cli {
 
 namespace {
 
-void append_number(std::string& out, double v) { out += std::isfinite(v) ? shortest(v) : std::string("null"); }
-
 void append_vec(std::string& out, std::string_view key, Vec3 v) {
   out += ",\"";
   out += key;
   out += "\":[";
-  append_number(out, v.x);
+  append_json_number(out, v.x);
   out += ',';
-  append_number(out, v.y);
+  append_json_number(out, v.y);
   out += ',';
-  append_number(out, v.z);
+  append_json_number(out, v.z);
   out += ']';
-}
-
-std::string json_string(std::string_view s) {
-  return nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace
 
-// One file of the set: its name as given, what was there before, and the hard link kept of a
-// file it replaces until the set is whole.
-struct MeshFiles::File {
-  std::string name;
-  std::string target;      // the file replaced: the name, or the file a symbolic link names
-  bool existed = false;    // a regular file of that name was there before the run
-  bool straight = false;   // a device or a pipe, written straight: nothing to undo
-  std::string backup;      // the hard link to what was there, while the set is being committed
-  bool committed = false;
-  OutputFile out;
-
-  File(std::string n, const CloseFile& close) : name(std::move(n)), target(name), out(name, close) {
-    // OutputFile has refused a directory and made its temporary file: the name can be written.
-    struct stat st {};
-    if (::stat(name.c_str(), &st) == 0) {
-      existed = S_ISREG(st.st_mode);
-      straight = !existed;
-    }
-    struct stat link {};
-    if (existed && ::lstat(name.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      if (char* resolved = ::realpath(name.c_str(), nullptr)) {
-        target = resolved;
-        std::free(resolved);
-      }
-    }
-  }
-
-  // Keeps what is there under a hidden name in the same folder; without hard links, nothing.
-  void keep_old() {
-    if (!existed) return;
-    const std::string b = hidden_beside(target, ".bak");
-    (void)::unlink(b.c_str());  // one left by an earlier run of the same process id
-    if (::link(target.c_str(), b.c_str()) == 0) backup = b;
-  }
-
-  void drop_backup() {
-    if (!backup.empty()) (void)::unlink(backup.c_str());
-    backup.clear();
-  }
-
-  // Puts the name back as it was before the run.
-  void undo() {
-    if (!committed) {
-      drop_backup();
-    } else if (!backup.empty()) {
-      (void)::rename(backup.c_str(), target.c_str());
-      backup.clear();
-    } else if (!existed && !straight) {
-      (void)::unlink(target.c_str());
-    }
-  }
-};
-
 std::vector<std::string> mesh_file_names(const MeshPaths& p) {
   std::vector<std::string> names;
   if (!p.stl.empty()) {
-    names.push_back(stl_file_name(p.stl, Reflector::kMain));
-    names.push_back(stl_file_name(p.stl, Reflector::kSub));
+    const bool straight = written_straight(p.stl);
+    names.push_back(straight ? p.stl : stl_file_name(p.stl, Reflector::kMain));
+    names.push_back(straight ? p.stl : stl_file_name(p.stl, Reflector::kSub));
   }
   if (!p.obj.empty()) names.push_back(p.obj);
   if (!p.rims.empty()) names.push_back(p.rims);
   return names;
+}
+
+std::vector<std::pair<std::string, std::string>> mesh_files_by_option(const MeshPaths& p) {
+  const std::vector<std::string> names = mesh_file_names(p);
+  std::vector<std::pair<std::string, std::string>> files;
+  std::size_t n = 0;
+  for (const auto& [option, given] : {std::pair{"--stl", &p.stl}, std::pair{"--obj", &p.obj}, std::pair{"--rims", &p.rims}}) {
+    if (given->empty()) continue;
+    for (int parts = given == &p.stl ? 2 : 1; parts > 0; --parts) files.emplace_back(option, names[n++]);
+  }
+  return files;
+}
+
+MeshPaths solution_paths(const MeshPaths& p, std::size_t k) {
+  if (k == 1) return p;
+  const auto of = [k](const std::string& name) {
+    return name.empty() || written_straight(name) ? std::string() : solution_file(name, k);
+  };
+  return {of(p.stl), of(p.obj), of(p.rims)};
 }
 
 std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
@@ -111,13 +64,7 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
     return "--stl, --obj and --rims write the meshes of one design: with --sweep, choose its row with --row N";
   }
   // Every file with the option that makes it; --stl's two files cannot clash with each other.
-  std::vector<std::pair<std::string, std::string>> files;
-  if (!p.stl.empty()) {
-    files.emplace_back("--stl", stl_file_name(p.stl, Reflector::kMain));
-    files.emplace_back("--stl", stl_file_name(p.stl, Reflector::kSub));
-  }
-  if (!p.obj.empty()) files.emplace_back("--obj", p.obj);
-  if (!p.rims.empty()) files.emplace_back("--rims", p.rims);
+  std::vector<std::pair<std::string, std::string>> files = mesh_files_by_option(p);
   const std::size_t own = files.size();
   std::ranges::copy_if(others, std::back_inserter(files), [](const auto& o) { return !o.second.empty(); });
   for (std::size_t i = 0; i < own; ++i) {
@@ -132,58 +79,57 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
   return {};
 }
 
-MeshFiles::MeshFiles(const MeshPaths& p, const CloseFile& close) : paths_(p) {
-  // A constructor that throws destroys the files made so far: their temporary files go.
-  const std::vector<std::string> names = mesh_file_names(p);
-  std::ranges::transform(names, std::back_inserter(files_),
-                         [&](const std::string& name) { return std::make_unique<File>(name, close); });
+MeshFiles::MeshFiles(const MeshPaths& p, OutputSet& files) : paths_(p) {
+  std::ranges::transform(mesh_file_names(p), std::back_inserter(files_),
+                         [&files](const std::string& name) { return &files.open(name); });
 }
 
-MeshFiles::~MeshFiles() = default;
+void MeshFiles::discard() {
+  for (OutputFile* f : files_) f->discard();
+}
 
 MeshFault MeshFiles::write(const DoubleDesign& d, std::optional<double> tolerance, std::string_view unit) {
-  const AntennaMesh a = mesh_antenna(d, tolerance.value_or(default_mesh_tolerance(d)), unit);
-  if (a.fault != MeshFault::kNone) return a.fault;
-  write(a);
+  const MeshPlan plan = plan_meshes(d, tolerance.value_or(default_mesh_tolerance(d)), unit);
+  if (plan.fault != MeshFault::kNone) {
+    discard();
+    return plan.fault;
+  }
+  // Each file made from the rings as they are written: a few megabytes whatever the tolerance.
+  const RingMaker main(d, Reflector::kMain, plan.main_rings);
+  const RingMaker sub(d, Reflector::kSub, plan.sub_rings);
+  std::size_t k = 0;
+  const auto next = [&]() -> Sink {
+    OutputFile* f = files_[k++];
+    return [f](std::string_view bytes) { f->write(bytes); };
+  };
+  if (!paths_.stl.empty()) {
+    write_stl(main, Reflector::kMain, plan.frame, next());
+    write_stl(sub, Reflector::kSub, plan.frame, next());
+  }
+  if (!paths_.obj.empty()) write_obj(main, sub, plan.frame, plan.tolerance, next());
+  if (!paths_.rims.empty()) write_rims_csv(main, sub, unit, next());
   return MeshFault::kNone;
 }
 
-void MeshFiles::write(const AntennaMesh& a) {
-  if (written_) return;
-  written_ = true;
-  // Every byte first: memory that runs out leaves every name untouched.
-  std::vector<std::string> bytes;
-  if (!paths_.stl.empty()) {
-    bytes.push_back(mesh_stl(a, Reflector::kMain));
-    bytes.push_back(mesh_stl(a, Reflector::kSub));
-  }
-  if (!paths_.obj.empty()) bytes.push_back(mesh_obj(a));
-  if (!paths_.rims.empty()) bytes.push_back(mesh_rims_csv(a));
-  std::size_t k = 0;
-  try {
-    for (; k < files_.size(); ++k) {
-      File& f = *files_[k];
-      f.keep_old();
-      f.out.commit(bytes[k]);
-      f.committed = true;
-    }
-  } catch (...) {
-    for (std::size_t j = 0; j <= k && j < files_.size(); ++j) files_[j]->undo();
-    throw;
-  }
-  for (const auto& f : files_) f->drop_backup();
-}
-
 MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
-                           std::string_view unit, const CloseFile& close) {
-  MeshFiles files(p, close);
-  return files.write(d, tolerance, unit);
+                           std::string_view unit, const CloseFile& close, const RenameFile& rename) {
+  OutputSet set(close, rename);
+  MeshFiles files(p, set);
+  const MeshFault fault = files.write(d, tolerance, unit);
+  if (fault == MeshFault::kNone) set.commit();
+  return fault;
 }
 
 std::string frame_3d_json(const DoubleDesign& d, std::string_view unit) {
   const Frame3d f = frame_3d(d, unit);
-  std::string out = "{\"origin\":" + json_string(f.origin) + ",\"unit\":";
-  out += unit.empty() ? std::string("null") : json_string(unit);
+  std::string out = "{\"origin\":";
+  append_json_string(out, f.origin);
+  out += ",\"unit\":";
+  if (unit.empty()) {
+    out += "null";
+  } else {
+    append_json_string(out, unit);
+  }
   append_vec(out, "F1", f.F1);
   append_vec(out, "F2", f.F2);
   append_vec(out, "axis", f.axis);

@@ -1,17 +1,15 @@
 // The mesh files of one design (--stl FILE, --obj FILE, --rims FILE, cli/mesh_formats.h) written
 // as one set, and the frame they are in as the JSON's `geometry.frame_3d`.
 //
-// One set, whole or not at all. Every file is opened first (its temporary file made beside it,
-// cli/output_file.h), before anything is computed, so that a name that cannot be written (a
-// directory, a folder that does not exist or may not be written) stops the run with nothing
-// written; then the meshes are made and every file's bytes are built in memory; then the files
-// are committed one after another. A commit that fails (a full disk, a close or a rename that
-// fails) undoes the commits before it: a file that was new is removed, a file that was replaced
-// is put back from the hard link kept of it beside it (".NAME.PID.bak", made just before it was
-// replaced and removed once the whole set is written). So after a failure every name is as it
-// was before the run, except a device or a pipe, which is written straight, and a replaced file
-// on a file system without hard links, which then holds the new content. A run ended by a signal
-// while the set is being committed may leave the files committed so far and their .bak links.
+// One set, whole or not at all, within the run's set of files (cli/output_file.h's OutputSet):
+// every file is opened first (its temporary file made beside it), before anything of the set is
+// committed, so that a name that cannot be written (a directory, a folder that does not exist or
+// may not be written) stops the run with nothing committed; then the meshes are planned and each
+// file is written to its temporary file as the meshes are made, ring by ring, in bounded memory
+// (cli/mesh_formats.h); the run's set commits them with its other files once every one of them
+// is written, and what a commit that fails or a signal can leave is said there. A device or a
+// pipe is written straight; --stl naming one writes both reflectors' STL to it, one after the
+// other.
 //
 // STL: a binary STL holds one solid, so --stl dish.stl writes dish-main_reflector.stl and
 // dish-subreflector.stl (stl_file_name). The order of writing is STL main, STL sub, OBJ, rims.
@@ -20,7 +18,6 @@
 // error unless the row to mesh is chosen with --row N (mesh_usage_error).
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,9 +39,16 @@ struct MeshPaths {
   bool any() const { return !stl.empty() || !obj.empty() || !rims.empty(); }
 };
 
-/// Every file `p` makes, in the order they are written: the two STL files (stl_file_name), the
-/// OBJ, the rims CSV.
+/// Every file `p` makes, in the order they are written: the two STL files (stl_file_name, or the
+/// name itself twice when it is written straight), the OBJ, the rims CSV.
 std::vector<std::string> mesh_file_names(const MeshPaths& p);
+
+/// mesh_file_names(p), each with the option that makes it: {"--stl", "dish-main_reflector.stl"}.
+std::vector<std::pair<std::string, std::string>> mesh_files_by_option(const MeshPaths& p);
+
+/// The files of solution k (from 1) of a design: solution_file's names for k from 2, and none for
+/// a name written straight (a device or a pipe gets solution 1's alone).
+MeshPaths solution_paths(const MeshPaths& p, std::size_t k);
 
 /// What is wrong with asking for these files, as a usage error says it (no newline), or empty:
 ///   - with a sweep and no row chosen: "--stl, --obj and --rims write the meshes of one design:
@@ -55,38 +59,32 @@ std::vector<std::string> mesh_file_names(const MeshPaths& p);
 std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
                              const std::vector<std::pair<std::string, std::string>>& others = {});
 
-/// The files of one set, opened at once and written by write().
+/// The files of one set, opened in the run's set of files and written by write().
 class MeshFiles {
  public:
-  /// Opens every file of `p` (the temporary files); throws WriteError naming the first that
-  /// cannot be made, with nothing left behind. `close` closes a descriptor (empty: ::close), as
-  /// RunSeams::close_file.
-  explicit MeshFiles(const MeshPaths& p, const CloseFile& close = {});
-  ~MeshFiles();
-  MeshFiles(const MeshFiles&) = delete;
-  MeshFiles& operator=(const MeshFiles&) = delete;
-  MeshFiles(MeshFiles&&) = delete;
-  MeshFiles& operator=(MeshFiles&&) = delete;
+  /// Opens every file of `p` in `files` (OutputSet::open); throws WriteError naming the first
+  /// that cannot be opened.
+  MeshFiles(const MeshPaths& p, OutputSet& files);
 
   /// Meshes design `d` for `tolerance` (a length; not set: default_mesh_tolerance(d)), lengths
-  /// named `unit` (empty: none named), and writes every file. A design that cannot be meshed
-  /// writes nothing and returns its fault (mesh_fault_text says why); a failed write throws
-  /// WriteError (status 3) once every name is as it was. Called once.
+  /// named `unit` (empty: none named), and writes every file, for the set to commit. A design that
+  /// cannot be meshed writes nothing, leaves every name of it as it was (discard) and returns its
+  /// fault (mesh_fault_text says why); a failed write throws WriteError. Called once.
   MeshFault write(const DoubleDesign& d, std::optional<double> tolerance, std::string_view unit);
 
-  /// The same for meshes already made without a fault.
-  void write(const AntennaMesh& a);
+  /// Takes the files out of the set: every name of them stays as it was.
+  void discard();
 
  private:
-  struct File;
   MeshPaths paths_;
-  std::vector<std::unique_ptr<File>> files_;
-  bool written_ = false;
+  std::vector<OutputFile*> files_;
 };
 
-/// MeshFiles(p, close).write(d, tolerance, unit): the whole set, or nothing.
+/// The set of `p` alone: opened, written and committed, or, after a failure (WriteError) or a
+/// design that cannot be meshed (its fault returned), every name as it was. `close` and `rename`
+/// as OutputSet's.
 MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
-                           std::string_view unit, const CloseFile& close = {});
+                           std::string_view unit, const CloseFile& close = {}, const RenameFile& rename = {});
 
 /// The JSON object `geometry.frame_3d` of design `d` (mesh/frame.h), on one line:
 ///   {"origin":"…","unit":"mm","F1":[x,y,z],"F2":[…],"axis":[0,0,1],"feed_axis":[…],

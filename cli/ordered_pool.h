@@ -6,10 +6,17 @@
 // of threads, so a slow reader never makes the pool hold more than `window` items.
 // Threads: as many as can be started, up to the number asked for; the pool tells how many. With
 // none (or one asked for, or a single item) the calling thread makes every item itself.
+// Signals: every signal sent to the process (all but those a fault raises in the thread itself:
+// SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS) is blocked in the pool's threads, so that
+// only the calling thread runs a handler, never one racing the state it reads (the temporary
+// files of cli/output_file.h) from another thread.
 #pragma once
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -28,6 +35,25 @@ using StartThread = std::function<std::thread(std::function<void()>)>;
 
 inline std::thread start_thread(std::function<void()> work) { return std::thread(std::move(work)); }
 
+/// While it lives, the calling thread blocks the signals the pool's threads block (see above).
+class ThreadSignalsBlocked {
+ public:
+  ThreadSignalsBlocked() {
+    sigset_t set;
+    ::sigfillset(&set);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) ::sigdelset(&set, fault);
+    (void)::pthread_sigmask(SIG_BLOCK, &set, &before_);
+  }
+  ~ThreadSignalsBlocked() { (void)::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  ThreadSignalsBlocked(const ThreadSignalsBlocked&) = delete;
+  ThreadSignalsBlocked& operator=(const ThreadSignalsBlocked&) = delete;
+  ThreadSignalsBlocked(ThreadSignalsBlocked&&) = delete;
+  ThreadSignalsBlocked& operator=(ThreadSignalsBlocked&&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 template <typename Item>
 class OrderedPool {
  public:
@@ -43,6 +69,8 @@ class OrderedPool {
     const std::int64_t wanted = std::min({std::int64_t{threads}, count_, window_});
     if (wanted <= 1) return;
     slots_.resize(static_cast<std::size_t>(window_));
+    // A thread starts with the mask of the one that starts it.
+    const ThreadSignalsBlocked blocked;
     for (std::int64_t t = 0; t < wanted; ++t) {
       try {
         pool_.push_back(start([this] { work(); }));

@@ -83,13 +83,6 @@ std::string value_text(double v, Dimension dimension, std::string_view unit, int
   return s;
 }
 
-// The largest of 1, 2 and 5 times a power of ten that is at most `limit` (positive).
-double round_length(double limit) {
-  const double decade = std::pow(10.0, std::floor(std::log10(limit)));
-  const double m = limit / decade;  // from 1 to 10
-  return (m >= 5 ? 5.0 : m >= 2 ? 2.0 : 1.0) * decade;
-}
-
 // How the model's plane maps to the picture: a uniform scale, y turned upwards.
 class Frame {
  public:
@@ -119,17 +112,6 @@ Px turned(Px d, double angle) {
   return {d.first * std::cos(angle) + d.second * std::sin(angle), -d.first * std::sin(angle) + d.second * std::cos(angle)};
 }
 
-// A filled arrowhead at `tip`, pointing along (dx, dy).
-void arrowhead(svg::Document& doc, Px tip, double dx, double dy, std::string_view colour, double size = 8) {
-  const double n = std::hypot(dx, dy);
-  if (!(n > 0)) return;
-  const double ux = dx / n;
-  const double uy = dy / n;
-  const Px left{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
-  const Px right{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
-  svg::polygon(doc, {tip, left, right}, colour);
-}
-
 void dot(svg::Document& doc, std::string_view id, Px at, double radius, std::string_view fill, std::string_view stroke) {
   svg::circle(doc, at, radius, fill, stroke, 1.2, id);
 }
@@ -140,8 +122,8 @@ void dot(svg::Document& doc, std::string_view id, Px at, double radius, std::str
 void dimension(svg::Document& doc, Labels& labels, Px a, Px b, std::optional<Px> from_a, std::optional<Px> from_b,
                std::string_view id) {
   svg::line(doc, a, b, kDimensionStroke, id);
-  arrowhead(doc, a, a.first - b.first, a.second - b.second, kDimensionColour, 6);
-  arrowhead(doc, b, b.first - a.first, b.second - a.second, kDimensionColour, 6);
+  labels.keep_off(svg::arrowhead(doc, a, {a.first - b.first, a.second - b.second}, kDimensionColour, 6));
+  labels.keep_off(svg::arrowhead(doc, b, {b.first - a.first, b.second - a.second}, kDimensionColour, 6));
   labels.keep_off({a, b});
   for (const auto& [from, to] : {std::pair{from_a, a}, std::pair{from_b, b}}) {
     if (!from) continue;
@@ -171,107 +153,151 @@ std::string_view symbol(const QuantityInfo& q) {
   return p == kParams.end() ? q.name : p->symbol;
 }
 
-struct Note {
-  std::string text;
-  bool bad;
+// What the picture is made from: the design, its trace and sections, its checks, the horn.
+struct Subject {
+  const Request& r;
+  const Design& d;
+  const DesignGeometry& g;
+  TracedGeometry t;
+  Sections sections;
+  CheckReport check;
+  std::optional<HornDrawing> horn;  // with --horn, of a design whose F2 is known
+  bool traced = false;              // the rays were traced through
+  bool paraboloid = false;          // F is a positive number: the paraboloid and its vertex are drawn
+  bool into_beam = false;           // the subreflector reaches into the beam by more than rounding
+  std::string_view unit;
 };
 
-}  // namespace
-
-std::string design_picture(const Request& r, const Design& d) {
-  const DesignGeometry& g = d.g;
-  const TracedGeometry t = trace_design(g);
-  const Sections sections = trace_sections(g, t);
-  CheckReport check;
-  check_design(g, t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, check,
+Subject subject(const Request& r, const Design& d) {
+  Subject s{r, d, d.g, trace_design(d.g), {}, {}, {}, false, false, false, r.unit};
+  s.sections = trace_sections(s.g, s.t);
+  check_design(s.g, s.t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, s.check,
                r.solver == Solver::kComplete ? r.margin : 0, &d.performance);
-  // The feed horn, with --horn, of a design whose F2 is known: a segment at F2 across the feed axis.
-  std::optional<HornDrawing> horn;
-  if (r.performance.horn_diameter && finite(t.F2)) horn = horn_drawing(d.wide(), *r.performance.horn_diameter);
-  const bool traced = t.fault == TraceFault::kNone;
-  const std::string_view unit = r.unit;
+  // The feed horn: a segment at F2 across the feed axis.
+  if (r.performance.horn_diameter && finite(s.t.F2)) s.horn = horn_drawing(d.wide(), *r.performance.horn_diameter);
+  s.traced = s.t.fault == TraceFault::kNone;
+  s.paraboloid = std::isfinite(s.g.F) && s.g.F > 0;
+  // The complete solver's clearance is its margin to double rounding (some 1e-16 of F): a
+  // clearance of −3e-17 is a subreflector on the beam's edge, not in it; and the trace, made from
+  // the float record, measures it to float rounding (kTraceLength of F). The dialogue's designs
+  // carry their root search's shortfall, which the notes weigh against --check.
+  const double F = std::fabs(dbl(s.g.F));
+  const double rounding = d.complete() ? 1e-12 * F : 0.0;
+  const double traced_rounding = d.complete() ? kTraceLength * F : 0.0;
+  s.into_beam = dbl(s.g.CLR) < -rounding || (s.traced && s.t.clearance < -traced_rounding);
+  return s;
+}
 
-  // 1. The extent of what can be drawn, in the model's units.
+// The clearance as the picture gives it: a subreflector not in the beam whose clearance is within
+// what float precision leaves a length of the design's size (kTraceLength of the larger of DM and
+// F, as the sweep plots take it) stands on the beam's edge, and its clearance is 0, not the
+// rounding's −2.84e-14.
+double shown_clearance(const Subject& s) {
+  const double clr = dbl(s.g.CLR);
+  const double size = std::max(std::fabs(dbl(s.g.DM)), std::fabs(dbl(s.g.F)));
+  return !s.into_beam && std::fabs(clr) <= kTraceLength * size ? 0.0 : clr;
+}
+
+// The span's text, beside it on the right: "DM 1.5144 m".
+std::string span_text(const Subject& s) { return "DM " + value_text(dbl(s.g.DM), Dimension::kLength, s.unit); }
+
+// 1. The extent of what can be drawn, in the model's units.
+struct Extent {
   double x0 = kInf;
   double y0 = kInf;
-  double x1 = -x0;
-  double y1 = -y0;
+  double x1 = -kInf;
+  double y1 = -kInf;
+  double size = 0;     // the larger side, before the padding
+  double pad = 0;      // around it all
+  double ray_end = 0;  // x where the rays leaving the main reflector end
+};
+
+Extent extent(const Subject& s) {
+  Extent e;
   const auto extend = [&](Vec2 p) {
     if (!finite(p)) return;
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
+    e.x0 = std::min(e.x0, p.x);
+    e.x1 = std::max(e.x1, p.x);
+    e.y0 = std::min(e.y0, p.y);
+    e.y1 = std::max(e.y1, p.y);
   };
-  extend(t.F1);
-  extend(t.F2);
-  if (horn) {
-    extend(horn->lower_end);
-    extend(horn->upper_end);
+  extend(s.t.F1);
+  extend(s.t.F2);
+  if (s.horn) {
+    extend(s.horn->lower_end);
+    extend(s.horn->upper_end);
   }
-  const bool paraboloid = std::isfinite(g.F) && g.F > 0;
-  if (paraboloid) extend(t.mr_vertex);
-  for (const auto* section : {&sections.main_reflector, &sections.subreflector, &sections.to_vertex}) {
+  if (s.paraboloid) extend(s.t.mr_vertex);
+  for (const auto* section : {&s.sections.main_reflector, &s.sections.subreflector, &s.sections.to_vertex}) {
     for (const Vec2 p : *section) extend(p);
   }
-  for (const TracedRay& ray : t.rays) {
+  for (const TracedRay& ray : s.t.rays) {
     for (int k = 0; k < ray.points; ++k) extend(ray.path[static_cast<std::size_t>(k)]);
   }
-  double size = std::max(x1 - x0, y1 - y0);
-  if (!(size > 0) || !std::isfinite(size)) {
-    size = paraboloid ? static_cast<double>(g.F) : 1.0;
-    x0 -= size / 2;
-    x1 += size / 2;
-    y0 -= size / 2;
-    y1 += size / 2;
+  e.size = std::max(e.x1 - e.x0, e.y1 - e.y0);
+  if (!(e.size > 0) || !std::isfinite(e.size)) {
+    e.size = s.paraboloid ? static_cast<double>(s.g.F) : 1.0;
+    e.x0 -= e.size / 2;
+    e.x1 += e.size / 2;
+    e.y0 -= e.size / 2;
+    e.y1 += e.size / 2;
   }
   // The rays run on past the aperture plane and past everything else drawn, so that the span DM,
   // marked just beyond their ends, crosses none of them.
-  const double ray_end = traced ? std::max(t.aperture_x + 0.16 * size, x1 + 0.06 * size) : x1;
-  x1 = std::max(x1, ray_end);
-  const double pad = 0.06 * size;
-  x0 -= pad;
-  x1 += pad;
-  y0 -= pad;
-  y1 += pad;
+  e.ray_end = s.traced ? std::max(s.t.aperture_x + 0.16 * e.size, e.x1 + 0.06 * e.size) : e.x1;
+  e.x1 = std::max(e.x1, e.ray_end);
+  e.pad = 0.06 * e.size;
+  e.x0 -= e.pad;
+  e.x1 += e.pad;
+  e.y0 -= e.pad;
+  e.y1 += e.pad;
+  return e;
+}
 
-  // 2. The scale: the antenna as large as the drawing's frame allows, room left for the span's
-  //    text on the right and for the dimension F below. Both fits must hold: the smaller.
-  const std::string dm_text = "DM " + value_text(dbl(g.DM), Dimension::kLength, unit);
-  const double dm_room = traced ? 14 + svg::text_width(dm_text, kLabelSize) + 8 : 0;
-  const double below_room = paraboloid ? kBelowRoom : 0;
-  const double scale = std::min((kDrawWidth - 2 * kDrawInset - dm_room) / (x1 - x0),
-                                (kDrawMaxHeight - 2 * kDrawInset - below_room) / (y1 - y0));
+// 2. The scale: the antenna as large as the drawing's frame allows, room left for the span's text
+//    on the right (`dm_room`) and for the dimension F below (`below_room`). Both fits must hold:
+//    the smaller.
+double drawing_scale(const Extent& e, double dm_room, double below_room) {
+  return std::min((kDrawWidth - 2 * kDrawInset - dm_room) / (e.x1 - e.x0),
+                  (kDrawMaxHeight - 2 * kDrawInset - below_room) / (e.y1 - e.y0));
+}
 
-  // 3. The legend's rows: the option, the four prescribed values, the solved ones, the unit, the key.
-  struct Row {
-    std::string symbol;
-    std::string name;
-    std::string value;
-    bool heading = false;
-    int key = -1;  // a line style of the key, or none
-  };
+// 3. The legend's rows: the option, the four prescribed values, the solved ones, the unit, the key.
+struct Row {
+  std::string symbol;
+  std::string name;
+  std::string value;
+  bool heading = false;
+  int key = -1;  // a line style of the key, or none
+};
+
+std::vector<Row> legend_rows(const Subject& s) {
+  const Request& r = s.r;
   std::vector<Row> rows;
   std::string heading = r.option != 0 ? "Option " + std::to_string(r.option) + " (" + given_symbols(r) + " prescribed)"
                                       : given_symbols(r) + " prescribed";
-  if (d.solutions > 1) heading += ", solution " + std::to_string(d.solution) + " of " + std::to_string(d.solutions);
-  rows.push_back({"", heading, "", true});
+  if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
+  // Within the legend's width and half the page's margin, on as many rows as it takes.
+  const std::vector<std::string> lines = svg::wrap(heading, kLegendWidth + kMargin / 2, kLegendSize, true);
+  std::transform(lines.begin(), lines.end(), std::back_inserter(rows),
+                 [](const std::string& l) { return Row{"", l, "", true}; });
   rows.push_back({"", "prescribed", "", true});
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       if (kQuantities[i].field != info.field) continue;
       rows.push_back({std::string(info.symbol), std::string(kQuantityWords[i].short_name),
-                      value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
+                      value_text(dbl(shown(kQuantities[i], s.g)), kQuantities[i].dimension, s.unit)});
     }
   }
   rows.push_back({"", "solved", "", true});
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     if (prescribed(r, kQuantities[i].field)) continue;
+    const double v = kQuantities[i].name == "CLR" ? shown_clearance(s) : dbl(shown(kQuantities[i], s.g));
     rows.push_back({std::string(symbol(kQuantities[i])), std::string(kQuantityWords[i].short_name),
-                    value_text(dbl(shown(kQuantities[i], g)), kQuantities[i].dimension, unit)});
+                    value_text(v, kQuantities[i].dimension, s.unit)});
   }
-  rows.push_back({"", unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(unit), ""});
+  rows.push_back({"", s.unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(s.unit), ""});
   rows.push_back({"", "", ""});
   rows.push_back({"", "main reflector", "", false, 0});
   rows.push_back({"", "paraboloid on to its vertex", "", false, 1});
@@ -279,404 +305,528 @@ std::string design_picture(const Request& r, const Design& d) {
   rows.push_back({"", "feed rays: edge, central", "", false, 3});
   rows.push_back({"", "paraboloid and subreflector axes", "", false, 4});
   rows.push_back({"", "dimensions and angles", "", false, 5});
-  if (horn) rows.push_back({"", "feed horn (red: in the beam)", "", false, 6});
-  const double legend_height = static_cast<double>(rows.size()) * kLegendRow + 14;
+  if (s.horn) rows.push_back({"", "feed horn (red: in the beam)", "", false, 6});
+  return rows;
+}
 
-  // 4. The frame of the drawing, and the antenna centred in it.
-  const double antenna_width = (x1 - x0) * scale;
-  const double antenna_height = (y1 - y0) * scale;
-  const double frame_height = std::max(antenna_height + below_room + 2 * kDrawInset, legend_height);
-  const double left = kDrawLeft + kDrawInset + (kDrawWidth - 2 * kDrawInset - dm_room - antenna_width) / 2;
-  const double top = kDrawTop + (frame_height - antenna_height - below_room) / 2;
-  const Frame at(x0, y1, scale, left, top);
-  const Box frame{kDrawLeft, kDrawTop, kDrawLeft + kDrawWidth, kDrawTop + frame_height};
+// 5. The notes: what is not drawn and why, the warnings, the failed checks.
+struct Note {
+  std::string text;
+  bool bad;
+};
 
-  // 5. The notes: what is not drawn and why, the warnings, the failed checks.
+std::vector<Note> notes(const Subject& s) {
+  const DesignGeometry& g = s.g;
+  const CheckReport& check = s.check;
   std::vector<Note> notes;
-  if (!traced) {
+  if (!s.traced) {
     std::vector<std::string> missing;
-    if (sections.main_reflector.empty()) missing.emplace_back("the main reflector");
-    if (sections.subreflector.empty()) missing.emplace_back("the subreflector");
-    const bool started = std::any_of(t.rays.begin(), t.rays.end(), [](const TracedRay& ray) { return ray.points > 1; });
+    if (s.sections.main_reflector.empty()) missing.emplace_back("the main reflector");
+    if (s.sections.subreflector.empty()) missing.emplace_back("the subreflector");
+    const bool started = std::any_of(s.t.rays.begin(), s.t.rays.end(), [](const TracedRay& ray) { return ray.points > 1; });
     missing.emplace_back(started ? "the feed's rays beyond where they stop" : "the feed's rays");
     missing.emplace_back("the aperture and its span DM");
     missing.emplace_back("the beam clearance");
-    std::string s = "Not drawn: ";
+    std::string text = "Not drawn: ";
     for (std::size_t i = 0; i < missing.size(); ++i) {
-      if (i > 0) s += i + 1 == missing.size() ? " and " : ", ";
-      s += missing[i];
+      if (i > 0) text += i + 1 == missing.size() ? " and " : ", ";
+      text += missing[i];
     }
-    notes.push_back({s + ". The rays could not be traced: " + trace_fault_text(t.fault) + ".", true});
-    if (!sections.main_reflector.empty() && !sections.mr_traced) {
+    notes.push_back({text + ". The rays could not be traced: " + trace_fault_text(s.t.fault) + ".", true});
+    if (!s.sections.main_reflector.empty() && !s.sections.mr_traced) {
       notes.push_back({"The main reflector is drawn between the directions THO \u2212 THS and THO + THS at which the "
                        "design says F1 sees its edges.",
                        false});
     }
   }
-  // The complete solver's clearance is its margin to double rounding (some 1e-16 of F): a
-  // clearance of −3e-17 is a subreflector on the beam's edge, not in it; and the trace, made from
-  // the float record, measures it to float rounding (kTraceLength of F). The dialogue's designs
-  // carry their root search's shortfall, which the note below weighs against --check.
-  const double F = std::fabs(dbl(g.F));
-  const double rounding = d.complete() ? 1e-12 * F : 0.0;
-  const double traced_rounding = d.complete() ? kTraceLength * F : 0.0;
-  const bool into_beam = dbl(g.CLR) < -rounding || (traced && t.clearance < -traced_rounding);
-  if (traced && into_beam) {
+  if (s.traced && s.into_beam) {
     const bool failed = !check[CheckId::kClearance].pass;
     notes.push_back({"The beam clearance is negative: the subreflector's upper edge reaches " +
-                         value_text(-dbl(g.CLR), Dimension::kLength, unit) +
+                         value_text(-dbl(g.CLR), Dimension::kLength, s.unit) +
                          " into the beam that leaves the lower main reflector edge" +
                          (failed ? "." : ", less than the root search's tolerance leaves a sound design."),
                      failed});
   }
   // The antenna figures' warnings (F2 in the beam, the horn's shadow, the sizes in wavelengths...).
-  if (physical(d.wide())) {
-    const std::vector<std::string> warnings = performance_warnings(d.performance, d.wide(), unit);
+  if (physical(s.d.wide())) {
+    const std::vector<std::string> warnings = performance_warnings(s.d.performance, s.d.wide(), s.unit);
     std::transform(warnings.begin(), warnings.end(), std::back_inserter(notes),
                    [](const std::string& w) { return Note{"Antenna: " + w + ".", false}; });
   }
-  if (horn) {
-    notes.push_back({"The feed horn, " + value_text(*r.performance.horn_diameter, Dimension::kLength, unit) +
+  if (s.horn) {
+    notes.push_back({"The feed horn, " + value_text(*s.r.performance.horn_diameter, Dimension::kLength, s.unit) +
                          " across, is drawn to scale at F2 across the feed axis" +
-                         (horn->blocks ? ", red where it stands in the main reflector's beam." : ", clear of the beam."),
+                         (s.horn->blocks ? ", red where it stands in the main reflector's beam." : ", clear of the beam."),
                      false});
   }
   // The quantities that are not finite are named by the failed checks below.
-  const std::vector<std::string> warnings = warning_texts(d, false);
+  const std::vector<std::string> warnings = warning_texts(s.d, false);
   std::transform(warnings.begin(), warnings.end(), std::back_inserter(notes), [](const std::string& w) {
     return Note{"Warning from the root finder: " + w + " (where the dialogue would pause).", true};
   });
   if (!check.pass()) {
     // The root cause first, then what else fails; the checks not made are counted, their reason
     // being the trace's fault said above.
-    std::string s = "The design fails " + std::to_string(check.failed) + " of the " +
-                    std::to_string(check.results.size()) + " checks of --check";
-    if (check.unmeasured > 0) s += ", and " + std::to_string(check.unmeasured) + " could not be made";
-    s += ": " + check.cause;
+    std::string text = "The design fails " + std::to_string(check.failed) + " of the " +
+                       std::to_string(check.results.size()) + " checks of --check";
+    if (check.unmeasured > 0) text += ", and " + std::to_string(check.unmeasured) + " could not be made";
+    text += ": " + check.cause;
     for (const CheckResult& c : check.results) {
       if (c.pass || !c.measured) continue;
       std::string_view m = c.message;
       if (m.starts_with(check.cause)) m.remove_prefix(check.cause.size());
       while (m.starts_with("; ")) m.remove_prefix(2);
-      if (!m.empty()) s.append("; ").append(m);
+      if (!m.empty()) text.append("; ").append(m);
     }
-    notes.push_back({s + ".", true});
+    notes.push_back({text + ".", true});
   } else {
     notes.push_back({"The design passes every check of --check: the traced rays leave parallel to the axis, in "
                      "phase, across DM.",
                      false});
   }
-  std::vector<std::pair<std::string, bool>> note_lines;
+  return notes;
+}
+
+// The notes as the lines they are set in, each with whether it is said in red.
+std::vector<std::pair<std::string, bool>> note_lines(const std::vector<Note>& notes) {
+  std::vector<std::pair<std::string, bool>> lines;
   for (const Note& n : notes) {
-    const std::vector<std::string> lines = svg::wrap(n.text, kWidth - 2 * kMargin, kNoteSize);
-    std::transform(lines.begin(), lines.end(), std::back_inserter(note_lines),
+    const std::vector<std::string> wrapped = svg::wrap(n.text, kWidth - 2 * kMargin, kNoteSize);
+    std::transform(wrapped.begin(), wrapped.end(), std::back_inserter(lines),
                    [&](const std::string& l) { return std::pair{l, n.bad}; });
   }
-  const double scale_top = frame.y1 + 16;
-  const double notes_top = scale_top + 46;
-  const double height = notes_top + static_cast<double>(note_lines.size()) * 17 + kMargin;
+  return lines;
+}
 
-  // 6. The drawing.
-  svg::Document doc("Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry");
-  svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
-  doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
-              "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
-              svg::num(scale) + " px per length unit, y upwards.");
-  svg::text(doc, {kMargin, kTitleBaseline},
-            "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale",
-            {kTitleSize, kInk, "start", true});
-  svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
+// A label wanted near a point of the drawing.
+struct Wanted {
+  std::optional<Px> anchor;
+  std::string content;
+  std::string_view colour;
+  double size;
+  std::size_t reach = Labels::kReach;  // how far from its point the label may go
+  const std::vector<Px>* along = nullptr;  // the line it names, by any point of which it may go
+};
 
-  Labels labels(Box{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4});
-  const auto px_line = [&](const std::vector<Vec2>& pts) {
+// 6. The drawing, on a document whose page, frame and scale are laid out: the lines first, each
+//    kept off by the labels, then the labels where they cross as little as can be.
+class Drawing {
+ public:
+  Drawing(const Subject& s, const Extent& e, const Frame& at, const Box& frame, svg::Document& doc)
+      : s_(s),
+        t_(s.t),
+        e_(e),
+        at_(at),
+        doc_(doc),
+        area_{frame.x0 + 4, frame.y0 + 4, frame.x1 - 4, frame.y1 - 4},
+        labels_(area_) {}
+
+  void draw() {
+    axes_and_rays();
+    aperture();
+    reflectors_and_foci();
+    clearance();
+    focal_length();
+    subreflector_chord();
+    feed_distance();
+    angles();
+    place_labels();
+  }
+
+ private:
+  // The points of the model that the trace reached, on the page.
+  std::vector<Px> px_line(const std::vector<Vec2>& pts) const {
     std::vector<Px> out;
     out.reserve(pts.size());
     for (const Vec2 p : pts) {
-      if (finite(p)) out.push_back(at(p));
+      if (finite(p)) out.push_back(at_(p));
     }
     return out;
-  };
-  // The lowest point drawn so far, on the page, for the dimension F under it all.
-  double lowest = -kInf;
-  const auto drawn = [&](const std::vector<Px>& pts) {
-    for (const Px& p : pts) lowest = std::max(lowest, p.second);
-    labels.keep_off(pts);
-  };
-
-  // The paraboloid axis, across the drawing; the subreflector axis from F1 to F2.
-  if (paraboloid || traced) {
-    const std::vector<Px> axis = {at(Vec2{x0 + pad / 2, 0}), at(Vec2{x1 - pad / 2, 0})};
-    svg::polyline(doc, axis, kAxisStroke);
-    drawn(axis);
   }
-  if (finite(t.F2)) {
-    const std::vector<Px> axis = {at(t.F1), at(t.F2)};
-    svg::polyline(doc, axis, kAxisStroke);
-    drawn(axis);
+  // A line drawn: the labels keep off it, and the dimension F goes under it.
+  void drawn(const std::vector<Px>& pts) {
+    for (const Px& p : pts) lowest_ = std::max(lowest_, p.second);
+    labels_.keep_off(pts);
   }
-  // The paraboloid on from the reflector to its vertex.
-  const std::vector<Px> to_vertex = px_line(sections.to_vertex);
-  svg::polyline(doc, to_vertex, kToVertexStroke, "to-vertex");
-  drawn(to_vertex);
+  std::string length_text(std::string_view name, float v) const {
+    return std::string(name) + " " + value_text(dbl(v), Dimension::kLength, s_.unit, 4);
+  }
+  std::string angle_text(std::string_view name, float v) const {
+    return std::string(name) + " " + value_text(dbl(v) / kDegree, Dimension::kAngle, s_.unit, 4);
+  }
 
-  // The rays: from F2 to the subreflector, to the main reflector, to the aperture plane and on.
-  for (std::size_t k = 0; k < t.rays.size(); ++k) {
-    const TracedRay& ray = t.rays[k];
-    std::vector<Vec2> path(ray.path.begin(), ray.path.begin() + ray.points);
-    if (ray.points == 4) path.push_back(Vec2{ray_end, ray.path[3].y});
-    const std::vector<Px> pts = px_line(path);
-    const bool central = k == static_cast<std::size_t>(kCentralRay);
-    svg::polyline(doc, pts, central ? kCentralRayStroke : kEdgeRayStroke);
-    drawn(pts);
-    if (ray.points == 4 && pts.size() >= 2) arrowhead(doc, pts.back(), 1, 0, kRayColour);
+  // The paraboloid axis, across the drawing; the subreflector axis from F1 to F2; the paraboloid
+  // on from the reflector to its vertex; the rays: from F2 to the subreflector, to the main
+  // reflector, to the aperture plane and on.
+  void axes_and_rays() {
+    if (s_.paraboloid || s_.traced) {
+      const std::vector<Px> axis = {at_(Vec2{e_.x0 + e_.pad / 2, 0}), at_(Vec2{e_.x1 - e_.pad / 2, 0})};
+      svg::polyline(doc_, axis, kAxisStroke);
+      drawn(axis);
+    }
+    if (finite(t_.F2)) {
+      const std::vector<Px> axis = {at_(t_.F1), at_(t_.F2)};
+      svg::polyline(doc_, axis, kAxisStroke);
+      drawn(axis);
+    }
+    const std::vector<Px> to_vertex = px_line(s_.sections.to_vertex);
+    svg::polyline(doc_, to_vertex, kToVertexStroke, "to-vertex");
+    drawn(to_vertex);
+    for (std::size_t k = 0; k < t_.rays.size(); ++k) {
+      const TracedRay& ray = t_.rays[k];
+      std::vector<Vec2> path(ray.path.begin(), ray.path.begin() + ray.points);
+      if (ray.points == 4) path.push_back(Vec2{e_.ray_end, ray.path[3].y});
+      const std::vector<Px> pts = px_line(path);
+      const bool central = k == static_cast<std::size_t>(kCentralRay);
+      svg::polyline(doc_, pts, central ? kCentralRayStroke : kEdgeRayStroke);
+      drawn(pts);
+      if (ray.points == 4 && pts.size() >= 2) labels_.keep_off(svg::arrowhead(doc_, pts.back(), {1, 0}, kRayColour, 8));
+    }
   }
 
   // The aperture plane between the edge rays, and the span DM beyond the rays' ends.
-  std::vector<Px> aperture_line;
-  if (traced) {
-    const Px lower = at(t.rays[kLowerRay].path[3]);
-    const Px upper = at(t.rays[kUpperRay].path[3]);
-    svg::line(doc, lower, upper, svg::Stroke{kMuted, 1, "2,3"}, "aperture");
-    aperture_line = {lower, upper};
-    labels.keep_off(aperture_line);
-    const double x = at(Vec2{ray_end, 0}).first + 12;
+  void aperture() {
+    if (!s_.traced) return;
+    const Px lower = at_(t_.rays[kLowerRay].path[3]);
+    const Px upper = at_(t_.rays[kUpperRay].path[3]);
+    svg::line(doc_, lower, upper, svg::Stroke{kMuted, 1, "2,3"}, "aperture");
+    aperture_line_ = {lower, upper};
+    labels_.keep_off(aperture_line_);
+    const double x = at_(Vec2{e_.ray_end, 0}).first + 12;
     const Px a{x, lower.second};
     const Px b{x, upper.second};
-    svg::line(doc, a, b, svg::Stroke{kInk, 1.1}, "dimension-DM");
-    arrowhead(doc, a, 0, 1, kInk, 7);
-    arrowhead(doc, b, 0, -1, kInk, 7);
-    for (const Px& end : {a, b}) svg::line(doc, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, {kInk, 1});
+    svg::line(doc_, a, b, svg::Stroke{kInk, 1.1}, "dimension-DM");
+    labels_.keep_off(svg::arrowhead(doc_, a, {0, 1}, kInk, 7));
+    labels_.keep_off(svg::arrowhead(doc_, b, {0, -1}, kInk, 7));
+    for (const Px& end : {a, b}) {
+      svg::line(doc_, Px{end.first - 5, end.second}, Px{end.first + 5, end.second}, {kInk, 1});
+      labels_.keep_off({Px{end.first - 5, end.second}, Px{end.first + 5, end.second}});
+    }
     const double mid = (a.second + b.second) / 2;
-    svg::text(doc, {x + 7, mid + 0.35 * kLabelSize}, dm_text, {kLabelSize, kInk});
-    labels.taken(text_box(x + 7, mid + 0.35 * kLabelSize, svg::text_width(dm_text, kLabelSize), kLabelSize));
-    labels.keep_off({a, b});
+    const std::string dm_text = span_text(s_);
+    svg::text(doc_, {x + 7, mid + 0.35 * kLabelSize}, dm_text, {kLabelSize, kInk});
+    labels_.taken(text_box(x + 7, mid + 0.35 * kLabelSize, svg::text_width(dm_text, kLabelSize), kLabelSize));
+    labels_.keep_off({a, b});
   }
 
-  // The reflectors, their edges, and the foci.
-  const std::vector<Px> main_reflector = px_line(sections.main_reflector);
-  const std::vector<Px> subreflector = px_line(sections.subreflector);
-  svg::polyline(doc, main_reflector, kMainStroke);
-  svg::polyline(doc, subreflector, kSubStroke);
-  drawn(main_reflector);
-  drawn(subreflector);
-  if (sections.main_reflector.size() >= 2) {
-    dot(doc, "mr-lower-edge", at(sections.main_reflector.front()), 3.6, kMainColour, "#ffffff");
-    dot(doc, "mr-upper-edge", at(sections.main_reflector.back()), 3.6, kMainColour, "#ffffff");
-  }
-  if (sections.subreflector.size() >= 2) {
-    dot(doc, "sr-lower-edge", at(sections.subreflector.front()), 3.2, kSubColour, "#ffffff");
-    dot(doc, "sr-upper-edge", at(sections.subreflector.back()), 3.2, kSubColour, "#ffffff");
-  }
-  std::optional<Px> vertex;
-  if (paraboloid && finite(t.mr_vertex)) {
-    vertex = at(t.mr_vertex);
-    dot(doc, "paraboloid-vertex", *vertex, 2.6, kMainColour, kMainColour);
-    labels.keep_off(*vertex, 4);
-  }
-  const Px f1 = at(t.F1);
-  dot(doc, "F1", f1, 4.2, "#ffffff", kInk);
-  svg::line(doc, Px{f1.first - 2.8, f1.second}, Px{f1.first + 2.8, f1.second}, {kInk, 1.2});
-  svg::line(doc, Px{f1.first, f1.second - 2.8}, Px{f1.first, f1.second + 2.8}, {kInk, 1.2});
-  labels.keep_off(f1, 5);
-  std::optional<Px> f2;
-  if (horn) {
-    // The horn across the feed axis, and over it in red the part inside the beam.
-    const std::vector<Px> section = {at(horn->lower_end), at(horn->upper_end)};
-    svg::polyline(doc, section, kHornStroke, "horn");
-    labels.keep_off(section);
-    if (horn->blocks) svg::polyline(doc, {at(horn->blocked_from), at(horn->blocked_to)}, kHornBlockingStroke, "horn-blocking");
-  }
-  if (finite(t.F2)) {
-    f2 = at(t.F2);
-    dot(doc, "F2", *f2, 4.6, kInk, kInk);
-    labels.keep_off(*f2, 5);
+  // The reflectors, their edges, the vertex, the foci and the horn.
+  void reflectors_and_foci() {
+    main_reflector_ = px_line(s_.sections.main_reflector);
+    subreflector_ = px_line(s_.sections.subreflector);
+    svg::polyline(doc_, main_reflector_, kMainStroke);
+    svg::polyline(doc_, subreflector_, kSubStroke);
+    drawn(main_reflector_);
+    drawn(subreflector_);
+    // The edges' dots, kept off as marks a little larger than they are.
+    if (s_.sections.main_reflector.size() >= 2) {
+      dot(doc_, "mr-lower-edge", at_(s_.sections.main_reflector.front()), 3.6, kMainColour, "#ffffff");
+      dot(doc_, "mr-upper-edge", at_(s_.sections.main_reflector.back()), 3.6, kMainColour, "#ffffff");
+      labels_.keep_off(at_(s_.sections.main_reflector.front()), 4);
+      labels_.keep_off(at_(s_.sections.main_reflector.back()), 4);
+    }
+    if (s_.sections.subreflector.size() >= 2) {
+      dot(doc_, "sr-lower-edge", at_(s_.sections.subreflector.front()), 3.2, kSubColour, "#ffffff");
+      dot(doc_, "sr-upper-edge", at_(s_.sections.subreflector.back()), 3.2, kSubColour, "#ffffff");
+      labels_.keep_off(at_(s_.sections.subreflector.front()), 4);
+      labels_.keep_off(at_(s_.sections.subreflector.back()), 4);
+    }
+    if (s_.paraboloid && finite(t_.mr_vertex)) {
+      vertex_ = at_(t_.mr_vertex);
+      dot(doc_, "paraboloid-vertex", *vertex_, 2.6, kMainColour, kMainColour);
+      labels_.keep_off(*vertex_, 4);
+    }
+    f1_ = at_(t_.F1);
+    dot(doc_, "F1", f1_, 4.2, "#ffffff", kInk);
+    svg::line(doc_, Px{f1_.first - 2.8, f1_.second}, Px{f1_.first + 2.8, f1_.second}, {kInk, 1.2});
+    svg::line(doc_, Px{f1_.first, f1_.second - 2.8}, Px{f1_.first, f1_.second + 2.8}, {kInk, 1.2});
+    labels_.keep_off(f1_, 5);
+    if (s_.horn) {
+      // The horn across the feed axis, and over it in red the part inside the beam.
+      const std::vector<Px> section = {at_(s_.horn->lower_end), at_(s_.horn->upper_end)};
+      svg::polyline(doc_, section, kHornStroke, "horn");
+      labels_.keep_off(section);
+      if (s_.horn->blocks) {
+        svg::polyline(doc_, {at_(s_.horn->blocked_from), at_(s_.horn->blocked_to)}, kHornBlockingStroke, "horn-blocking");
+      }
+    }
+    if (finite(t_.F2)) {
+      f2_ = at_(t_.F2);
+      dot(doc_, "F2", *f2_, 4.6, kInk, kInk);
+      labels_.keep_off(*f2_, 5);
+    }
   }
 
   // The beam clearance, where it is smallest: from the subreflector's upper edge across to the
   // beam that leaves the lower main reflector edge; red when the subreflector reaches into it.
-  std::optional<Px> clearance_at;
-  std::string clearance_text;
-  if (traced) {
-    const Px edge = at(t.sr_upper);
-    const Px beam = at(Vec2{t.sr_upper.x, t.mr_lower.y});
-    const std::string_view colour = into_beam ? kBad : kGood;
-    svg::line(doc, edge, beam, {colour, 2.2});
-    labels.keep_off({edge, beam});
+  void clearance() {
+    if (!s_.traced) return;
+    const Px edge = at_(t_.sr_upper);
+    const Px beam = at_(Vec2{t_.sr_upper.x, t_.mr_lower.y});
+    const std::string_view colour = s_.into_beam ? kBad : kGood;
+    svg::line(doc_, edge, beam, {colour, 2.2});
+    labels_.keep_off({edge, beam});
     for (const Px& end : {edge, beam}) {
-      svg::line(doc, Px{end.first - 4, end.second}, Px{end.first + 4, end.second}, {colour, 1.4});
+      svg::line(doc_, Px{end.first - 4, end.second}, Px{end.first + 4, end.second}, {colour, 1.4});
+      labels_.keep_off({Px{end.first - 4, end.second}, Px{end.first + 4, end.second}});
     }
-    clearance_at = Px{edge.first, (edge.second + beam.second) / 2};
-    clearance_text = "clearance " + significant(dbl(g.CLR), 3) + (unit.empty() ? "" : " " + std::string(unit));
+    clearance_at_ = Px{edge.first, (edge.second + beam.second) / 2};
+    std::string value = significant(shown_clearance(s_), 3);
+    if (value == "-0") value = "0";
+    clearance_text_ = "clearance " + value + (s_.unit.empty() ? "" : " " + std::string(s_.unit));
   }
 
-  // The labels, and the dimensions and angles that carry one, the most needed first. Each
-  // dimension and arc is drawn before the labels are placed, so that none is put across it.
-  struct Wanted {
-    std::optional<Px> anchor;
-    std::string content;
-    std::string_view colour;
-    double size;
-    std::size_t reach = Labels::kReach;  // how far from its point the label may go
-  };
-  std::vector<Wanted> wanted;
-  const auto middle = [](const std::vector<Px>& pts) { return pts.empty() ? std::optional<Px>{} : pts[pts.size() / 2]; };
-  const auto length_text = [&](std::string_view name, float v) {
-    return std::string(name) + " " + value_text(dbl(v), Dimension::kLength, unit, 4);
-  };
-  const auto angle_text = [&](std::string_view name, float v) {
-    return std::string(name) + " " + value_text(dbl(v) / kDegree, Dimension::kAngle, unit, 4);
-  };
-
-  // The focal length F, under everything, from the vertex to F1.
-  if (vertex) {
-    const double y = std::max(lowest, f1.second) + 18;
-    const Px a{vertex->first, y};
-    const Px b{f1.first, y};
-    dimension(doc, labels, a, b, *vertex, f1, "dimension-F");
-    // Its value under its middle, where nothing else is drawn.
-    const std::string content = length_text("F", g.F);
+  // The focal length F, under everything, from the vertex to F1, its value under its middle,
+  // where nothing else is drawn.
+  void focal_length() {
+    if (!vertex_) return;
+    const double y = std::max(lowest_, f1_.second) + 18;
+    const Px a{vertex_->first, y};
+    const Px b{f1_.first, y};
+    dimension(doc_, labels_, a, b, *vertex_, f1_, "dimension-F");
+    const std::string content = length_text("F", s_.g.F);
     const double width = svg::text_width(content, kDimensionSize);
     const double x = (a.first + b.first) / 2 - width / 2;
     const double baseline = y + 4 + 0.78 * kDimensionSize;
-    svg::text(doc, {x, baseline}, content, {kDimensionSize, kDimensionColour});
-    labels.taken(text_box(x, baseline, width, kDimensionSize));
+    svg::text(doc_, {x, baseline}, content, {kDimensionSize, kDimensionColour});
+    labels_.taken(text_box(x, baseline, width, kDimensionSize));
   }
+
   // The subreflector chord DS, beside it on the side away from the feed.
-  if (traced) {
-    const Px lower = at(t.sr_lower);
-    const Px upper = at(t.sr_upper);
+  void subreflector_chord() {
+    if (!s_.traced) return;
+    const Px lower = at_(t_.sr_lower);
+    const Px upper = at_(t_.sr_upper);
     Px normal{-(upper.second - lower.second), upper.first - lower.first};
     const double n = std::hypot(normal.first, normal.second);
-    if (n > 8) {
-      normal = {normal.first / n, normal.second / n};
-      const Px mid{(lower.first + upper.first) / 2, (lower.second + upper.second) / 2};
-      const Px feed = f2.value_or(mid);
-      if ((feed.first - mid.first) * normal.first + (feed.second - mid.second) * normal.second > 0) {
-        normal = {-normal.first, -normal.second};
-      }
-      // Clear of the subreflector's bulge, which lies towards F1, away from the feed.
-      double bulge = 0;
-      for (const Px& p : subreflector) {
-        bulge = std::max(bulge, (p.first - lower.first) * normal.first + (p.second - lower.second) * normal.second);
-      }
-      const double offset = bulge + 12;
-      const Px a = plus(lower, offset, normal);
-      const Px b = plus(upper, offset, normal);
-      dimension(doc, labels, a, b, lower, upper, "dimension-Ds");
-      wanted.push_back({plus(mid, offset, normal), length_text("Ds", g.DS), kDimensionColour, kDimensionSize});
+    if (!(n > 8)) return;
+    normal = {normal.first / n, normal.second / n};
+    const Px mid{(lower.first + upper.first) / 2, (lower.second + upper.second) / 2};
+    const Px feed = f2_.value_or(mid);
+    if ((feed.first - mid.first) * normal.first + (feed.second - mid.second) * normal.second > 0) {
+      normal = {-normal.first, -normal.second};
     }
-  }
-  // The feed's distance DISTM from the main reflector along the subreflector axis, beside the
-  // axis on the side where it crosses fewer lines.
-  if (traced && f2 && finite(t.mr_on_axis)) {
-    const Px foot = at(t.mr_on_axis);
-    const Px along = towards(*f2, foot);
-    if (distance(*f2, foot) > 12) {
-      const Px side{-along.second, along.first};
-      std::optional<std::vector<Px>> best;
-      std::size_t best_crossed = 0;
-      for (const double sign : {1.0, -1.0}) {
-        const std::vector<Px> candidate = {plus(*f2, 14 * sign, side), plus(foot, 14 * sign, side)};
-        const std::size_t crossed = labels.crossed(candidate);
-        if (!best || crossed < best_crossed) {
-          best = candidate;
-          best_crossed = crossed;
-        }
-      }
-      dimension(doc, labels, (*best)[0], (*best)[1], *f2, foot, "dimension-Lm");
-      const Px mid{((*best)[0].first + (*best)[1].first) / 2, ((*best)[0].second + (*best)[1].second) / 2};
-      wanted.push_back({mid, length_text("Lm", g.DISTM), kDimensionColour, kDimensionSize});
+    // Clear of the subreflector's bulge, which lies towards F1, away from the feed.
+    double bulge = 0;
+    for (const Px& p : subreflector_) {
+      bulge = std::max(bulge, (p.first - lower.first) * normal.first + (p.second - lower.second) * normal.second);
     }
+    const double offset = bulge + 12;
+    const Px a = plus(lower, offset, normal);
+    const Px b = plus(upper, offset, normal);
+    dimension(doc_, labels_, a, b, lower, upper, "dimension-Ds");
+    wanted_.push_back({plus(mid, offset, normal), length_text("Ds", s_.g.DS), kDimensionColour, kDimensionSize});
   }
+
+  // The feed's distance DISTM from the main reflector along the subreflector axis, beside the axis
+  // on the side where it crosses fewer lines.
+  void feed_distance() {
+    if (!s_.traced || !f2_ || !finite(t_.mr_on_axis)) return;
+    const Px foot = at_(t_.mr_on_axis);
+    const Px along = towards(*f2_, foot);
+    if (!(distance(*f2_, foot) > 12)) return;
+    const Px side{-along.second, along.first};
+    std::optional<std::vector<Px>> best;
+    std::size_t best_crossed = 0;
+    for (const double sign : {1.0, -1.0}) {
+      const std::vector<Px> candidate = {plus(*f2_, 14 * sign, side), plus(foot, 14 * sign, side)};
+      const std::size_t crossed = labels_.crossed(candidate);
+      if (!best || crossed < best_crossed) {
+        best = candidate;
+        best_crossed = crossed;
+      }
+    }
+    dimension(doc_, labels_, (*best)[0], (*best)[1], *f2_, foot, "dimension-Lm");
+    const Px mid{((*best)[0].first + (*best)[1].first) / 2, ((*best)[0].second + (*best)[1].second) / 2};
+    wanted_.push_back({mid, length_text("Lm", s_.g.DISTM), kDimensionColour, kDimensionSize});
+  }
+
   // The angles: the offset To and the half angle THS at F1, the feed's half angle Te at F2. F1
   // sees the main reflector edges along the lines through the subreflector edges; a faint line
   // from F1 to the upper one gives THS its second leg. To is drawn as its vertical angle, on the
   // far side of F1 from the antenna, between the paraboloid axis going on past F1 and the
   // subreflector axis drawn on past it, where nothing else is.
-  if (traced && f2) {
-    const Px sr_axis = towards(f1, *f2);
-    const double to_f2 = distance(f1, *f2);
-    const std::vector<Px> guide = {f1, at(t.sr_upper)};
-    svg::polyline(doc, guide, kGuideStroke);
-    labels.keep_off(guide);
+  void angles() {
+    if (!s_.traced || !f2_) return;
+    const Px f2 = *f2_;
+    const Px sr_axis = towards(f1_, f2);
+    const double to_f2 = distance(f1_, f2);
+    const std::vector<Px> guide = {f1_, at_(t_.sr_upper)};
+    svg::polyline(doc_, guide, kGuideStroke);
+    labels_.keep_off(guide);
     // THS inside the subreflector's bowl, nearer F1 than any of it: a feed ray meets the
     // subreflector coming from F2, on the far side, and leaves it away from F1, so no ray passes
     // there.
-    const double bowl = std::min({distance(f1, at(t.sr_lower)), distance(f1, at(t.sr_upper)), distance(f1, at(t.sr_vertex))});
+    const double bowl =
+        std::min({distance(f1_, at_(t_.sr_lower)), distance(f1_, at_(t_.sr_upper)), distance(f1_, at_(t_.sr_vertex))});
     const double radius = std::max(12.0, 0.8 * bowl);
     const double to_radius = 34;
-    const Px beyond = plus(f1, -1, sr_axis);  // the subreflector axis on past F1
-    const std::vector<Px> leg = {f1, plus(f1, to_radius + 8, towards(f1, beyond))};
-    svg::polyline(doc, leg, kGuideStroke);
-    labels.keep_off(leg);
-    const double tho = dbl(g.THO);
-    const double ths = dbl(g.THS);
-    const double the = dbl(g.THE);
+    const Px beyond = plus(f1_, -1, sr_axis);  // the subreflector axis on past F1
+    const std::vector<Px> leg = {f1_, plus(f1_, to_radius + 8, towards(f1_, beyond))};
+    svg::polyline(doc_, leg, kGuideStroke);
+    labels_.keep_off(leg);
+    const double tho = dbl(s_.g.THO);
+    const double ths = dbl(s_.g.THS);
+    const double the = dbl(s_.g.THE);
     // To from the paraboloid axis on past F1 (away from the vertex) to the subreflector axis on
     // past F1 (away from F2): clockwise on the page, as from the axis towards the vertex to the
     // subreflector axis is.
-    const std::vector<Px> to_arc = arc(f1, to_radius, Px{1, 0}, -tho);
+    const std::vector<Px> to_arc = arc(f1_, to_radius, Px{1, 0}, -tho);
     // THS from the subreflector axis on to the direction of the upper edge.
-    const std::vector<Px> ths_arc = arc(f1, radius, sr_axis, -ths);
+    // Where the subreflector lies close to F1, the chord's dimension and the extension lines
+    // crowd the bowl. The arc goes at the first radius at which four fifths of it show clear of
+    // every line drawn: the one in the bowl first, then the others in it, then those beyond the
+    // subreflector (where the reflected rays run out from F1 as if from it and cross the arc at
+    // its legs alone; the feed's upper edge ray crosses the wedge up to F2), within the frame;
+    // failing that, the one that shows most.
+    std::vector<Px> ths_arc_found = arc(f1_, radius, sr_axis, -ths);
+    if (ths > 0 && ths < std::numbers::pi) {
+      double reach = 0;
+      for (const Px& p : subreflector_) reach = std::max(reach, distance(f1_, p));
+      std::vector<double> radii;
+      // Counted in integers, a few hundred at most: the frame is under 800 px across.
+      for (int k = 0; k < 300 && 12 + 3 * k < 0.95 * bowl; ++k) radii.push_back(12 + 3 * k);
+      for (int k = 0; k < 300 && reach + 10 + 4 * k < to_f2 + 150; ++k) radii.push_back(reach + 10 + 4 * k);
+      double best = labels_.clear_share(ths_arc_found);
+      for (const double rr : radii) {
+        if (best >= 0.8) break;
+        std::vector<Px> candidate = arc(f1_, rr, sr_axis, -ths);
+        if (!std::all_of(candidate.begin(), candidate.end(), [&](Px p) { return area_.holds(p); })) continue;
+        const double share = labels_.clear_share(candidate);
+        if (share > best) {
+          best = share;
+          ths_arc_found = std::move(candidate);
+        }
+      }
+    }
+    const std::vector<Px> ths_arc = std::move(ths_arc_found);
     // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
-    const double feed_radius = std::clamp(0.45 * distance(*f2, at(t.sr_upper)), 14.0, 0.45 * to_f2 + 14);
-    const std::vector<Px> te_arc = arc(*f2, std::min(feed_radius, 50.0), towards(*f2, f1), the);
+    const double feed_radius = std::clamp(0.45 * distance(f2, at_(t_.sr_upper)), 14.0, 0.45 * to_f2 + 14);
+    const std::vector<Px> te_arc = arc(f2, std::min(feed_radius, 50.0), towards(f2, f1_), the);
     // An angle is drawn only where it is one an antenna can have, between 0° and 180°: the
     // half angle of a design whose search went astray may be −332°.
     const auto drawable = [](double a) { return a > 0 && a < std::numbers::pi; };
     for (const auto& [pts, id, content, angle] :
-         {std::tuple{&to_arc, "arc-To", angle_text("To", g.THO), tho},
-          std::tuple{&ths_arc, "arc-THS", angle_text("THS", g.THS), ths},
-          std::tuple{&te_arc, "arc-Te", angle_text("Te", g.THE), the}}) {
+         {std::tuple{&to_arc, "arc-To", angle_text("To", s_.g.THO), tho},
+          std::tuple{&ths_arc, "arc-THS", angle_text("THS", s_.g.THS), ths},
+          std::tuple{&te_arc, "arc-Te", angle_text("Te", s_.g.THE), the}}) {
       if (!drawable(angle)) continue;
-      svg::polyline(doc, *pts, svg::Stroke{kDimensionColour, 1}, id);
-      labels.keep_off(*pts);
-      wanted.push_back({(*pts)[pts->size() / 2], content, kDimensionColour, kDimensionSize});
+      svg::polyline(doc_, *pts, svg::Stroke{kDimensionColour, 1}, id);
+      labels_.keep_off(*pts);
+      wanted_.push_back({(*pts)[pts->size() / 2], content, kDimensionColour, kDimensionSize});
     }
   }
 
-  std::optional<Px> axis_end;
-  if (paraboloid || traced) axis_end = at(Vec2{x1 - pad, 0});
-  // The foci first, then the dimensions and angles (most of them in the crowded feed region),
-  // then the names of what is drawn.
-  wanted.insert(wanted.begin(), {{f1, "F1", kInk, kLabelSize}, {f2, "F2 (feed)", kInk, kLabelSize}});
-  const std::vector<Wanted> named = {
-      {clearance_at, clearance_text, into_beam ? kBad : kGood, kLabelSize},
-      {middle(main_reflector), "main reflector", kMainColour, kLabelSize},
-      {middle(subreflector), "subreflector", kSubColour, kLabelSize},
-      {vertex, "vertex", kMainColour, 12},
-  };
-  wanted.insert(wanted.end(), named.begin(), named.end());
-  const auto put = [&](const Wanted& w) {
+  // The labels: the foci first, then the dimensions and angles (most of them in the crowded feed
+  // region), then the names of what is drawn, the aperture plane's and the paraboloid axis's.
+  void place_labels() {
+    const auto middle = [](const std::vector<Px>& pts) { return pts.empty() ? std::optional<Px>{} : pts[pts.size() / 2]; };
+    wanted_.insert(wanted_.begin(), {{f1_, "F1", kInk, kLabelSize}, {f2_, "F2 (feed)", kInk, kLabelSize}});
+    const std::vector<Wanted> named = {
+        {clearance_at_, clearance_text_, s_.into_beam ? kBad : kGood, kLabelSize},
+        {middle(main_reflector_), "main reflector", kMainColour, kLabelSize, Labels::kReach, &main_reflector_},
+        {middle(subreflector_), "subreflector", kSubColour, kLabelSize, Labels::kReach, &subreflector_},
+        {vertex_, "vertex", kMainColour, 12},
+    };
+    wanted_.insert(wanted_.end(), named.begin(), named.end());
+    for (const Wanted& w : wanted_) put(w);
+    // The aperture plane's label beside its dotted line, where it crosses nothing.
+    if (!aperture_line_.empty()) {
+      const std::string content = "aperture plane";
+      const double width = svg::text_width(content, 11);
+      const auto placed = labels_.place_beside(aperture_line_, width, 11);
+      // Left of the line, the text ends where its room does: at the gap from the line, however
+      // much narrower than the estimate of its width a renderer sets it.
+      if (placed && placed->x > placed->near.first) {
+        svg::text(doc_, {placed->x, placed->baseline}, content, {11, kMuted});
+      } else if (placed) {
+        svg::text(doc_, {placed->x + width, placed->baseline}, content, {11, kMuted, "end"});
+      }
+    }
+    if (s_.paraboloid || s_.traced) axis_label();
+  }
+
+  // The paraboloid axis's name just above or below it, ending at a point of it from its end on
+  // the right leftwards, the first place where it crosses nothing; failing that, near its end.
+  void axis_label() {
+    const std::string content = "paraboloid axis";
+    const double size = 11;
+    const double width = svg::text_width(content, size);
+    const Px start = at_(Vec2{e_.x0 + e_.pad / 2, 0});
+    const Px end = at_(Vec2{e_.x1 - e_.pad, 0});
+    for (int k = 0; k < 200 && end.first - 6 * k - width >= start.first; ++k) {
+      const double x = end.first - 6 * k;
+      // Above: the box's bottom 2 px clear of the line and its samples; below, its top as far.
+      for (const double baseline : {end.second - 5, end.second + 5 + 0.78 * size}) {
+        if (!labels_.take(text_box(x - width, baseline, width, size))) continue;
+        svg::text(doc_, {x - width, baseline}, content, {size, kMuted});
+        return;
+      }
+    }
+    // No room beside it: where the placer finds some, near its end.
+    put({end, content, kMuted, size});
+  }
+
+  // A label where it crosses least, with a leader line to its point when it stands far from it.
+  // One that names a line may go by any point of it, every fifth from its middle outwards, the
+  // first where it crosses nothing; failing that, by its middle where it crosses least.
+  void put(const Wanted& w) {
     if (!w.anchor || w.content.empty()) return;
     const double width = svg::text_width(w.content, w.size);
-    const auto placed = labels.place(*w.anchor, width, w.size, w.reach);
+    std::optional<Labels::Placed> placed;
+    Px anchor = *w.anchor;
+    const std::vector<Px> none;
+    const std::vector<Px>& along = w.along != nullptr ? *w.along : none;
+    const std::size_t middle = along.size() / 2;
+    for (std::size_t step = 0; step <= middle && !placed; step += 5) {
+      for (const std::size_t i : {middle + step, middle - step}) {
+        if (i >= along.size() || placed) continue;
+        placed = labels_.place(along[i], width, w.size, w.reach, true);
+        if (placed) anchor = along[i];
+      }
+    }
+    if (!placed) {
+      anchor = *w.anchor;
+      placed = labels_.place(anchor, width, w.size, w.reach);
+    }
     if (!placed) return;
     if (placed->far) {
-      svg::line(doc, *w.anchor, placed->near, {kMuted, 0.8});
-      svg::circle(doc, *w.anchor, 1.4, kMuted);
+      svg::line(doc_, anchor, placed->near, {kMuted, 0.8});
+      svg::circle(doc_, anchor, 1.4, kMuted);
     }
-    svg::text(doc, {placed->x, placed->baseline}, w.content, {w.size, w.colour});
-  };
-  for (const Wanted& w : wanted) put(w);
-  // The aperture plane's label beside its dotted line, where it crosses nothing.
-  if (!aperture_line.empty()) {
-    const std::string content = "aperture plane";
-    const double width = svg::text_width(content, 11);
-    const auto placed = labels.place_beside(aperture_line, width, 11);
-    // Left of the line, the text ends where its room does: at the gap from the line, however
-    // much narrower than the estimate of its width a renderer sets it.
-    if (placed && placed->x > placed->near.first) {
-      svg::text(doc, {placed->x, placed->baseline}, content, {11, kMuted});
-    } else if (placed) {
-      svg::text(doc, {placed->x + width, placed->baseline}, content, {11, kMuted, "end"});
-    }
+    svg::text(doc_, {placed->x, placed->baseline}, w.content, {w.size, w.colour});
   }
-  if (axis_end) put({axis_end, "paraboloid axis", kMuted, 11, 2});
 
-  // 7. The legend.
+  const Subject& s_;
+  const TracedGeometry& t_;
+  const Extent& e_;
+  const Frame& at_;
+  svg::Document& doc_;
+  Box area_;  // within the frame
+  Labels labels_;
+  double lowest_ = -kInf;  // the lowest point drawn so far, on the page, for the dimension F under it all
+  std::vector<Px> main_reflector_;
+  std::vector<Px> subreflector_;
+  std::vector<Px> aperture_line_;
+  std::optional<Px> vertex_;
+  Px f1_;
+  std::optional<Px> f2_;
+  std::optional<Px> clearance_at_;
+  std::string clearance_text_;
+  std::vector<Wanted> wanted_;
+};
+
+// 7. The legend, right of the drawing from its top.
+void legend(svg::Document& doc, const std::vector<Row>& rows) {
   double y = kDrawTop + 16;
   const double value_right = kLegendLeft + kLegendWidth;
+  // One size for every row, the largest at which each name and its value keep 6 px apart ("main
+  // reflector diameter" beside "1514.4 mm" does not fit at the full size).
+  double size = kLegendSize;
+  for (const Row& row : rows) {
+    if (row.symbol.empty() || row.key >= 0) continue;
+    const std::string both = row.name + row.value;
+    size = std::min(size, svg::fitted_size(both, kLegendSize, kLegendWidth - 54 - 6));
+  }
   for (const Row& row : rows) {
     if (row.key >= 0) {
       const double ly = y - 4;
@@ -705,27 +855,30 @@ std::string design_picture(const Request& r, const Design& d) {
           break;
         default:
           svg::line(doc, Px{a.first + 6, ly}, Px{b.first - 6, ly}, kDimensionStroke);
-          arrowhead(doc, Px{a.first, ly}, -1, 0, kDimensionColour, 6);
-          arrowhead(doc, b, 1, 0, kDimensionColour, 6);
+          svg::arrowhead(doc, Px{a.first, ly}, {-1, 0}, kDimensionColour, 6);
+          svg::arrowhead(doc, b, {1, 0}, kDimensionColour, 6);
           break;
       }
-      svg::text(doc, {kLegendLeft + 44, y}, row.name, {kLegendSize, kInk});
+      svg::text(doc, {kLegendLeft + 44, y}, row.name, {size, kInk});
     } else if (row.heading) {
-      svg::text(doc, {kLegendLeft, y}, row.name, {kLegendSize, kInk, "start", true});
+      svg::text(doc, {kLegendLeft, y}, row.name, {size, kInk, "start", true});
     } else if (row.symbol.empty()) {
-      svg::text(doc, {kLegendLeft, y}, row.name, {kLegendSize, kMuted});
+      svg::text(doc, {kLegendLeft, y}, row.name, {size, kMuted});
     } else {
-      svg::text(doc, {kLegendLeft + 6, y}, row.symbol, {kLegendSize, kInk, "start", true});
-      svg::text(doc, {kLegendLeft + 54, y}, row.name, {kLegendSize, kMuted});
-      svg::text(doc, {value_right, y}, row.value, {kLegendSize, kInk, "end"});
+      svg::text(doc, {kLegendLeft + 6, y}, row.symbol, {size, kInk, "start", true});
+      svg::text(doc, {kLegendLeft + 54, y}, row.name, {size, kMuted});
+      svg::text(doc, {value_right, y}, row.value, {size, kInk, "end"});
     }
     y += kLegendRow;
   }
+}
 
-  // 8. The scale bar: a round length of about a fifth of the antenna.
-  const double bar = round_length(0.22 * size);
+// 8. The scale bar under the drawing's frame, from `top`: a round length of about a fifth of the
+//    antenna (of `size` in the model's units).
+void scale_bar(svg::Document& doc, double top, double size, double scale, std::string_view unit) {
+  const double bar = svg::round_length(0.22 * size);
   const double bar_left = kDrawLeft + 6;
-  const double bar_y = scale_top + 8;
+  const double bar_y = top + 8;
   const Px bar_a{bar_left, bar_y};
   const Px bar_b{bar_left + bar * scale, bar_y};
   svg::line(doc, bar_a, bar_b, {kInk, 2.2}, "scale-bar");
@@ -735,14 +888,67 @@ std::string design_picture(const Request& r, const Design& d) {
   const std::string bar_text = significant(bar, 6);
   const std::string bar_label = unit.empty() ? bar_text : bar_text + " " + std::string(unit);
   svg::text(doc, {(bar_a.first + bar_b.first) / 2, bar_y + 20}, bar_label, {12, kInk, "middle"}, "scale-label");
+}
 
-  // 9. The notes.
-  double ny = notes_top;
-  for (const auto& [content, bad] : note_lines) {
-    svg::text(doc, {kMargin, ny}, content, {kNoteSize, bad ? kBad : kMuted});
-    ny += 17;
+// 9. The notes, from `top` down, a line each.
+void notes_text(svg::Document& doc, double top, const std::vector<std::pair<std::string, bool>>& lines) {
+  double y = top;
+  for (const auto& [content, bad] : lines) {
+    svg::text(doc, {kMargin, y}, content, {kNoteSize, bad ? kBad : kMuted});
+    y += 17;
   }
-  return doc.finish(kWidth, height);
+}
+
+}  // namespace
+
+std::string design_picture(const Request& r, const Design& d) {
+  const Subject s = subject(r, d);
+
+  // 1.–2. The extent, and the scale that fits it in the frame.
+  const Extent e = extent(s);
+  const double dm_room = s.traced ? 14 + svg::text_width(span_text(s), kLabelSize) + 8 : 0;
+  const double below_room = s.paraboloid ? kBelowRoom : 0;
+  const double scale = drawing_scale(e, dm_room, below_room);
+
+  // 3. The legend's rows, which the frame is at least as tall as.
+  const std::vector<Row> rows = legend_rows(s);
+  const double legend_height = static_cast<double>(rows.size()) * kLegendRow + 14;
+
+  // 4. The frame of the drawing, and the antenna centred in it.
+  const double antenna_width = (e.x1 - e.x0) * scale;
+  const double antenna_height = (e.y1 - e.y0) * scale;
+  const double frame_height = std::max(antenna_height + below_room + 2 * kDrawInset, legend_height);
+  const double left = kDrawLeft + kDrawInset + (kDrawWidth - 2 * kDrawInset - dm_room - antenna_width) / 2;
+  const double top = kDrawTop + (frame_height - antenna_height - below_room) / 2;
+  const Frame at(e.x0, e.y1, scale, left, top);
+  const Box frame{kDrawLeft, kDrawTop, kDrawLeft + kDrawWidth, kDrawTop + frame_height};
+
+  // 5. The notes, which set the page's height.
+  const std::vector<std::pair<std::string, bool>> lines = note_lines(notes(s));
+  const double scale_top = frame.y1 + 16;
+  const double notes_top = scale_top + 46;
+  const double height = notes_top + static_cast<double>(lines.size()) * 17 + kMargin;
+
+  // 6. The page, its title and frame, and the drawing in it.
+  svg::Document doc("Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry");
+  svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
+  doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
+              "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
+              doc.number(scale) + " px per length unit, y upwards.");
+  const std::string title =
+      "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
+  const double title_size = svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin, true);
+  svg::text(doc, {kMargin, kTitleBaseline}, title, {title_size, kInk, "start", true});
+  svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
+  Drawing(s, e, at, frame, doc).draw();
+
+  // 7.–9. The legend, the scale bar and the notes.
+  legend(doc, rows);
+  scale_bar(doc, scale_top, e.size, scale, r.unit);
+  notes_text(doc, notes_top, lines);
+  // A design whose numbers overflow the drawing's arithmetic (lengths of 1e300) is no picture.
+  std::string picture = doc.finish(kWidth, height);
+  return doc.finite() ? picture : std::string();
 }
 
 }  // namespace ombrelta::cli

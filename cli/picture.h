@@ -6,11 +6,15 @@
 // rays out past the aperture plane (and past everything else drawn), the aperture span DM beyond
 // their ends, the dimensions F (vertex to F1, under the drawing), Ds (beside the subreflector's
 // chord, away from the feed) and Lm (beside the subreflector axis, from F2 to the main
-// reflector), the angles To and THS at F1 and Te at F2, the beam clearance where it is smallest
-// (red when negative), a legend of the design and a scale bar. Labels go where they overlap no
-// other text and cross as little as can be (cli/labels.h). A design that cannot be traced gives
-// what can be drawn and a note of what is missing and why; a design that fails a check says so,
-// from its root cause (cli/check.h).
+// reflector), the angles To and THS at F1 (THS at the radius where its arc shows clear of the
+// lines near F1) and Te at F2, the beam clearance where it is smallest (red when negative; one
+// within rounding of zero, of a subreflector not in the beam, is drawn and tabled as 0), a legend
+// of the design and a scale bar. Labels go where they overlap no other text and cross no line
+// wherever the placer finds such a place, which it does on the sweeps of every set of four values
+// tested (cli/labels.h); the legend's heading wraps, its rows share one size at which each name
+// stands clear of its value, and the title is set small enough to fit. A design that cannot be
+// traced gives what can be drawn and a note of what is missing and why; a design that fails a
+// check says so, from its root cause (cli/check.h).
 //
 // Marks that a reader or a test can find by id: F1, F2, paraboloid-vertex, mr-lower-edge,
 // mr-upper-edge, sr-lower-edge, sr-upper-edge (circles at the points), frame (the drawing's
@@ -30,7 +34,8 @@
 
 namespace ombrelta::cli {
 
-/// The cross-section of design `d` of the request as a standalone SVG document.
+/// The cross-section of design `d` of the request as a standalone SVG document; empty for a design
+/// that cannot be drawn, a number of its page not being finite (svg::kNotFinite).
 std::string design_picture(const Request& r, const Design& d);
 
 }  // namespace ombrelta::cli

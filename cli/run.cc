@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -21,6 +23,7 @@
 #include "cli/points.h"
 #include "cli/quantities.h"
 #include "cli/study.h"
+#include "cli/svg.h"
 #include "cli/view3d.h"
 #include "geometry/design.h"
 #include "geometry/options.h"
@@ -48,16 +51,11 @@ std::int64_t threads_wanted(int jobs, std::int64_t rows) {
   return std::min({std::int64_t{jobs}, blocks, kBlockWindow});
 }
 
-// The files of solution k (from 1) of the mesh files asked for: -k before each extension from
-// the second on, as --svg's.
-MeshPaths solution_paths(const MeshPaths& p, std::size_t k) {
-  if (k == 1) return p;
-  MeshPaths q;
-  if (!p.stl.empty()) q.stl = solution_file(p.stl, k);
-  if (!p.obj.empty()) q.obj = solution_file(p.obj, k);
-  if (!p.rims.empty()) q.rims = solution_file(p.rims, k);
-  return q;
-}
+// A name of a further solution's file that is the name of another file of the run: a usage error
+// found once the design is solved.
+struct NamesClash {
+  std::string why;
+};
 
 // "": the design of a single solution; " (solution 2)" for one of several.
 std::string which_solution(const Design& d) {
@@ -92,15 +90,6 @@ std::string view_title(const Request& r, const Design& d) {
 
 }  // namespace
 
-std::string solution_file(const std::string& name, std::size_t k) {
-  const std::size_t slash = name.find_last_of('/');
-  const std::size_t dot = name.find_last_of('.');
-  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;  // a name's leading dot is no extension
-  const bool extension = dot != std::string::npos && dot > base;
-  const std::size_t at = extension ? dot : name.size();
-  return name.substr(0, at) + "-" + std::to_string(k) + name.substr(at);
-}
-
 int default_jobs() {
   cpu_set_t allowed;
   CPU_ZERO(&allowed);
@@ -133,24 +122,101 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t done = 0;
   std::int64_t written = 0;  // rows written
   std::int64_t made = 0;     // designs made
-  bool unmeshed = false;     // a design to mesh or draw in 3-D could not be meshed
+  bool unmeshed = false;     // a design to mesh or draw could not be meshed or drawn
+  // Set once standard output cannot be written (its reader has left): the blocks being computed
+  // stop at their next point, so that the run ends within a point's time, not a block's per thread.
+  std::atomic<bool> abandoned{false};
   try {
-    // The files exist as temporary files from here on, and take their names only at the end.
-    std::unique_ptr<OutputFile> svg_file;
-    std::unique_ptr<OutputFile> points_file;
-    if (!r.svg.empty()) svg_file = std::make_unique<OutputFile>(r.svg, seams.close_file);
-    if (!r.points.empty()) points_file = std::make_unique<OutputFile>(r.points, seams.close_file);
+    // The files exist as temporary files from here on, and take their names together at the end,
+    // once every one of them is written.
+    OutputSet files(seams.close_file);
+    OutputFile* svg_file = r.svg.empty() ? nullptr : &files.open(r.svg);
+    OutputFile* points_file = r.points.empty() ? nullptr : &files.open(r.points);
     std::unique_ptr<MeshFiles> mesh_files;
-    if (r.mesh.any()) mesh_files = std::make_unique<MeshFiles>(r.mesh, seams.close_file);
+    if (r.mesh.any()) mesh_files = std::make_unique<MeshFiles>(r.mesh, files);
     // What the files need: the plots of a sweep collect their rows as they come; a single design
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
-    if (svg_file && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    const bool keep_single = r.sweeps.empty() && (svg_file || points_file || mesh_files);
+    if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
+    const bool keep_single = r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files);
     std::vector<Design> single;
     // With a sweep, the designs of the point --row chose, for the meshes.
     const std::int64_t mesh_point = mesh_files && !r.sweeps.empty() ? r.mesh_row : 0;
     std::vector<Design> row_designs;
+    // The files of solutions 2, 3, ... of the design written, opened as soon as it is solved.
+    std::vector<OutputFile*> more_svg;
+    std::vector<OutputFile*> more_points;
+    std::vector<std::unique_ptr<MeshFiles>> more_mesh;
+    bool solutions_opened = !keep_single && mesh_point == 0;
+    bool head_written = false;
+
+    const auto to_output = [&](const std::string& text) {
+      try {
+        write_all(out_fd, text, kStandardOutput);
+      } catch (const WriteError&) {
+        abandoned = true;
+        throw;
+      }
+    };
+    const auto write_head = [&] {
+      if (head_written) return;
+      head_written = true;
+      std::string head;
+      writer->begin(head);
+      to_output(head);
+    };
+    // Every name of every solution's files, each checked against every other, then all opened.
+    const auto open_solutions = [&](const std::vector<Design>& designs) {
+      std::size_t n_single = 0;
+      std::size_t n_meshed = 0;
+      for (const Design& d : designs) {
+        if (d.solutions == 0) continue;
+        if (r.sweeps.empty()) ++n_single;
+        if (mesh_files && (r.sweeps.empty() || d.point == mesh_point)) ++n_meshed;
+      }
+      std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
+      std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
+      const std::size_t given = names.size();
+      const auto solution_of = [](const std::string& option, std::size_t k) {
+        return option + " (solution " + std::to_string(k) + ")";
+      };
+      std::vector<std::string> skipped;  // the options written straight, which get no -k files
+      for (std::size_t k = 2; k <= n_single; ++k) {
+        for (const auto& [option, file] : {std::pair{"--svg", svg_file}, std::pair{"--points", points_file}}) {
+          if (file == nullptr) continue;
+          if (file->straight()) {
+            if (k == 2) skipped.emplace_back(option);
+            continue;
+          }
+          names.emplace_back(solution_of(option, k), solution_file(file->name(), k));
+        }
+      }
+      for (std::size_t k = 2; k <= n_meshed; ++k) {
+        for (const auto& [option, name] : mesh_files_by_option(solution_paths(r.mesh, k))) {
+          names.emplace_back(solution_of(option, k), name);
+        }
+      }
+      for (std::size_t i = given; i < names.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+          if (names[j].second.empty() || !same_file(names[i].second, names[j].second)) continue;
+          if (names[i].first.starts_with("--stl") && names[i].first == names[j].first) continue;
+          throw NamesClash{names[j].first + " and " + names[i].first + " name one file, " +
+                           quoted_name(names[i].second) + ": give each its own"};
+        }
+      }
+      for (std::size_t k = 2; k <= n_single; ++k) {
+        if (svg_file != nullptr && !svg_file->straight()) more_svg.push_back(&files.open(solution_file(r.svg, k)));
+        if (points_file != nullptr && !points_file->straight()) more_points.push_back(&files.open(solution_file(r.points, k)));
+      }
+      for (std::size_t k = 2; k <= n_meshed; ++k) {
+        more_mesh.push_back(std::make_unique<MeshFiles>(solution_paths(r.mesh, k), files));
+      }
+      for (const std::string& option : skipped) {
+        write_quietly(err_fd, prefix + option + ": " + quoted_name(option == "--svg" ? r.svg : r.points) +
+                                  " is written straight (a device or a pipe): it takes solution 1 of " +
+                                  std::to_string(n_single) + ", and no -2 file is made\n");
+      }
+    };
 
     // The complete solver's designs are checked as designs made with no search: its double
     // design, rounded to the float record, lies far inside the tracer's tolerances.
@@ -158,6 +224,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     const auto compute = [&](Block& block) {
       CheckReport report;
       for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
+        if (abandoned.load(std::memory_order_relaxed)) break;
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           const bool checked = r.check && d.solutions > 0;
@@ -172,7 +239,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
       }
     };
-    // Called once the threads are started, before the first byte of data.
+    // Called once the threads are started, before the first byte of data; a single design with
+    // files waits for its names to be checked.
     const auto ready = [&](int started) {
       const std::int64_t wanted = threads_wanted(jobs, rows);
       if (wanted > 1 && started < wanted) {
@@ -181,14 +249,17 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
                                   (started == 0 ? std::string("this thread alone") : std::to_string(started)) +
                                   "\n");
       }
-      std::string head;
-      writer->begin(head);
-      write_all(out_fd, head, kStandardOutput);
+      if (!keep_single) write_head();
       if (rows == 0) {
         write_quietly(err_fd, prefix + "the sweep gives no designs: its stop lies more than 0.4 step behind its start\n");
       }
     };
     const auto emit = [&](Block& block) {
+      if (!solutions_opened) {
+        solutions_opened = true;
+        open_solutions(block.designs);
+      }
+      write_head();
       if (!block.err.empty()) {
         progress.clear();
         write_quietly(err_fd, block.err);
@@ -203,7 +274,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           text.append(block.out, block.starts[k], end - block.starts[k]);
         }
         progress.clear();
-        write_all(out_fd, text, kStandardOutput);
+        to_output(text);
       } else {
         written += static_cast<std::int64_t>(block.starts.size());
       }
@@ -220,13 +291,21 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       done += block.count;
       progress.update(done);
     };
+    // The point --row chose is solved first, on its own, so that its files' names are checked
+    // before the first byte of the sweep's table.
+    if (!solutions_opened && mesh_point != 0) {
+      solutions_opened = true;
+      open_solutions(solve_point(r, mesh_point));
+    }
     run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
+    write_head();
     progress.clear();
     std::string tail;
     writer->end(written, failed, tail);
-    write_all(out_fd, tail, kStandardOutput);
+    to_output(tail);
 
-    if (plot) svg_file->commit(plot->svg());
+    // Every file's bytes, to its temporary file; the names are taken together at the end.
+    if (plot) svg_file->write(plot->svg());
     // The meshes: one set of files per solution of the design meshed (the single design, or the
     // sweep's point --row chose), as --svg writes one picture per solution. A design that cannot
     // be meshed writes no file of its set and ends the run with status 1.
@@ -237,15 +316,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
                                   ": the point gives no design: no --stl, --obj or --rims file written\n");
       }
+      mesh_files->discard();
       unmeshed = true;
     } else if (mesh_files && !meshed.empty()) {
-      std::vector<std::unique_ptr<MeshFiles>> more_mesh;
-      for (std::size_t k = 1; k < meshed.size(); ++k) {
-        more_mesh.push_back(std::make_unique<MeshFiles>(solution_paths(r.mesh, k + 1), seams.close_file));
-      }
       for (std::size_t k = 0; k < meshed.size(); ++k) {
-        MeshFiles& files = k == 0 ? *mesh_files : *more_mesh[k - 1];
-        const MeshFault fault = files.write(meshed[k].wide(), r.mesh_tolerance, r.unit);
+        MeshFiles& set = k == 0 ? *mesh_files : *more_mesh[k - 1];
+        const MeshFault fault = set.write(meshed[k].wide(), r.mesh_tolerance, r.unit);
         if (fault == MeshFault::kNone) continue;
         write_quietly(err_fd, prefix + "the design" + which_solution(meshed[k]) + " cannot be meshed (" +
                                   std::string(mesh_fault_text(fault)) + "): no --stl, --obj or --rims file of it written\n");
@@ -255,35 +331,33 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // One file per solution: the first under the name given, the others with -2, -3, ...
     // before the extension. A point with no design leaves the files as they were.
     if (!single.empty() && single.front().solutions > 0) {
-      std::vector<std::unique_ptr<OutputFile>> more_svg;
-      std::vector<std::unique_ptr<OutputFile>> more_points;
-      for (std::size_t k = 1; k < single.size(); ++k) {
-        if (svg_file) more_svg.push_back(std::make_unique<OutputFile>(solution_file(r.svg, k + 1), seams.close_file));
-        if (points_file) {
-          more_points.push_back(std::make_unique<OutputFile>(solution_file(r.points, k + 1), seams.close_file));
-        }
-      }
       for (std::size_t k = 0; k < single.size(); ++k) {
-        // --view 3d: the reflectors in three dimensions instead of the section; a design that
-        // cannot be meshed leaves its file as it was.
-        if (svg_file && r.view_3d) {
-          const std::string view =
-              view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]));
-          if (view.empty()) {
-            write_quietly(err_fd, prefix + "--view 3d: the design" + which_solution(single[k]) +
-                                      " cannot be meshed (" +
-                                      std::string(mesh_fault_text(mesh_design_fault(single[k].wide()))) +
-                                      "): its --svg file is not written\n");
+        OutputFile* svg = k == 0 ? svg_file : k - 1 < more_svg.size() ? more_svg[k - 1] : nullptr;
+        OutputFile* points = k == 0 ? points_file : k - 1 < more_points.size() ? more_points[k - 1] : nullptr;
+        // --view 3d: the reflectors in three dimensions instead of the section. A design that
+        // cannot be meshed, or drawn, leaves its file as it was.
+        if (svg != nullptr) {
+          const std::string picture =
+              r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]), r.performance.horn_diameter)
+                        : design_picture(r, single[k]);
+          if (picture.empty()) {
+            const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;
+            std::string line = prefix;
+            line += r.view_3d ? "--view 3d" : "--svg";
+            line += ": the design" + which_solution(single[k]);
+            line += fault != MeshFault::kNone ? " cannot be meshed (" : " cannot be drawn (";
+            line += fault != MeshFault::kNone ? mesh_fault_text(fault) : svg::kNotFinite;
+            line += "): its --svg file is not written\n";
+            write_quietly(err_fd, line);
+            svg->discard();
             unmeshed = true;
           } else {
-            (k == 0 ? *svg_file : *more_svg[k - 1]).commit(view);
+            svg->write(picture);
           }
-        } else if (svg_file) {
-          (k == 0 ? *svg_file : *more_svg[k - 1]).commit(design_picture(r, single[k]));
         }
-        if (points_file) {
+        if (points != nullptr) {
           std::string note;
-          (k == 0 ? *points_file : *more_points[k - 1]).commit(section_points(r, single[k], note));
+          points->write(section_points(r, single[k], note));
           if (note.empty()) continue;
           std::string line = prefix;
           line += "--points: ";
@@ -293,6 +367,11 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
       }
     }
+    files.commit();
+  } catch (const NamesClash& e) {
+    progress.clear();
+    write_quietly(err_fd, prefix + e.why + "\n");
+    return kStatusUsage;
   } catch (const WriteError& e) {
     progress.clear();
     if (!reader_left(e)) write_quietly(err_fd, write_error_line(e));

@@ -21,11 +21,13 @@ inline constexpr int kStatusNoDesign = 1;     // the complete solver found no de
 // hyperboloid's branch, a tolerance asking for more rings than kMaxRings), or the sweep's point
 // --row chose gives no design: no file of it is written, and the rest of the run is.
 inline constexpr int kStatusNoMesh = 1;
-inline constexpr int kStatusUsage = 2;        // the command line is wrong: nothing was computed
+// The command line is wrong: nothing was written (a name of a further solution's file that is
+// another file's is found once that design is solved, before the table is begun; run()).
+inline constexpr int kStatusUsage = 2;
 // The run could not be completed: standard output, or a file of --svg, --points, --stl, --obj or
 // --rims, could not be written (a reader that left early included: then nothing is said), memory
-// ran out, or any other failure of the system. A file of --svg or --points is then left as it
-// was, and so is every file of the mesh set being written (cli/mesh_output.h).
+// ran out, or any other failure of the system. Every file of the run is then left as it was
+// (cli/output_file.h: only what is written straight, a device or a pipe, cannot be taken back).
 inline constexpr int kStatusSystem = 3;
 
 /// Where a run's progress line takes the time from, and whether standard error counts as a
@@ -46,19 +48,22 @@ struct RunSeams {
   StartThread start_thread = cli::start_thread;
 };
 
-/// The file of solution k (from 2) of a design written to `name`: "-k" before the extension
-/// ("a.svg" gives "a-2.svg"; "a" gives "a-2"). Solution 1 keeps the name.
-std::string solution_file(const std::string& name, std::size_t k);
-
 /// Computes and writes the designs of `r`: data to `out_fd`, warnings and progress to `err_fd`.
 /// Standard error is written as far as it can be: a full or closed one never ends the run. The
 /// threads are started before anything is written; a run goes on with as many as could be
 /// started and says so. Two names of one file for --svg, --points and the mesh files are a usage
 /// error, and so are mesh files with a sweep and no row chosen (mesh_usage_error). The files of
-/// --svg, --points, --stl, --obj and --rims are opened before anything is computed and written
-/// once the designs are solved: one file (one set of mesh files) per solution of the single
-/// design, the first under the names given, the others with -2, -3, ... before the extension;
-/// with a sweep, the mesh files are of the designs of point --row, the same way.
+/// --svg, --points, --stl, --obj and --rims are one set (cli/output_file.h), opened before
+/// anything is computed, written once the designs are solved and committed together once every
+/// one is written: one file (one set of mesh files) per solution of the single design, the first
+/// under the names given, the others with -2, -3, ... before the extension (solution_file; none
+/// for a name written straight, which takes solution 1's alone, as standard error then says);
+/// with a sweep, the mesh files are of the designs of point --row, the same way. The names of the
+/// further solutions are checked against every other name of the run as soon as the design is
+/// solved (a sweep's point --row chose is solved first, alone), before the table is begun: one
+/// file named twice is a usage error,
+/// and a name that cannot be opened a failure (status 3), with nothing committed. Once standard
+/// output cannot be written, every thread stops at its next point.
 int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source = {}, const RunSeams& seams = {});
 
 /// The whole program on the arguments after its name: --help, --version, a usage error (what is

@@ -64,15 +64,36 @@ std::string num(double v) {
   return s;
 }
 
-double text_width(std::string_view text, double size) {
+double text_width(std::string_view text, double size, bool bold) {
   // Characters, not bytes: every byte but a UTF-8 continuation byte starts one.
-  const auto characters =
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; });
-  return static_cast<double>(characters) * 0.64 * size;
+  double ems = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0u) == 0x80u) continue;
+    if (c == 'm' || c == 'w' || c == 'M' || c == 'W') {
+      ems += kWidestWidth;
+    } else if (c >= 'A' && c <= 'Z') {
+      ems += kCapitalWidth;
+    } else {
+      ems += kCharacterWidth;
+    }
+  }
+  return ems * size * (bold ? kBoldWidening : 1.0);
+}
+
+double fitted_size(std::string_view text, double size, double width, bool bold) {
+  const double wanted = text_width(text, size, bold);
+  // Two decimals, rounded down, as the document writes it.
+  return wanted > width ? std::floor(100 * size * width / wanted) / 100 : size;
+}
+
+double round_length(double limit) {
+  const double decade = std::pow(10.0, std::floor(std::log10(limit)));
+  const double m = limit / decade;  // from 1 to 10
+  return (m >= 5 ? 5.0 : m >= 2 ? 2.0 : 1.0) * decade;
 }
 
 // Lines of at most `width` pixels, broken at blanks.
-std::vector<std::string> wrap(std::string_view s, double width, double size) {
+std::vector<std::string> wrap(std::string_view s, double width, double size, bool bold) {
   std::vector<std::string> lines;
   std::string current;
   while (!s.empty()) {
@@ -80,7 +101,7 @@ std::vector<std::string> wrap(std::string_view s, double width, double size) {
     const std::string_view word = s.substr(0, blank);
     s = blank == std::string_view::npos ? std::string_view{} : s.substr(blank + 1);
     const std::string candidate = current.empty() ? std::string(word) : current + " " + std::string(word);
-    if (!current.empty() && text_width(candidate, size) > width) {
+    if (!current.empty() && text_width(candidate, size, bold) > width) {
       lines.push_back(current);
       current = "    " + std::string(word);
     } else {
@@ -91,17 +112,6 @@ std::vector<std::string> wrap(std::string_view s, double width, double size) {
   return lines;
 }
 
-std::string points(const std::vector<Px>& pts) {
-  std::string s;
-  s.reserve(pts.size() * 14);
-  for (const auto& [x, y] : pts) {
-    if (!s.empty()) s += ' ';
-    s += num(x);
-    s += ',';
-    s += num(y);
-  }
-  return s;
-}
 
 void append_escaped(std::string& out, std::string_view text) {
   while (!text.empty()) {
@@ -186,11 +196,29 @@ void Document::comment(std::string_view text) {
   out_ += " -->\n";  // the blank keeps a last '-' of the text from making "--->"
 }
 
+std::string Document::number(double v) {
+  if (std::isfinite(v)) return num(v);
+  ++non_finite_;
+  return "0";
+}
+
+std::string Document::points(const std::vector<Px>& pts) {
+  std::string s;
+  s.reserve(pts.size() * 14);
+  for (const auto& [x, y] : pts) {
+    if (!s.empty()) s += ' ';
+    s += number(x);
+    s += ',';
+    s += number(y);
+  }
+  return s;
+}
+
 std::string Document::finish(double width, double height) {
   while (!open_.empty()) close();
   std::string doc = R"(<?xml version="1.0" encoding="UTF-8"?>)" "\n";
-  doc += R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width=")" + num(width) + R"(" height=")" +
-         num(height) + R"(" viewBox="0 0 )" + num(width) + " " + num(height) + "\">\n<title>";
+  doc += R"(<svg xmlns="http://www.w3.org/2000/svg" version="1.1" width=")" + number(width) + R"(" height=")" +
+         number(height) + R"(" viewBox="0 0 )" + number(width) + " " + number(height) + "\">\n<title>";
   append_escaped(doc, title_);
   doc += "</title>\n";
   doc += out_;
@@ -200,8 +228,9 @@ std::string Document::finish(double width, double height) {
 }
 
 void text(Document& doc, Px at, std::string_view content, const Font& font, std::string_view id) {
-  doc.text({{"id", std::string(id)}, {"x", num(at.first)}, {"y", num(at.second)}, {"font-family", std::string(kSans)},
-            {"font-size", num(font.size)}, {"fill", std::string(font.colour)}, {"text-anchor", std::string(font.anchor)},
+  doc.text({{"id", std::string(id)}, {"x", doc.number(at.first)}, {"y", doc.number(at.second)},
+            {"font-family", std::string(kSans)}, {"font-size", doc.number(font.size)},
+            {"fill", std::string(font.colour)}, {"text-anchor", std::string(font.anchor)},
             {"font-weight", font.bold ? "bold" : "normal"}},
            content);
 }
@@ -214,15 +243,16 @@ std::string opacity(double v) { return v == 1 ? std::string() : num(v); }
 }  // namespace
 
 void line(Document& doc, Px a, Px b, const Stroke& stroke, std::string_view id) {
-  doc.element("line", {{"id", std::string(id)}, {"x1", num(a.first)}, {"y1", num(a.second)}, {"x2", num(b.first)},
-                       {"y2", num(b.second)}, {"stroke", std::string(stroke.colour)}, {"stroke-width", num(stroke.width)},
-                       {"stroke-dasharray", std::string(stroke.dash)}, {"stroke-opacity", opacity(stroke.opacity)}});
+  doc.element("line", {{"id", std::string(id)}, {"x1", doc.number(a.first)}, {"y1", doc.number(a.second)},
+                       {"x2", doc.number(b.first)}, {"y2", doc.number(b.second)}, {"stroke", std::string(stroke.colour)},
+                       {"stroke-width", doc.number(stroke.width)}, {"stroke-dasharray", std::string(stroke.dash)},
+                       {"stroke-opacity", opacity(stroke.opacity)}});
 }
 
 void polyline(Document& doc, const std::vector<Px>& pts, const Stroke& stroke, std::string_view id) {
   if (pts.size() < 2) return;
-  doc.element("polyline", {{"id", std::string(id)}, {"points", points(pts)}, {"fill", "none"},
-                           {"stroke", std::string(stroke.colour)}, {"stroke-width", num(stroke.width)},
+  doc.element("polyline", {{"id", std::string(id)}, {"points", doc.points(pts)}, {"fill", "none"},
+                           {"stroke", std::string(stroke.colour)}, {"stroke-width", doc.number(stroke.width)},
                            {"stroke-dasharray", std::string(stroke.dash)}, {"stroke-linejoin", "round"},
                            {"stroke-linecap", stroke.dash.empty() ? "round" : ""},
                            {"stroke-opacity", opacity(stroke.opacity)}});
@@ -230,26 +260,39 @@ void polyline(Document& doc, const std::vector<Px>& pts, const Stroke& stroke, s
 
 void path(Document& doc, const std::string& d, const Stroke& stroke, std::string_view id) {
   doc.element("path", {{"id", std::string(id)}, {"d", d}, {"fill", "none"}, {"stroke", std::string(stroke.colour)},
-                       {"stroke-width", num(stroke.width)}, {"stroke-dasharray", std::string(stroke.dash)},
+                       {"stroke-width", doc.number(stroke.width)}, {"stroke-dasharray", std::string(stroke.dash)},
                        {"stroke-opacity", opacity(stroke.opacity)}});
 }
 
 void polygon(Document& doc, const std::vector<Px>& pts, std::string_view fill) {
-  doc.element("polygon", {{"points", points(pts)}, {"fill", std::string(fill)}});
+  doc.element("polygon", {{"points", doc.points(pts)}, {"fill", std::string(fill)}});
+}
+
+std::vector<Px> arrowhead(Document& doc, Px tip, Px direction, std::string_view colour, double size) {
+  const double n = std::hypot(direction.first, direction.second);
+  if (!(n > 0)) return {};
+  const double ux = direction.first / n;
+  const double uy = direction.second / n;
+  // Back along the direction by `size`, then out either side by 0.45·size at right angles.
+  const Px left{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
+  const Px right{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
+  polygon(doc, {tip, left, right}, colour);
+  return {tip, left, right, tip};
 }
 
 void circle(Document& doc, Px centre, double radius, std::string_view fill, std::string_view stroke,
             double stroke_width, std::string_view id) {
-  doc.element("circle", {{"id", std::string(id)}, {"cx", num(centre.first)}, {"cy", num(centre.second)},
-                         {"r", num(radius)}, {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
-                         {"stroke-width", stroke.empty() ? std::string() : num(stroke_width)}});
+  doc.element("circle", {{"id", std::string(id)}, {"cx", doc.number(centre.first)}, {"cy", doc.number(centre.second)},
+                         {"r", doc.number(radius)}, {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
+                         {"stroke-width", stroke.empty() ? std::string() : doc.number(stroke_width)}});
 }
 
 void rect(Document& doc, double x, double y, double width, double height, std::string_view fill,
           std::string_view stroke, double stroke_width, std::string_view id) {
-  doc.element("rect", {{"id", std::string(id)}, {"x", num(x)}, {"y", num(y)}, {"width", num(width)}, {"height", num(height)},
+  doc.element("rect", {{"id", std::string(id)}, {"x", doc.number(x)}, {"y", doc.number(y)}, {"width", doc.number(width)},
+                       {"height", doc.number(height)},
                        {"fill", std::string(fill)}, {"stroke", std::string(stroke)},
-                       {"stroke-width", stroke.empty() ? std::string() : num(stroke_width)}});
+                       {"stroke-width", stroke.empty() ? std::string() : doc.number(stroke_width)}});
 }
 
 }  // namespace ombrelta::cli::svg

@@ -36,17 +36,11 @@ constexpr std::string_view kMainRim = "#13325f";
 constexpr std::string_view kSubRim = "#6b3410";
 constexpr std::string_view kRayColour = "#c4161c";
 constexpr std::string_view kBeamColour = "#7a7a7a";
+constexpr std::string_view kHornColour = "#3a3a3a";
+constexpr std::string_view kHornBlocking = "#d11f1f";
 
 
 double rad(double degrees) { return degrees * std::numbers::pi / 180; }
-
-// The scale bar's length: the largest 1, 2 or 5 times a power of ten not above `v`.
-double round_length(double v) {
-  const double p = std::pow(10.0, std::floor(std::log10(v)));
-  constexpr std::array kMultiples{5.0, 2.0};
-  const auto* const m = std::ranges::find_if(kMultiples, [&](double multiple) { return multiple * p <= v; });
-  return m != kMultiples.end() ? *m * p : p;
-}
 
 // "#rrggbb" of a colour scaled by `shade` (0 to 1) towards black.
 std::string shaded(std::string_view hex, double shade) {
@@ -72,20 +66,58 @@ View3d axes() {
   return v;
 }
 
-// The points the drawing holds besides the meshes: the beam's end, past the aperture plane.
+// The points the drawing holds besides the meshes: the beam's end, past the aperture plane, and
+// the horn.
 struct Scene {
   Frame3d frame;
   Mesh main;
   Mesh sub;
-  double beam_end = 0;  // z of the outgoing beam's end
+  double beam_end = 0;             // z of the outgoing beam's end
+  std::vector<Vec3> horn;          // the horn's rim, closed; empty without one
+  std::vector<Vec3> horn_blocking; // the points that bound the part of its disc inside the beam
 };
 
-Scene scene(const DoubleDesign& d) {
+constexpr int kHornPoints = 96;
+
+// The horn: the disc of `diameter` centred at F2 across the feed axis, its rim at the angle t
+//   F2 + (D/2)·(cos t·u + sin t·w),  u = (1, 0, 0),  w = feed_axis × u,
+// u and w being unit vectors at right angles to the feed axis, which lies in the plane x = 0. The
+// beam is the cylinder x² + y² ≤ (DM/2)² along z, so the part of the disc inside it is the
+// intersection of two convex sets, bounded by the rim's points inside the cylinder and by the
+// cylinder's points on the disc's plane inside the rim: for the cylinder's point at the angle φ,
+// (x, y) = (DM/2)·(cos φ, sin φ), and z from the plane's equation (p − F2)·n = 0, n the feed axis:
+//   z = F2.z − ((x − F2.x)·n.x + (y − F2.y)·n.y) / n.z   (n.z = cos THO; none when THO is 90°).
+void horn(Scene& s, const DoubleDesign& d, double diameter) {
+  const Vec3 c = s.frame.F2;
+  const Vec3 n = s.frame.feed_axis;
+  const Vec3 u{1, 0, 0};
+  const Vec3 w = cross(n, u);
+  const double radius = diameter / 2;
+  const double beam = d.DM / 2;
+  const auto in_beam = [&](const Vec3& p) { return p.x * p.x + p.y * p.y < beam * beam; };
+  for (int k = 0; k <= kHornPoints; ++k) {
+    const double t = 2 * std::numbers::pi * k / kHornPoints;
+    const Vec3 p = c + radius * (std::cos(t) * u + std::sin(t) * w);
+    s.horn.push_back(p);
+    if (k < kHornPoints && in_beam(p)) s.horn_blocking.push_back(p);
+  }
+  if (!(std::fabs(n.z) > 0)) return;
+  for (int k = 0; k < 4 * kHornPoints; ++k) {
+    const double phi = 2 * std::numbers::pi * k / (4 * kHornPoints);
+    const double x = beam * std::cos(phi);
+    const double y = beam * std::sin(phi);
+    const Vec3 p{x, y, c.z - ((x - c.x) * n.x + (y - c.y) * n.y) / n.z};
+    if (norm(p - c) < radius) s.horn_blocking.push_back(p);
+  }
+}
+
+Scene scene(const DoubleDesign& d, std::optional<double> horn_diameter) {
   Scene s;
   s.frame = frame_3d(d);
   s.main = mesh_reflector(d, Reflector::kMain, kViewRings);
   s.sub = mesh_reflector(d, Reflector::kSub, kViewRings);
   s.beam_end = s.frame.aperture_centre.z + 0.3 * d.DM;
+  if (horn_diameter) horn(s, d, *horn_diameter);
   return s;
 }
 
@@ -95,6 +127,7 @@ std::vector<Vec3> extent(const Scene& s, const DoubleDesign& d) {
   pts.insert(pts.end(), s.sub.vertices.begin(), s.sub.vertices.end());
   pts.push_back(s.frame.F1);
   pts.push_back(s.frame.F2);
+  pts.insert(pts.end(), s.horn.begin(), s.horn.end());
   for (int k = 0; k < 72; ++k) {
     const double t = 2 * std::numbers::pi * k / 72;
     pts.push_back({0.5 * d.DM * std::cos(t), 0.5 * d.DM * std::sin(t), s.beam_end});
@@ -151,7 +184,7 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
   doc.open("g", {{"id", main ? "main-reflector" : "subreflector"}, {"stroke-width", "0.7"}, {"stroke-linejoin", "round"}});
   for (const Facet& f : facets) {
     // Each facet stroked in its own colour, so that no seam of the page shows between facets.
-    doc.element("polygon", {{"points", svg::points(f.pts)}, {"fill", f.fill}, {"stroke", f.fill}});
+    doc.element("polygon", {{"points", doc.points(f.pts)}, {"fill", f.fill}, {"stroke", f.fill}});
   }
   // The iso-lines: every second ring inside the rim, and six radial lines.
   const svg::Stroke iso{"#ffffff", 0.7, {}, 0.45};
@@ -172,17 +205,8 @@ void draw_reflector(svg::Document& doc, const View3d& v, const Mesh& m, bool mai
   doc.close();
 }
 
-void arrowhead(svg::Document& doc, Px tip, Px from, std::string_view colour, double size = 9) {
-  const double dx = tip.first - from.first;
-  const double dy = tip.second - from.second;
-  const double len = std::hypot(dx, dy);
-  if (len <= 0) return;
-  const double ux = dx / len;
-  const double uy = dy / len;
-  const Px left{tip.first - size * ux + 0.45 * size * uy, tip.second - size * uy - 0.45 * size * ux};
-  const Px right{tip.first - size * ux - 0.45 * size * uy, tip.second - size * uy + 0.45 * size * ux};
-  svg::polygon(doc, {tip, left, right}, colour);
-}
+// The direction on the page from a to b.
+Px along(Px a, Px b) { return {b.first - a.first, b.second - a.second}; }
 
 // The convex hull of points on the page, counter-clockwise on the page (Andrew's monotone chain).
 std::vector<Px> convex_hull(std::vector<Px> p) {
@@ -211,19 +235,20 @@ Px View3d::at(const Vec3& p) const { return {x0 + scale * dot(p, right), y0 - sc
 
 double View3d::depth(const Vec3& p) const { return dot(p, eye); }
 
-std::optional<View3d> view_3d_layout(const DoubleDesign& d) {
+std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double> horn_diameter) {
   if (mesh_design_fault(d) != MeshFault::kNone) return std::nullopt;
   double height = 0;
-  return layout(scene(d), d, &height);
+  return layout(scene(d, horn_diameter), d, &height);
 }
 
-std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title) {
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter) {
   if (mesh_design_fault(d) != MeshFault::kNone) return {};
-  const Scene s = scene(d);
+  const Scene s = scene(d, horn_diameter);
   double drawn_height = 0;
   const View3d v = layout(s, d, &drawn_height);
   const double draw_bottom = kDrawTop + drawn_height;
-  const double legend_bottom = kDrawTop + 330;
+  const double legend_bottom = kDrawTop + 330 + (s.horn.empty() ? 0 : 20);
   const double height = std::max(draw_bottom + kBelowRoom, legend_bottom) + kMargin;
   const Frame3d& f = s.frame;
 
@@ -233,9 +258,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
               "origin on the main reflector's rim axis in the paraboloid's vertex plane. Eye direction (" +
               shortest(v.eye.x) + ", " + shortest(v.eye.y) + ", " + shortest(v.eye.z) + "), page x along (" +
               shortest(v.right.x) + ", " + shortest(v.right.y) + ", " + shortest(v.right.z) + "), page up along (" +
-              shortest(v.up.x) + ", " + shortest(v.up.y) + ", " + shortest(v.up.z) + "); " + svg::num(v.scale) +
+              shortest(v.up.x) + ", " + shortest(v.up.y) + ", " + shortest(v.up.z) + "); " + doc.number(v.scale) +
               " px per length unit.");
-  svg::text(doc, {kMargin, 30}, title, {17, svg::kInk, "start", true});
+  svg::text(doc, {kMargin, 30}, title, {svg::fitted_size(title, 17, kWidth - 2 * kMargin, true), svg::kInk, "start", true});
   svg::rect(doc, kDrawLeft, kDrawTop, kDrawWidth, drawn_height, "#fbfbfd", "#d5d8de", 1, "frame");
 
   // The beam: the aperture disc's rim and the beam's section at its end, and the rays of the main
@@ -263,12 +288,26 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   std::vector<Px> tube = circle_at(s.beam_end);
   std::ranges::transform(s.main.rim, std::back_inserter(tube),
                          [&](std::uint32_t k) { return v.at(s.main.vertices[k]); });
-  doc.element("polygon", {{"points", svg::points(convex_hull(tube))}, {"fill", "#8c8c8c"}, {"fill-opacity", "0.12"},
+  doc.element("polygon", {{"points", doc.points(convex_hull(tube))}, {"fill", "#8c8c8c"}, {"fill-opacity", "0.12"},
                           {"id", "beam"}});
   draw_reflectors();
   svg::polyline(doc, circle_at(s.beam_end), beam, "beam-section");
   for (const Vec3& edge : {upper, lower}) {
     svg::line(doc, v.at(edge), v.at({edge.x, edge.y, s.beam_end}), beam);
+  }
+
+  // The horn at F2 across the feed axis, over it in red the part inside the beam.
+  if (!s.horn.empty()) {
+    std::vector<Px> rim;
+    std::ranges::transform(s.horn, std::back_inserter(rim), [&](const Vec3& p) { return v.at(p); });
+    doc.element("polygon", {{"id", "horn"}, {"points", doc.points(rim)}, {"fill", std::string(kHornColour)},
+                            {"stroke", std::string(svg::kInk)}, {"stroke-width", "1"}});
+    if (s.horn_blocking.size() >= 3) {
+      std::vector<Px> blocked;
+      std::ranges::transform(s.horn_blocking, std::back_inserter(blocked), [&](const Vec3& p) { return v.at(p); });
+      doc.element("polygon", {{"id", "horn-blocking"}, {"points", doc.points(convex_hull(blocked))},
+                              {"fill", std::string(kHornBlocking)}});
+    }
   }
 
   // The central ray: along the feed axis from F2 to the subreflector, back along it past F2 to
@@ -277,8 +316,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   const Vec3 m0 = s.main.vertices[0];
   const Vec3 out{m0.x, m0.y, s.beam_end};
   svg::polyline(doc, {v.at(f.F2), v.at(s0), v.at(m0), v.at(out)}, {kRayColour, 1.5}, "central-ray");
-  arrowhead(doc, v.at(out), v.at(m0), kRayColour);
-  arrowhead(doc, v.at(f.F2 + 0.55 * (s0 - f.F2)), v.at(f.F2), kRayColour, 7);
+  svg::arrowhead(doc, v.at(out), along(v.at(m0), v.at(out)), kRayColour, 9);
+  const Px feed_arrow = v.at(f.F2 + 0.55 * (s0 - f.F2));
+  svg::arrowhead(doc, feed_arrow, along(v.at(f.F2), feed_arrow), kRayColour, 7);
 
   // The foci.
   const Px p1 = v.at(f.F1);
@@ -287,9 +327,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   svg::circle(doc, p2, 4.2, kRayColour, svg::kInk, 1.2, "F2");
   // The labels on a pale plate, legible over a reflector.
   const auto plate = [&](double left, double baseline, std::string_view content) {
-    doc.element("rect", {{"x", svg::num(left - 2)},
-                         {"y", svg::num(baseline - 12)},
-                         {"width", svg::num(svg::text_width(content, 13) + 4)},
+    doc.element("rect", {{"x", doc.number(left - 2)},
+                         {"y", doc.number(baseline - 12)},
+                         {"width", doc.number(svg::text_width(content, 13) + 4)},
                          {"height", "16"},
                          {"rx", "3"},
                          {"fill", "#ffffff"},
@@ -318,7 +358,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   svg::text(doc, {beam_label.first + 10, beam_label.second + 4}, "beam", {13, svg::kMuted});
 
   // The scale bar, for lengths parallel to the page.
-  const double bar = round_length(0.25 * d.DM);
+  const double bar = svg::round_length(0.25 * d.DM);
   const double bar_y = draw_bottom + 22;
   const Px bar_a{kDrawLeft + 6, bar_y};
   const Px bar_b{kDrawLeft + 6 + bar * v.scale, bar_y};
@@ -337,7 +377,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   for (const auto& [axis, name] : frame_axes) {
     const Px tip{origin.first + 44 * dot(axis, v.right), origin.second - 44 * dot(axis, v.up)};
     svg::line(doc, origin, tip, {svg::kMuted, 1.2});
-    arrowhead(doc, tip, origin, svg::kMuted, 6);
+    svg::arrowhead(doc, tip, along(origin, tip), svg::kMuted, 6);
     const double along = std::hypot(tip.first - origin.first, tip.second - origin.second);
     const double lx = tip.first + 6 * (tip.first - origin.first) / along;
     const double ly = tip.second + 6 * (tip.second - origin.second) / along + 4;
@@ -368,6 +408,12 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   y += 20;
   svg::circle(doc, {kLegendLeft + 8, y - 4}, 3.2, "#ffffff", svg::kInk, 1.3);
   svg::text(doc, {kLegendLeft + 24, y}, "F1, the paraboloid's focus", {12.5, svg::kInk});
+  if (!s.horn.empty()) {
+    y += 20;
+    svg::rect(doc, kLegendLeft, y - 10, 8, 12, kHornColour);
+    svg::rect(doc, kLegendLeft + 8, y - 10, 8, 12, kHornBlocking);
+    svg::text(doc, {kLegendLeft + 24, y}, "feed horn (red: in the beam)", {12.5, svg::kInk});
+  }
   y += 30;
   for (const std::string& line :
        svg::wrap("Orthographic view from the side of -x, turned " + significant(kViewAzimuthDegrees, 6) +
@@ -377,7 +423,9 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
     svg::text(doc, {kLegendLeft, y}, line, {11.5, svg::kMuted});
     y += 16;
   }
-  return doc.finish(kWidth, height);
+  // A design whose meshes or page overflow (lengths of 1e155 squared) is no picture.
+  std::string view = doc.finish(kWidth, height);
+  return doc.finite() ? view : std::string();
 }
 
 }  // namespace ombrelta::cli

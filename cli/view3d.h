@@ -1,5 +1,5 @@
-// The 3-D view of a design: both reflectors, the feed point, F1, the central ray and the outgoing
-// beam, drawn to scale as a standalone SVG document.
+// The 3-D view of a design: both reflectors, the feed point, F1, the central ray, the outgoing beam
+// and, when one is given, the feed horn, drawn to scale as a standalone SVG document.
 //
 // Projection. Orthographic (parallel), so that the picture is to scale: every length parallel
 // to the picture plane is drawn at the one scale of the scale bar, and every other one shorter.
@@ -13,11 +13,11 @@
 //   up    = eye × right          = (sin E·cos A, cos E, −sin E·sin A)   (the offset upwards)
 // ((0, 1, 0) × eye = (eye_z, 0, −eye_x) = cos E·(sin A, 0, cos A); eye × right term by term:
 // (eye_y·cos A − 0, eye_z·sin A − eye_x·cos A, 0 − eye_y·sin A), with eye_z·sin A − eye_x·cos A
-// = cos E·(sin² A + cos² A).) A point nearer the eye along +z is drawn lower, as seen from above.
-// and a point p of the frame is drawn at (x0 + s·p·right, y0 − s·p·up) pixels, s pixels per
-// length unit. The subreflector then shows in front of (to the right of) and below the main
-// reflector's beam: the lightly filled tube, edged by the rays of the main
-// reflector's upper and lower edges, that the beam fills.
+// = cos E·(sin² A + cos² A).) A point p of the frame is drawn at (x0 + s·p·right, y0 − s·p·up)
+// pixels, s pixels per length unit: a point nearer the eye along +z is drawn lower, as seen from
+// above. The subreflector then shows in front of (to the right of) and below the main reflector's
+// beam: the lightly filled tube, edged by the rays of the main reflector's upper and lower edges,
+// that the beam fills.
 //
 // Surfaces. Each reflector is drawn as shaded facets of the mesh parametrisation of mesh/mesh.h
 // at a fixed ring count (kViewRings: what the eye needs, not the CAD tolerance), far to near by
@@ -26,9 +26,9 @@
 // reflectors stand apart (the subreflector outside the beam), so each is drawn whole, the farther
 // one first. The iso-lines and the rim go over the reflector's own facets: right while the eye
 // sees one face of it whole, as on the worked design; a dish so deep that part of it hides
-// another would show them through. A facet's shade follows the cosine between its normal and a light over the eye's
-// shoulder; the side facing the feed (the concave face of the main reflector, the convex one of
-// the subreflector) is lighter than the back.
+// another would show them through. A facet's shade follows the cosine between its normal and a
+// light over the eye's shoulder; the side facing the feed (the concave face of the main
+// reflector, the convex one of the subreflector) is lighter than the back.
 #pragma once
 
 #include <optional>
@@ -61,14 +61,19 @@ struct View3d {
   double depth(const Vec3& p) const;
 };
 
-/// The view of design `d` as view_3d_svg lays it out; nothing for a design that cannot be meshed
-/// (mesh_design_fault).
-std::optional<View3d> view_3d_layout(const DoubleDesign& d);
+/// The view of design `d` (with a feed horn of that diameter, when one is given) as view_3d_svg
+/// lays it out; nothing for a design that cannot be meshed (mesh_design_fault).
+std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double> horn_diameter = {});
 
 /// The whole SVG document of the 3-D view of design `d`, lengths named `unit` (empty: none) in
-/// the scale bar, `title` its first line; empty for a design that cannot be meshed. The marks
-/// carry ids: "F1", "F2" (circles), "main-rim", "sub-rim" (polylines), "central-ray", "scale-bar"
-/// (a line of s·L pixels) and "scale-label" (L and the unit).
-std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title);
+/// the scale bar, `title` its first line; empty for a design that cannot be meshed, or drawn (a
+/// number of its page not finite, svg::kNotFinite). The marks carry ids: "F1", "F2" (circles),
+/// "main-rim", "sub-rim" (polylines), "central-ray", "scale-bar" (a line of s·L pixels) and
+/// "scale-label" (L and the unit). With `horn_diameter`, the feed horn: "horn", the disc of that
+/// diameter centred at F2 across the feed axis (a polygon of its rim, closed, drawn over the
+/// reflectors, under the central ray), and "horn-blocking", in red over it, the part of the disc
+/// inside the beam's cylinder x² + y² ≤ (DM/2)² (absent when none is).
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter = {});
 
 }  // namespace ombrelta::cli

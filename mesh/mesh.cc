@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <utility>
 
@@ -31,8 +32,6 @@ std::pair<double, double> azimuth(int k, int n) {
   const double phi = 2 * std::numbers::pi * k / n;
   return {std::cos(phi), std::sin(phi)};
 }
-
-std::uint32_t ring_start(int i) { return i == 0 ? 0u : static_cast<std::uint32_t>(1 + 3 * i * (i - 1)); }
 
 // The square of the radius of the smallest circle around the plane triangle a, b, c (see
 // mesh.h): the circumradius when no angle is obtuse, half the longest side when one is.
@@ -114,68 +113,98 @@ Surfaces surfaces(const DoubleDesign& d) {
   return out;
 }
 
-template <typename PointAt, typename NormalAt, typename Project>
-Mesh build(const Cone& cone, int rings, double curvature, const PointAt& point_at, const NormalAt& normal_at,
-           const Project& project) {
-  Mesh m;
-  m.rings = rings;
-  const std::size_t vertex_count = 1 + 3 * static_cast<std::size_t>(rings) * static_cast<std::size_t>(rings + 1);
-  m.vertices.reserve(vertex_count);
-  m.normals.reserve(vertex_count);
-  // 1. The vertices, ring by ring; ring N at the cone's half angle exactly.
-  for (int i = 0; i <= rings; ++i) {
-    const double theta = i == rings ? cone.half_angle : cone.half_angle * i / rings;
-    const double ct = std::cos(theta);
-    const double st = std::sin(theta);
-    const int n = i == 0 ? 1 : 6 * i;
-    for (int k = 0; k < n; ++k) {
-      const auto [cp, sp] = azimuth(k, n);
-      const Vec3 u = ct * cone.axis + st * (cp * cone.e1 + sp * cone.e2);
-      const Vec3 p = point_at(u, ct);
-      m.vertices.push_back(p);
-      m.normals.push_back(normal_at(u, p));
-    }
+// One reflector's surface as the mesh sees it: the cone of directions it is parametrised by, the
+// point and the normal in a direction, the graph's plane and its Hessian bound.
+struct Surface {
+  Reflector r;
+  Cone cone;
+  Paraboloid paraboloid;
+  Hyperboloid hyperboloid;
+  Vec3 point(const Vec3& u, double cos_t) const {
+    return r == Reflector::kMain ? paraboloid.point(u) : hyperboloid.point(u, cos_t);
   }
-  // 2. The triangles: the centre's fan, then each annulus zipped by azimuth. From inner vertex j
-  //    and outer vertex k, the next triangle takes whichever ring's next vertex comes first in
-  //    azimuth (the outer one on a tie), comparing (j + 1)/n_in with (k + 1)/n_out exactly in
-  //    integers. Both kinds, (in_j, out_k, out_k+1) and (in_j, out_k, in_j+1), turn
-  //    counter-clockwise in the plane of (e1, e2).
-  m.triangles.reserve(6 * static_cast<std::size_t>(rings) * static_cast<std::size_t>(rings));
-  for (std::uint32_t k = 0; k < 6; ++k) m.triangles.push_back({0u, 1 + k, 1 + (k + 1) % 6});
-  for (int i = 2; i <= rings; ++i) {
-    const int n_in = 6 * (i - 1);
-    const int n_out = 6 * i;
+  Vec3 normal(const Vec3& u, const Vec3& p) const {
+    return r == Reflector::kMain ? Paraboloid::normal(u, p) : hyperboloid.normal(u, p);
+  }
+  std::array<double, 2> projected(const Vec3& p) const {
+    return r == Reflector::kMain ? Paraboloid::projected(p) : hyperboloid.projected(p);
+  }
+  double curvature() const { return r == Reflector::kMain ? paraboloid.curvature() : hyperboloid.curvature(); }
+};
+
+Surface surface(const DoubleDesign& d, Reflector r) {
+  const Surfaces s = surfaces(d);
+  return {r, r == Reflector::kMain ? s.main_cone : s.sub_cone, s.paraboloid, s.hyperboloid};
+}
+
+// Ring i of N: the directions at i·Θ/N from the cone's axis (ring N at Θ exactly), 6·i of them
+// evenly around (one for ring 0), carried onto the surface.
+void make_ring(const Surface& s, int i, int rings, std::vector<Vec3>& points, std::vector<Vec3>& normals) {
+  points.clear();
+  normals.clear();
+  const double theta = i == rings ? s.cone.half_angle : s.cone.half_angle * i / rings;
+  const double ct = std::cos(theta);
+  const double st = std::sin(theta);
+  const int n = i == 0 ? 1 : 6 * i;
+  for (int k = 0; k < n; ++k) {
+    const auto [cp, sp] = azimuth(k, n);
+    const Vec3 u = ct * s.cone.axis + st * (cp * s.cone.e1 + sp * s.cone.e2);
+    const Vec3 p = s.point(u, ct);
+    points.push_back(p);
+    normals.push_back(s.normal(u, p));
+  }
+}
+
+// Whether a float holds the value: finite, and not beyond the largest float.
+bool fits_float(double v) { return std::abs(v) <= double{std::numeric_limits<float>::max()}; }
+bool fits_float(const Vec3& v) { return fits_float(v.x) && fits_float(v.y) && fits_float(v.z); }
+Vec3 as_floats(const Vec3& v) {
+  return {double{static_cast<float>(v.x)}, double{static_cast<float>(v.y)}, double{static_cast<float>(v.z)}};
+}
+
+// A right-hand normal a file can be given: finite and not zero.
+bool has_normal(const Vec3& a, const Vec3& b, const Vec3& c) {
+  const double length = norm(cross(b - a, c - a));
+  return length > 0 && std::isfinite(length);
+}
+
+// The largest triangle's bound (see mesh.h) and whether every vertex, normal and triangle fits
+// floats, holding two rings at a time.
+struct Fit {
+  double bound = 0;
+  bool fits_floats = true;
+};
+
+Fit fit_of(const Rings& rings, const Surface& s) {
+  std::vector<Vec3> inner;
+  std::vector<Vec3> inner_normals;
+  std::vector<Vec3> outer;
+  std::vector<Vec3> outer_normals;
+  std::vector<std::array<std::uint32_t, 3>> triangles;
+  const auto fit = [](const std::vector<Vec3>& v) { return std::ranges::all_of(v, [](const Vec3& p) { return fits_float(p); }); };
+  Fit f;
+  rings.ring(0, inner, inner_normals);
+  f.fits_floats = fit(inner) && fit(inner_normals);
+  double worst = 0;
+  for (int i = 1; i <= rings.count(); ++i) {
+    rings.ring(i, outer, outer_normals);
+    f.fits_floats = f.fits_floats && fit(outer) && fit(outer_normals);
+    annulus_triangles(i, triangles);
     const std::uint32_t in0 = ring_start(i - 1);
     const std::uint32_t out0 = ring_start(i);
-    const auto in = [&](int j) { return in0 + static_cast<std::uint32_t>(j % n_in); };
-    const auto out = [&](int k) { return out0 + static_cast<std::uint32_t>(k % n_out); };
-    int j = 0;
-    int k = 0;
-    while (j < n_in || k < n_out) {
-      const bool outer_next = k < n_out && (j == n_in || (k + 1) * n_in <= (j + 1) * n_out);
-      if (outer_next) {
-        m.triangles.push_back({in(j), out(k), out(k + 1)});
-        ++k;
-      } else {
-        m.triangles.push_back({in(j), out(k), in(j + 1)});
-        ++j;
-      }
+    const auto at = [&](std::uint32_t v) -> const Vec3& { return v < out0 ? inner[v - in0] : outer[v - out0]; };
+    for (const auto& t : triangles) {
+      const Vec3& a = at(t[0]);
+      const Vec3& b = at(t[1]);
+      const Vec3& c = at(t[2]);
+      worst = std::max(worst, enclosing_radius_squared(s.projected(a), s.projected(b), s.projected(c)));
+      f.fits_floats = f.fits_floats && has_normal(a, b, c) && has_normal(as_floats(a), as_floats(b), as_floats(c));
     }
+    std::swap(inner, outer);
+    std::swap(inner_normals, outer_normals);
   }
-  // 3. The rim, the section in the plane of symmetry (azimuth π from the rim inwards, then
-  //    azimuth 0 outwards) and the bound of every triangle.
-  for (int k = 0; k < 6 * rings; ++k) m.rim.push_back(ring_start(rings) + static_cast<std::uint32_t>(k));
-  for (int i = rings; i >= 1; --i) m.section.push_back(ring_start(i) + static_cast<std::uint32_t>(3 * i));
-  m.section.push_back(0);
-  for (int i = 1; i <= rings; ++i) m.section.push_back(ring_start(i));
-  double worst = 0;
-  for (const auto& t : m.triangles) {
-    worst = std::max(worst, enclosing_radius_squared(project(m.vertices[t[0]]), project(m.vertices[t[1]]),
-                                                     project(m.vertices[t[2]])));
-  }
-  m.error_bound = curvature / 2 * worst;
-  return m;
+  f.bound = s.curvature() / 2 * worst;
+  return f;
 }
 
 // The first ring count (see mesh.h): (K/2)·(1.5·λ·Θ/N)²/3 ≤ T.
@@ -202,30 +231,40 @@ double curvature(const DoubleDesign& d, Reflector r) {
   return r == Reflector::kMain ? 1 / (2 * d.F) : d.A / ((d.C - d.A) * (d.C + d.A));
 }
 
-// The mesh with the fewest rings near the first estimate whose bound holds; rings 0 when more
-// than kMaxRings would be needed.
-Mesh fitted(const DoubleDesign& d, Reflector r, double tolerance) {
+// The fewest rings near the first estimate whose bound holds; 0 when more than kMaxRings would be
+// needed. `fits_floats` tells whether the mesh of the rings returned fits floats: at the first
+// count that does not, the search stops, since a finer mesh of the same coordinates fits no better.
+struct Fitted {
+  int rings = 0;
+  bool fits_floats = true;
+};
+
+Fitted fitted(const DoubleDesign& d, Reflector r, double tolerance) {
+  const Surface s = surface(d, r);
   const double half_angle = r == Reflector::kMain ? d.THS : d.THE;
   const double first = first_rings(curvature(d, r), stretch(d, r), half_angle, tolerance);
-  if (!(first <= 4.0 * kMaxRings)) return Mesh{};
+  if (!(first <= 4.0 * kMaxRings)) return {};
   int rings = std::clamp(static_cast<int>(std::ceil(first)), 1, kMaxRings);
-  Mesh m = mesh_reflector(d, r, rings);
+  Fit f = fit_of(RingMaker(d, r, rings), s);
+  if (!f.fits_floats) return {rings, false};
   // The bound falls as 1/N²: the count it predicts, then one ring at a time until it holds.
   // A prediction a tenth beyond the limit is no near miss: the fall is within a few per cent of
   // 1/N² from the first estimate on.
-  const double predicted_rings = std::ceil(rings * std::sqrt(m.error_bound / tolerance));
-  if (!(predicted_rings <= 1.1 * kMaxRings)) return Mesh{};
+  const double predicted_rings = std::ceil(rings * std::sqrt(f.bound / tolerance));
+  if (!(predicted_rings <= 1.1 * kMaxRings)) return {};
   const int predicted = static_cast<int>(predicted_rings);
   if (predicted != rings) {
     rings = std::clamp(predicted, 1, kMaxRings);
-    m = mesh_reflector(d, r, rings);
+    f = fit_of(RingMaker(d, r, rings), s);
+    if (!f.fits_floats) return {rings, false};
   }
-  while (m.error_bound > tolerance) {
-    if (rings == kMaxRings) return Mesh{};
+  while (f.bound > tolerance) {
+    if (rings == kMaxRings) return {};
     rings = std::min(kMaxRings, rings + std::max(1, rings / 64));
-    m = mesh_reflector(d, r, rings);
+    f = fit_of(RingMaker(d, r, rings), s);
+    if (!f.fits_floats) return {rings, false};
   }
-  return m;
+  return {rings, true};
 }
 
 }  // namespace
@@ -244,6 +283,8 @@ std::string_view mesh_fault_text(MeshFault f) {
       return "the mesh tolerance is not a positive number";
     case MeshFault::kTooFine:
       return "the mesh tolerance asks for more triangles than the mesher makes";
+    case MeshFault::kBeyondFloat:
+      return "its coordinates do not fit the 32-bit floats of a mesh file";
   }
   return "";
 }
@@ -257,40 +298,123 @@ MeshFault mesh_design_fault(const DoubleDesign& d) {
   return MeshFault::kNone;
 }
 
+std::uint32_t ring_start(int i) { return i == 0 ? 0u : static_cast<std::uint32_t>(1 + 3 * i * (i - 1)); }
+
+std::uint32_t ring_size(int i) { return i == 0 ? 1u : static_cast<std::uint32_t>(6 * i); }
+
+// From inner vertex j and outer vertex k, the next triangle takes whichever ring's next vertex
+// comes first in azimuth (the outer one on a tie), comparing (j + 1)/n_in with (k + 1)/n_out
+// exactly in integers. Both kinds, (in_j, out_k, out_k+1) and (in_j, out_k, in_j+1), turn
+// counter-clockwise in the plane of (e1, e2).
+void annulus_triangles(int i, std::vector<std::array<std::uint32_t, 3>>& out) {
+  out.clear();
+  if (i == 1) {
+    for (std::uint32_t k = 0; k < 6; ++k) out.push_back({0u, 1 + k, 1 + (k + 1) % 6});
+    return;
+  }
+  const int n_in = 6 * (i - 1);
+  const int n_out = 6 * i;
+  const std::uint32_t in0 = ring_start(i - 1);
+  const std::uint32_t out0 = ring_start(i);
+  const auto in = [&](int j) { return in0 + static_cast<std::uint32_t>(j % n_in); };
+  const auto outer = [&](int k) { return out0 + static_cast<std::uint32_t>(k % n_out); };
+  int j = 0;
+  int k = 0;
+  while (j < n_in || k < n_out) {
+    const bool outer_next = k < n_out && (j == n_in || (k + 1) * n_in <= (j + 1) * n_out);
+    if (outer_next) {
+      out.push_back({in(j), outer(k), outer(k + 1)});
+      ++k;
+    } else {
+      out.push_back({in(j), outer(k), in(j + 1)});
+      ++j;
+    }
+  }
+}
+
+void StoredRings::ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const {
+  const auto first = static_cast<std::ptrdiff_t>(ring_start(i));
+  const auto last = first + static_cast<std::ptrdiff_t>(ring_size(i));
+  points.assign(m_.vertices.begin() + first, m_.vertices.begin() + last);
+  normals.assign(m_.normals.begin() + first, m_.normals.begin() + last);
+}
+
+RingMaker::RingMaker(const DoubleDesign& d, Reflector r, int rings) : d_(d), r_(r), rings_(rings) {
+  assert(rings >= 1 && rings <= kMaxRings);
+  assert(mesh_design_fault(d) == MeshFault::kNone);
+}
+
+void RingMaker::ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const {
+  make_ring(surface(d_, r_), i, rings_, points, normals);
+}
+
 Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings) {
   assert(rings >= 1 && rings <= kMaxRings);
   assert(mesh_design_fault(d) == MeshFault::kNone);
-  const Surfaces s = surfaces(d);
-  if (r == Reflector::kMain) {
-    const Paraboloid& p = s.paraboloid;
-    return build(
-        s.main_cone, rings, p.curvature(), [&](const Vec3& u, double) { return p.point(u); }, Paraboloid::normal,
-        Paraboloid::projected);
+  const Surface s = surface(d, r);
+  Mesh m;
+  m.rings = rings;
+  const std::size_t vertex_count = ring_start(rings) + ring_size(rings);
+  m.vertices.reserve(vertex_count);
+  m.normals.reserve(vertex_count);
+  // 1. The vertices, ring by ring; ring N at the cone's half angle exactly.
+  std::vector<Vec3> points;
+  std::vector<Vec3> normals;
+  for (int i = 0; i <= rings; ++i) {
+    make_ring(s, i, rings, points, normals);
+    m.vertices.insert(m.vertices.end(), points.begin(), points.end());
+    m.normals.insert(m.normals.end(), normals.begin(), normals.end());
   }
-  const Hyperboloid& h = s.hyperboloid;
-  return build(
-      s.sub_cone, rings, h.curvature(), [&](const Vec3& v, double cos_t) { return h.point(v, cos_t); },
-      [&](const Vec3& v, const Vec3& p) { return h.normal(v, p); }, [&](const Vec3& p) { return h.projected(p); });
+  // 2. The triangles: the centre's fan, then each annulus zipped by azimuth.
+  m.triangles.reserve(6 * static_cast<std::size_t>(rings) * static_cast<std::size_t>(rings));
+  std::vector<std::array<std::uint32_t, 3>> annulus;
+  for (int i = 1; i <= rings; ++i) {
+    annulus_triangles(i, annulus);
+    m.triangles.insert(m.triangles.end(), annulus.begin(), annulus.end());
+  }
+  // 3. The rim, the section in the plane of symmetry (azimuth π from the rim inwards, then
+  //    azimuth 0 outwards) and the bound of every triangle.
+  for (int k = 0; k < 6 * rings; ++k) m.rim.push_back(ring_start(rings) + static_cast<std::uint32_t>(k));
+  for (int i = rings; i >= 1; --i) m.section.push_back(ring_start(i) + static_cast<std::uint32_t>(3 * i));
+  m.section.push_back(0);
+  for (int i = 1; i <= rings; ++i) m.section.push_back(ring_start(i));
+  m.error_bound = fit_of(StoredRings(m), s).bound;
+  return m;
+}
+
+MeshPlan plan_meshes(const DoubleDesign& d, double tolerance, std::string_view unit) {
+  MeshPlan p;
+  p.tolerance = tolerance;
+  p.fault = mesh_design_fault(d);
+  if (p.fault == MeshFault::kNotPhysical) return p;
+  p.frame = frame_3d(d, unit);
+  if (p.fault != MeshFault::kNone) return p;
+  if (!(tolerance > 0 && std::isfinite(tolerance))) {
+    p.fault = MeshFault::kBadTolerance;
+    return p;
+  }
+  const Fitted main = fitted(d, Reflector::kMain, tolerance);
+  const Fitted sub = main.rings != 0 && main.fits_floats ? fitted(d, Reflector::kSub, tolerance) : Fitted{};
+  if (!main.fits_floats || !sub.fits_floats) {
+    p.fault = MeshFault::kBeyondFloat;
+  } else if (main.rings == 0 || sub.rings == 0) {
+    p.fault = MeshFault::kTooFine;
+  } else {
+    p.main_rings = main.rings;
+    p.sub_rings = sub.rings;
+  }
+  return p;
 }
 
 AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit) {
+  const MeshPlan p = plan_meshes(d, tolerance, unit);
   AntennaMesh a;
-  a.tolerance = tolerance;
-  a.fault = mesh_design_fault(d);
-  if (a.fault == MeshFault::kNotPhysical) return a;
-  a.frame = frame_3d(d, unit);
+  a.fault = p.fault;
+  a.tolerance = p.tolerance;
+  a.frame = p.frame;
   if (a.fault != MeshFault::kNone) return a;
-  if (!(tolerance > 0 && std::isfinite(tolerance))) {
-    a.fault = MeshFault::kBadTolerance;
-    return a;
-  }
-  a.main_reflector = fitted(d, Reflector::kMain, tolerance);
-  if (a.main_reflector.rings != 0) a.subreflector = fitted(d, Reflector::kSub, tolerance);
-  if (a.main_reflector.rings == 0 || a.subreflector.rings == 0) {
-    a.fault = MeshFault::kTooFine;
-    a.main_reflector = Mesh{};
-    a.subreflector = Mesh{};
-  }
+  a.main_reflector = mesh_reflector(d, Reflector::kMain, p.main_rings);
+  a.subreflector = mesh_reflector(d, Reflector::kSub, p.sub_rings);
   return a;
 }
 

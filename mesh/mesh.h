@@ -106,6 +106,8 @@ enum class MeshFault {
   kFeedMissesBranch,  // C·cos THE ≤ A or THE ≥ 90°: the feed's rim rays miss the branch around F1
   kBadTolerance,      // the tolerance is not a positive finite number
   kTooFine,           // the tolerance asks for more than kMaxRings rings on a reflector
+  kBeyondFloat,       // a coordinate or a normal beyond a 32-bit float, or a triangle that rounding to
+                      // floats (or the design's own scale, in double) folds flat: what an STL cannot hold
 };
 
 /// What a fault means, in words: "the mesh tolerance is not a positive number".
@@ -121,6 +123,68 @@ inline constexpr double kDefaultToleranceFraction = 1e-4;
 /// kDefaultToleranceFraction·DM.
 double default_mesh_tolerance(const DoubleDesign& d);
 
+/// What mesh_antenna decides before it makes the meshes: the fault, the frame and each
+/// reflector's ring count, found with at most two rings held at a time, so that a plan of any
+/// fineness takes memory in proportion to N, not N². Every vertex, normal and triangle of the
+/// meshes planned fits 32-bit floats: each coordinate and normal component finite as a float, and
+/// each triangle's right-hand normal, of its vertices in double and of them rounded to floats,
+/// finite and not zero (else kBeyondFloat).
+struct MeshPlan {
+  MeshFault fault = MeshFault::kNone;
+  double tolerance = 0;  // the tolerance the meshes are made for
+  Frame3d frame;         // set whenever the fault is not kNotPhysical
+  int main_rings = 0;    // 0 unless fault is kNone
+  int sub_rings = 0;
+};
+
+/// The plan of the meshes of design `d` as fine as `tolerance` asks (see mesh_antenna).
+MeshPlan plan_meshes(const DoubleDesign& d, double tolerance, std::string_view unit = {});
+
+/// The first vertex of ring i and the vertices it holds: 0 and 1 for ring 0, 1 + 3·i·(i − 1) and
+/// 6·i for the others.
+std::uint32_t ring_start(int i);
+std::uint32_t ring_size(int i);
+
+/// The triangles between rings i − 1 and i (1 ≤ i), ring 1's being the centre's fan, as vertex
+/// indices, in the order of Mesh::triangles; `out` is replaced.
+void annulus_triangles(int i, std::vector<std::array<std::uint32_t, 3>>& out);
+
+/// A reflector's mesh handed out ring by ring, for the file writers: of a mesh made whole
+/// (StoredRings) or made as it is read (RingMaker), so that a file of any size is written holding
+/// two rings at a time.
+class Rings {
+ public:
+  virtual ~Rings() = default;
+  /// N, the rim's ring.
+  virtual int count() const = 0;
+  /// Ring i's vertices and normals (ring_size(i) of each), replacing what the vectors held.
+  virtual void ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const = 0;
+};
+
+/// The rings of a mesh made whole; `m` outlives it.
+class StoredRings final : public Rings {
+ public:
+  explicit StoredRings(const Mesh& m) : m_(m) {}
+  int count() const override { return m_.rings; }
+  void ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const override;
+
+ private:
+  const Mesh& m_;
+};
+
+/// The rings of mesh_reflector(d, r, rings), each made when it is asked for, the same to the bit.
+class RingMaker final : public Rings {
+ public:
+  RingMaker(const DoubleDesign& d, Reflector r, int rings);
+  int count() const override { return rings_; }
+  void ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const override;
+
+ private:
+  DoubleDesign d_;
+  Reflector r_;
+  int rings_;
+};
+
 /// Both meshes and the frame of a design.
 struct AntennaMesh {
   MeshFault fault = MeshFault::kNone;
@@ -131,7 +195,9 @@ struct AntennaMesh {
 };
 
 /// The meshes of design `d` as fine as `tolerance` asks (a length, the largest distance between a
-/// triangle and its surface), with `unit` the name of the length unit for the frame.
+/// triangle and its surface), with `unit` the name of the length unit for the frame: the plan's,
+/// made whole (6·N² triangles of 12 bytes and 1 + 3·N·(N + 1) vertices and normals of 24 bytes
+/// each: 0.5 GB for a reflector at kMaxRings; the files are written from the plan instead).
 AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit = {});
 
 /// One reflector's mesh with a given ring count (1 to kMaxRings), for a design that mesh_antenna

@@ -114,6 +114,27 @@ TEST(MeshFormats, StlHeaderIsEightyBytesWhateverTheUnit) {
   }
 }
 
+// The header holds whole words of its sentence, as many as fit: never a word cut in two, and the
+// whole sentence when the unit leaves room for it.
+TEST(MeshFormats, StlHeaderHoldsWholeWords) {
+  const std::string frame = "; z beam, y offset, origin rim axis in vertex plane";
+  for (const std::string_view unit : {std::string_view{}, std::string_view{"m"}, std::string_view{"mm"},
+                                      std::string_view{"micrometre"}}) {
+    SCOPED_TRACE(std::string(unit));
+    for (const Reflector r : {Reflector::kMain, Reflector::kSub}) {
+      const std::string header = cli::mesh_stl(worked(unit, 1e-2), r).substr(0, 80);
+      const std::string shown = header.substr(0, header.find_last_not_of(' ') + 1);
+      const std::string full =
+          std::string(reflector_name(r)) + ", unit " + std::string(unit.empty() ? kUnnamedUnit : unit) + frame;
+      EXPECT_TRUE(full.starts_with(shown)) << shown;
+      EXPECT_TRUE(shown.size() == full.size() || full[shown.size()] == ' ') << shown;
+      if (full.size() <= 80) {
+        EXPECT_EQ(shown, full);
+      }
+    }
+  }
+}
+
 struct NameCase {
   const char* file;
   const char* main;
@@ -224,7 +245,7 @@ TEST(MeshFormats, RimsCsv) {
     std::istringstream in(cli::mesh_rims_csv(a));
     std::string line;
     std::getline(in, line);
-    EXPECT_EQ(line, unit.empty() ? "reflector,point,x,y,z" : "reflector,point,x [mm],y [mm],z [mm]");
+    EXPECT_EQ(line, "reflector,point,x,y,z,length_unit");  // the same names whatever the unit
     for (const Reflector r : {Reflector::kMain, Reflector::kSub}) {
       const Mesh& m = of(a, r);
       for (std::size_t k = 0; k < m.rim.size(); ++k) {
@@ -232,7 +253,10 @@ TEST(MeshFormats, RimsCsv) {
         std::vector<std::string> f;
         std::istringstream cells(line);
         for (std::string c; std::getline(cells, c, ',');) f.push_back(c);
-        ASSERT_EQ(f.size(), 5u) << line;
+        ASSERT_EQ(f.size(), unit.empty() ? 5u : 6u) << line;  // getline drops an empty last field
+        if (!unit.empty()) {
+          EXPECT_EQ(f[5], unit);
+        }
         EXPECT_EQ(f[0], reflector_name(r));
         EXPECT_EQ(f[1], std::to_string(k + 1));
         const Vec3 p = m.vertices[m.rim[k]];

@@ -117,9 +117,10 @@ void expect_consistent(const MeshSet& s, const std::string& unit) {
     EXPECT_EQ(o.faces[g], 6 * n * n);
   }
   const std::vector<std::string> rims = testing::lines_of(s.rims);
-  const std::string u = unit.empty() ? "" : " [" + unit + "]";
   ASSERT_FALSE(rims.empty());
-  EXPECT_EQ(rims[0], "reflector,point,x" + u + ",y" + u + ",z" + u);
+  // Fixed column names whatever the unit, which ends every row (empty when none is named).
+  EXPECT_EQ(rims[0], "reflector,point,x,y,z,length_unit");
+  for (std::size_t k = 1; k < rims.size(); ++k) EXPECT_TRUE(rims[k].ends_with("," + unit)) << rims[k];
   EXPECT_EQ(rims.size(), std::size_t{1} + 6 * static_cast<std::size_t>(n_main + n_sub));
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,6 +62,19 @@ constexpr NumberCase kNumbers[] = {
 
 TEST(SvgWriter, WritesCoordinatesWithAtMostTwoDecimals) {
   for (const NumberCase& c : kNumbers) EXPECT_EQ(cli::svg::num(c.value), c.want) << c.value;
+}
+
+// A document counts the numbers it was given that are not finite: drawn as 0, they would put a
+// point where it is not, so its picture is not handed out.
+TEST(SvgWriter, ADocumentKnowsWhetherEveryNumberWasFinite) {
+  for (const double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    cli::svg::Document doc("t");
+    cli::svg::line(doc, {0, 0}, {10, 10}, {cli::svg::kInk});
+    EXPECT_TRUE(doc.finite());
+    cli::svg::circle(doc, {bad, 3}, 2, cli::svg::kInk);
+    EXPECT_FALSE(doc.finite()) << bad;
+    EXPECT_EQ(doc.number(bad), "0");
+  }
 }
 
 TEST(SvgWriter, ADocumentIsStandaloneSvgWithItsViewBox) {

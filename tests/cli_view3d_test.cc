@@ -3,14 +3,18 @@
 // projection along them puts the foci and the subreflector's rim, to the scale of its scale bar.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "cli/view3d.h"
+#include "mesh/mesh.h"
 #include "tests/cli_picture_support.h"
+#include "tests/cli_test_support.h"
 #include "tests/mesh_test_support.h"
 
 namespace ombrelta {
@@ -79,6 +83,34 @@ TEST(View3d, IsWellFormedAndRendersWithoutWarnings) {
 TEST(View3d, NothingForADesignThatCannotBeMeshed) {
   EXPECT_EQ(cli::view_3d_svg(DoubleDesign{}, "m", "t"), "");
   EXPECT_FALSE(cli::view_3d_layout(DoubleDesign{}).has_value());
+}
+
+// The title of a solution of several, with the values as typed, is as long as titles get; it is
+// set small enough that its box, every character 0.64 of the size wide (the widest digits of the
+// common sans-serif fonts), ends within the page's margin of 20 px.
+TEST(View3d, ALongTitleFitsThePage) {
+  const std::string title = "Open Cassegrain antenna F 1 m, To 45\u00B0, Ds 0.33 m, Te 15\u00B0, solution 1, in three dimensions";
+  const std::string svg = cli::view_3d_svg(worked(), "m", title);
+  const std::size_t at = svg.find(">" + title + "</text>");
+  ASSERT_NE(at, std::string::npos);
+  const std::string e = svg.substr(svg.rfind("<text ", at), at - svg.rfind("<text ", at));
+  const double characters = 89;
+  EXPECT_LE(attribute(e, "x") + 0.64 * attribute(e, "font-size") * characters, testing::svg_size(svg).first - 20);
+}
+
+// The worked design at 1e155: sound, and meshed, but its squared lengths (1e310) overflow, so the
+// view has no finite point to draw. The run says so, with status 1, and leaves nothing in the
+// folder: no file, no temporary beside it.
+TEST(View3d, ADesignThatCannotBeDrawnIsSaidSoAndWritesNothing) {
+  testing::ScratchDir dir;
+  const std::string file = dir.file("v.svg");
+  const testing::Run run = testing::run_design({"F=1e155", "To=45", "Ds=2e154", "Te=15", "--svg", file, "--view", "3d"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("ombrelta-design: --view 3d: the design cannot be drawn (a coordinate of its picture is not a "
+                         "finite number): its --svg file is not written\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 // The axes from A = 50°, E = 12°, by hand: eye (−cos E·cos A, sin E, cos E·sin A), right
@@ -159,6 +191,130 @@ TEST(View3d, SubreflectorRimWhereTheProjectionPutsIt) {
   EXPECT_NEAR(first.second, same.second, 0.02);
   EXPECT_NEAR(half.first, other.first, 0.02);
   EXPECT_NEAR(half.second, other.second, 0.02);
+}
+
+// Painter's order: a facet drawn later may hide one drawn before, so each reflector's facets are
+// drawn from the farthest to the nearest. Each polygon of a reflector's group is matched to the
+// mesh triangle whose corners it shows (its page centroid, to the hundredth of a pixel the
+// coordinates carry), and that triangle's depth is taken along the eye of the documented
+// angles, worked by hand (the axes test above): (−cos E·cos A, sin E, cos E·sin A).
+TEST(View3d, FacetsAreDrawnFarthestFirst) {
+  const DoubleDesign d = worked();
+  const std::string svg = cli::view_3d_svg(d, "m", "view");
+  const auto v = cli::view_3d_layout(d);
+  ASSERT_TRUE(v.has_value());
+  const Vec3 eye{-0.6287412, 0.2079117, 0.7493045};
+  for (const auto& [id, which] : {std::pair{"main-reflector", Reflector::kMain}, std::pair{"subreflector", Reflector::kSub}}) {
+    SCOPED_TRACE(id);
+    const Mesh m = mesh_reflector(d, which, cli::kViewRings);
+    // Every triangle's page centroid and depth.
+    std::vector<std::pair<Px, double>> triangles;
+    for (const auto& t : m.triangles) {
+      const Vec3 c = (1.0 / 3) * (m.vertices[t[0]] + m.vertices[t[1]] + m.vertices[t[2]]);
+      const Px a = v->at(m.vertices[t[0]]);
+      const Px b = v->at(m.vertices[t[1]]);
+      const Px e = v->at(m.vertices[t[2]]);
+      triangles.push_back({{(a.first + b.first + e.first) / 3, (a.second + b.second + e.second) / 3}, dot(c, eye)});
+    }
+    const std::size_t start = svg.find("<g id=\"" + std::string(id) + "\"");
+    ASSERT_NE(start, std::string::npos);
+    const std::string group = svg.substr(start, svg.find("</g>", start) - start);
+    std::vector<double> depths;
+    for (std::size_t at = group.find("<polygon "); at != std::string::npos; at = group.find("<polygon ", at + 1)) {
+      const std::vector<Px> pts = polyline_points(group.substr(at, group.find('>', at) - at));
+      ASSERT_EQ(pts.size(), 3u);
+      const Px centroid{(pts[0].first + pts[1].first + pts[2].first) / 3, (pts[0].second + pts[1].second + pts[2].second) / 3};
+      const auto nearest = std::min_element(triangles.begin(), triangles.end(), [&](const auto& x, const auto& y) {
+        return std::hypot(x.first.first - centroid.first, x.first.second - centroid.second) <
+               std::hypot(y.first.first - centroid.first, y.first.second - centroid.second);
+      });
+      ASSERT_LT(std::hypot(nearest->first.first - centroid.first, nearest->first.second - centroid.second), 0.01);
+      depths.push_back(nearest->second);
+    }
+    ASSERT_EQ(depths.size(), m.triangles.size());  // every facet drawn, once
+    for (std::size_t k = 1; k < depths.size(); ++k) EXPECT_LE(depths[k - 1], depths[k] + 1e-6) << "facet " << k;
+  }
+}
+
+// The area of a polygon of the page (the shoelace formula), whatever its sense.
+double area(const std::vector<Px>& p) {
+  double twice = 0;
+  for (std::size_t i = 0; i < p.size(); ++i) {
+    const Px& a = p[i];
+    const Px& b = p[(i + 1) % p.size()];
+    twice += a.first * b.second - b.first * a.second;
+  }
+  return std::fabs(twice) / 2;
+}
+
+// --horn D in the 3-D view: the disc of diameter D at F2 across the feed axis n = (0, −sin THO,
+// cos THO). Seen along the eye, a circle of radius R shows as an ellipse of semi-axes s·R and
+// s·R·|n·eye| about F2's point; n·eye = (−sin 45°·0.2079117 + cos 45°·0.7493045) = 0.38282 for
+// the worked design. Over it in red, the part of the disc inside the beam x² + y² < (DM/2)²: a
+// parallel projection scales every area of the disc's plane alike, so its share of the ellipse's
+// area is the share of the disc's points inside the beam, counted here on a grid over the disc.
+// The worked design's F2 stands 0.1932 inside the beam (0, −0.564, 0.636): a horn of 0.1 lies in
+// it whole, one of 0.6 reaches out of it below.
+TEST(View3d, TheHornIsTheDiscAtF2RedWhereItStandsInTheBeam) {
+  const DoubleDesign d = worked();
+  const Frame3d frame = frame_3d(d);
+  const double tho = std::numbers::pi / 4;
+  const Vec3 n{0, -std::sin(tho), std::cos(tho)};
+  const Vec3 eye{-0.6287412, 0.2079117, 0.7493045};
+  for (const double diameter : {0.1, 0.6}) {
+    SCOPED_TRACE(diameter);
+    const std::string svg = cli::view_3d_svg(d, "m", "view", diameter);
+    const auto v = cli::view_3d_layout(d, diameter);
+    ASSERT_TRUE(v.has_value());
+    const Px f2 = centre_of(svg, "F2");
+    const std::vector<Px> rim = polyline_points(element(svg, "horn"));
+    ASSERT_GE(rim.size(), 48u);
+    double far = 0;
+    double near = 1e300;
+    for (const Px& p : rim) {
+      far = std::max(far, std::hypot(p.first - f2.first, p.second - f2.second));
+      near = std::min(near, std::hypot(p.first - f2.first, p.second - f2.second));
+    }
+    const double r = v->scale * diameter / 2;
+    EXPECT_NEAR(far, r, 0.01 * r + 0.02);
+    EXPECT_NEAR(near, r * std::fabs(dot(n, eye)), 0.02 * r + 0.02);
+    // The share of the disc in the beam, on a grid of the disc's plane (u = x, w = n × u).
+    const Vec3 u{1, 0, 0};
+    const Vec3 w = cross(n, u);
+    int inside = 0;
+    int all = 0;
+    for (int i = -200; i <= 200; ++i) {
+      for (int j = -200; j <= 200; ++j) {
+        const double a = i / 200.0;
+        const double b = j / 200.0;
+        if (a * a + b * b > 1) continue;
+        const Vec3 p = frame.F2 + (diameter / 2) * (a * u + b * w);
+        ++all;
+        if (p.x * p.x + p.y * p.y < d.DM * d.DM / 4) ++inside;
+      }
+    }
+    const double share = static_cast<double>(inside) / all;
+    EXPECT_EQ(share == 1, diameter == 0.1);
+    const std::vector<Px> red = polyline_points(element(svg, "horn-blocking"));
+    ASSERT_GE(red.size(), 3u);
+    EXPECT_NEAR(area(red) / area(rim), share, 0.01);
+    EXPECT_NE(element(svg, "horn-blocking").find(" fill=\"#d11f1f\""), std::string::npos);
+  }
+}
+
+// Through the command: --horn reaches the view; a horn clear of the beam (the design held 0.2
+// clear, F2 below the beam) has no red part; without --horn there is none.
+TEST(View3d, TheCommandDrawsTheHornItIsGiven) {
+  testing::ScratchDir dir;
+  const std::vector<std::string> clear = {"F=1", "To=35", "Te=10", "Ds=0.1", "CLR=0.2", "--view", "3d", "--svg", dir.file("v.svg")};
+  std::vector<std::string> with = clear;
+  with.insert(with.end(), {"--horn", "0.1"});
+  ASSERT_EQ(testing::run_design(with).status, 0);
+  const std::string svg = testing::read_file(dir.file("v.svg"));
+  EXPECT_NE(svg.find("<polygon id=\"horn\""), std::string::npos);
+  EXPECT_EQ(svg.find("id=\"horn-blocking\""), std::string::npos);
+  ASSERT_EQ(testing::run_design(clear).status, 0);
+  EXPECT_EQ(testing::read_file(dir.file("v.svg")).find("id=\"horn"), std::string::npos);
 }
 
 }  // namespace

@@ -314,7 +314,8 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
       return s;
     };
     result(CheckId::kFeedPoint, "feed_point",
-           "the feed horn's shadow covers no more of the main reflector's aperture than the blockage tolerance",
+           blockage_tolerance == 0 ? "the feed horn's shadow leaves the main reflector's aperture clear"
+                                   : "the feed horn's shadow covers no more of the aperture than the blockage tolerance",
            blocked, Test::kAtMost, blockage_tolerance, "of the aperture", [&] { return share("above"); });
     CheckResult& c = report.results[static_cast<std::size_t>(CheckId::kFeedPoint)];
     if (c.pass && blocked > 0.0) {

@@ -123,8 +123,8 @@ inline constexpr double kBlockageTolerance = 0.01;
 /// beam, passes with a warning: in this family F2 lies in the beam for nearly every design with
 /// CLR = 0, and only a horn of a size makes it block. With a horn (figures->horn_blocked_fraction)
 /// it measures the fraction of the aperture the horn's shadow covers, which must not exceed
-/// `blockage_tolerance` (a fraction of the aperture's area, kBlockageTolerance unless the request
-/// names another); a shadow within it passes with a warning that gives its share.
+/// `blockage_tolerance` (a fraction of the aperture's area: --blockage-tolerance, kBlockageTolerance
+/// by default); a shadow within it passes with a warning that gives its share.
 ///
 /// A design whose rays cannot be traced never passes: when no check fails on its own, the check
 /// where the rays stopped fails (the subreflector check for a subreflector beyond the main

@@ -140,14 +140,18 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
     const bool keep_single = r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files);
     std::vector<Design> single;
-    // With a sweep, the designs of the point --row chose, for the meshes.
-    const std::int64_t mesh_point = mesh_files && !r.sweeps.empty() ? r.mesh_row : 0;
+    // With a sweep, the design of the row --row chose, for the meshes: the output's row (a design,
+    // or a point with none), known only once the rows are numbered, so every design of a block is
+    // kept until then.
+    const bool keep_rows = mesh_files && !r.sweeps.empty();
     std::vector<Design> row_designs;
     // The files of solutions 2, 3, ... of the design written, opened as soon as it is solved.
     std::vector<OutputFile*> more_svg;
     std::vector<OutputFile*> more_points;
     std::vector<std::unique_ptr<MeshFiles>> more_mesh;
-    bool solutions_opened = !keep_single && mesh_point == 0;
+    // A sweep's --row is one design, whose set takes the names given: only a single design has
+    // files of further solutions.
+    bool solutions_opened = !keep_single;
     bool head_written = false;
 
     const auto to_output = [&](const std::string& text) {
@@ -172,7 +176,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       for (const Design& d : designs) {
         if (d.solutions == 0) continue;
         if (r.sweeps.empty()) ++n_single;
-        if (mesh_files && (r.sweeps.empty() || d.point == mesh_point)) ++n_meshed;
+        if (mesh_files && r.sweeps.empty()) ++n_meshed;
       }
       std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
       std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
@@ -225,17 +229,19 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       CheckReport report;
       for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
         if (abandoned.load(std::memory_order_relaxed)) break;
+        if (seams.point_solved) seams.point_solved(point);
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           const bool checked = r.check && d.solutions > 0;
           if (checked) {
-            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance);
+            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance,
+                         r.blockage_tolerance);
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
           writer->row(d, checked ? &report : nullptr, block.out, block.err);
           if (d.solutions > 0) ++block.designs_made;
-          if (keep_single || (plot && plot->wants(point)) || point == mesh_point) block.designs.push_back(std::move(d));
+          if (keep_single || keep_rows || (plot && plot->wants(point))) block.designs.push_back(std::move(d));
         }
       }
     };
@@ -279,8 +285,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         written += static_cast<std::int64_t>(block.starts.size());
       }
       made += block.designs_made;
+      // With keep_rows the block keeps every design, one for each row, the last numbered `written`.
+      const std::int64_t block_rows_from = written - static_cast<std::int64_t>(block.starts.size()) + 1;
+      if (keep_rows && r.mesh_row >= block_rows_from && r.mesh_row <= written) {
+        row_designs.push_back(block.designs[static_cast<std::size_t>(r.mesh_row - block_rows_from)]);
+      }
       for (Design& d : block.designs) {
-        if (d.point == mesh_point) row_designs.push_back(d);
         if (plot) {
           if (plot->wants(d.point)) plot->add(d);
         } else if (r.sweeps.empty()) {
@@ -291,12 +301,6 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       done += block.count;
       progress.update(done);
     };
-    // The point --row chose is solved first, on its own, so that its files' names are checked
-    // before the first byte of the sweep's table.
-    if (!solutions_opened && mesh_point != 0) {
-      solutions_opened = true;
-      open_solutions(solve_point(r, mesh_point));
-    }
     run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
     write_head();
     progress.clear();
@@ -306,18 +310,23 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
 
     // Every file's bytes, to its temporary file; the names are taken together at the end.
     if (plot) svg_file->write(plot->svg());
-    // The meshes: one set of files per solution of the design meshed (the single design, or the
-    // sweep's point --row chose), as --svg writes one picture per solution. A design that cannot
-    // be meshed writes no file of its set and ends the run with status 1.
+    // The meshes: one set of files per solution of the single design, as --svg writes one
+    // picture per solution, or the one set of the sweep's row --row chose. A design that cannot
+    // be meshed writes no file of its set and ends the run with kStatusNoMesh.
     const std::vector<Design>& meshed = r.sweeps.empty() ? single : row_designs;
-    if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
-      // A single design's point with none has said so, and has status 1 already.
-      if (!r.sweeps.empty()) {
-        write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
-                                  ": the point gives no design: no --stl, --obj or --rims file written\n");
-      }
+    if (keep_rows && row_designs.empty()) {
+      write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) + ": the output has " +
+                                std::to_string(written) + " rows: no --stl, --obj or --rims file written\n");
       mesh_files->discard();
       unmeshed = true;
+    } else if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
+      // A single design's point with none has said so, and ends with kStatusNoDesign.
+      if (!r.sweeps.empty()) {
+        write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
+                                  ": the row is a point with no design: no --stl, --obj or --rims file written\n");
+        unmeshed = true;
+      }
+      mesh_files->discard();
     } else if (mesh_files && !meshed.empty()) {
       for (std::size_t k = 0; k < meshed.size(); ++k) {
         MeshFiles& set = k == 0 ? *mesh_files : *more_mesh[k - 1];
@@ -383,7 +392,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // `unmeshed` is set in the commits above, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   if (unmeshed) return kStatusNoMesh;
-  // No design at all where the complete solver was asked for one: status 1, as a failed check.
+  // No design at all where the complete solver was asked for one.
   // `made` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;

@@ -26,7 +26,7 @@ std::int64_t axis_index(const Request& r, std::int64_t row, std::size_t axis) {
 Design solve_row(const Request& r, std::int64_t row) {
   Design d;
   d.row = row;
-  for (const Prescription& p : r.fixed) {
+  for (const GivenValue& p : r.fixed) {
     const ParamInfo& param = param_info(p.param);
     d.g.*param.field = param.angle ? radians(p.value) : p.value;
   }
@@ -99,7 +99,7 @@ double sweep_decimal(double start, double step, std::int64_t i) {
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point) {
   std::array<Prescribed, 4> typed{};
   std::size_t k = 0;
-  for (const Prescription& f : r.fixed) typed[k++] = {f.param, f.exact};
+  for (const GivenValue& f : r.fixed) typed[k++] = {f.param, f.exact};
   for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
     const SweepAxis& axis = r.sweeps[a];
     typed[k++] = {axis.param, sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a))};

@@ -158,7 +158,7 @@ TEST(DesignComplete, EachSolutionHasAPictureOfItsOwn) {
 TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   const std::vector<std::string> none = {"Dm=1", "F=3", "Ds=0.9", "Te=10"};
   const testing::Run table = run_design(none);
-  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.status, 4);  // no design
   const std::vector<std::string> out = lines_of(table.out);
   ASSERT_GE(out.size(), 4u);
   // The reason carries the nearest closure's THS, which G1 holds below the THS of an offset
@@ -176,7 +176,7 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(out[3], "no design: Dm must lie above 3.19875 (F=3, Ds=0.9, Te=10 held)");
 
   const testing::Run json = run_design(with(none, {"--json"}));
-  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.status, 4);
   const nlohmann::json o = json_objects(json.out).at(0);
   EXPECT_EQ(o["solutions"], 0);
   EXPECT_EQ(o["status"], "no design");
@@ -186,7 +186,7 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(o["feasible"]["F"], nlohmann::json::array());
   const double lo = o["feasible"]["DM"][0][0];
   // Just inside the interval a design, just outside none.
-  for (const auto& [factor, status] : {std::pair{1 + 1e-6, 0}, {1 - 1e-6, 1}}) {
+  for (const auto& [factor, status] : {std::pair{1 + 1e-6, 0}, {1 - 1e-6, 4}}) {
     const testing::Run at = run_design({"--csv", "Dm=" + shortest(lo * factor), "F=3", "Ds=0.9", "Te=10"});
     EXPECT_EQ(at.status, status) << factor;
   }

@@ -544,18 +544,19 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_EQ(w["test"], ">=");
   EXPECT_TRUE(w["message"].get<std::string>().starts_with("the feed point F2 lies 0.1932 inside")) << w["message"];
 
-  // A horn of 0.25 covers 1.93% of the aperture, above the 1% tolerated (cli_check_test.cc).
-  const testing::Run horn = testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.25"}));
+  // With no blockage tolerance (the default is 1%), the horn's 0.077% fails the check.
+  const testing::Run horn =
+      testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05", "--blockage-tolerance", "0"}));
   EXPECT_EQ(horn.status, 1);  // the check fails
   const nlohmann::json h = feed_point(testing::json_objects(horn.out)[0]);
   EXPECT_EQ(h["pass"], false);
   EXPECT_FALSE(h.contains("warning"));
-  EXPECT_NEAR(h["value"].get<double>(), 0.25 * 0.25 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
+  EXPECT_NEAR(h["value"].get<double>(), 0.05 * 0.05 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
   EXPECT_EQ(h["test"], "<=");
-  EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 1.93")) << h["message"];
-  const testing::Run text = testing::run_design(with(kWorked, {"--check", "--horn", "0.25"}));
-  EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow covers no more of the main reflector's aperture than "
-                          "the blockage tolerance: 0.0193 of the aperture <= 0.01 of the aperture\n"),
+  EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 0.077")) << h["message"];
+  const testing::Run text =
+      testing::run_design(with(kWorked, {"--check", "--horn", "0.05", "--blockage-tolerance", "0"}));
+  EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow leaves the main reflector's aperture clear: "),
             std::string::npos)
       << text.out;
 

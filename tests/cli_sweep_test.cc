@@ -125,10 +125,12 @@ Unprogressed without_progress(const std::string& stream, std::int64_t total) {
       u.rest += stream[at++];
       continue;
     }
-    // "\rombrelta-design: DONE of TOTAL designs (PERCENT%)\x1b[K", DONE growing, PERCENT its share.
+    // "\rombrelta-design: DONE of TOTAL designs (PERCENT%), RATE designs/s, TIME left\x1b[K", DONE
+    // growing, PERCENT its share.
     const std::size_t number = at + start.size();
     const std::size_t of_at = stream.find(of, number);
-    const std::size_t end = stream.find("%)\x1b[K", number);
+    const std::size_t end = stream.find("%)", number);
+    const std::size_t line_end = stream.find("\x1b[K", number);
     EXPECT_NE(of_at, std::string::npos);
     EXPECT_NE(end, std::string::npos);
     if (of_at == std::string::npos || end == std::string::npos) return u;
@@ -138,7 +140,9 @@ Unprogressed without_progress(const std::string& stream, std::int64_t total) {
     EXPECT_EQ(std::stoll(stream.substr(of_at + of.size(), end - of_at - of.size())), done * 100 / total);
     last_done = done;
     ++u.drawn;
-    at = end + 5;
+    EXPECT_NE(line_end, std::string::npos);
+    if (line_end == std::string::npos) return u;
+    at = line_end + 3;
     EXPECT_TRUE(stream.compare(at, 1, "\r") == 0) << "the progress line is left, or runs on into: " << stream.substr(at, 40);
   }
   return u;

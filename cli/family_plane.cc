@@ -99,10 +99,14 @@ FamilyPlane family_plane(const FamilyDesign& d, int points) {
     const antenna::TracedRay3 t = trace(lower_theta * (1 - 2 * w));
     if (std::isfinite(t.sr_point.x)) p.subreflector.push_back(plane(t.sr_point));
   }
+  // On past the vertex, where the subreflector axis tilts below the paraboloid axis (ALPHA < 0,
+  // every compensated design), to the far end of Lm.
   if (d.THO - d.THS > 0) {
+    const double end = std::min(0.0, d.ALPHA);
     for (int k = 0; k < points; ++k) {
       const double w = static_cast<double>(k) / (points - 1);
-      p.to_vertex.push_back(k == points - 1 ? p.mr_vertex : on_paraboloid(d.F, (d.THO - d.THS) * (1 - w)));
+      const double psi = d.THO - d.THS + (end - (d.THO - d.THS)) * w;
+      p.to_vertex.push_back(k == points - 1 ? (end == 0 ? p.mr_vertex : p.mr_on_axis) : on_paraboloid(d.F, psi));
     }
   }
   return p;

@@ -51,8 +51,9 @@ struct FamilyPlane {
   std::string_view margin_of;  // "the subreflector's highest edge" or "F2"
   std::vector<Vec2> main_reflector;  // lower edge to upper edge, evenly in the angle at F1
   std::vector<Vec2> subreflector;    // from the edge that feeds the lower one, evenly in the feed's angle
-  std::vector<Vec2> to_vertex;       // the paraboloid on from the edge nearer its axis to the vertex;
-                                     // empty when the vertex lies between the edges
+  std::vector<Vec2> to_vertex;       // the paraboloid on from the edge nearer its axis to the vertex,
+                                     // and past it to mr_on_axis when ALPHA < 0; empty when the
+                                     // vertex lies between the edges
 };
 
 /// The plane of design `d`, each section `points` long (2 at least).

@@ -444,8 +444,8 @@ std::vector<Row> family_legend_rows(const Subject& s) {
   rows.push_back({"ECC", "eccentricity", value_text(f.ECC, Dimension::kNone, s.unit)});
   rows.push_back({"C", "half interfocal c", length(f.C)});
   rows.push_back({"A", conic + " a", length(f.A)});
-  rows.push_back({"ALPHA", "subreflector axis tilt", angle(f.ALPHA)});
-  rows.push_back({"BETA", "feed axis tilt", angle(f.BETA)});
+  rows.push_back({"\u03B1", "subreflector axis tilt", angle(f.ALPHA)});
+  rows.push_back({"\u03B2", "feed axis tilt", angle(f.BETA)});
   rows.push_back({"h", "margin of the closure", length(std::fabs(f.CLR) <= 1e-12 * std::fabs(f.F) ? 0.0 : f.CLR)});
   rows.push_back({"XCEN", "aperture centre", length(f.XCEN)});
   rows.push_back({"F2", "F2 from the beam", length(f.F2_GAP)});

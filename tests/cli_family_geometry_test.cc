@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
@@ -16,6 +17,8 @@
 #include "cli/points.h"
 #include "complete/families.h"
 #include "geometry/forward.h"
+#include "mesh/mesh.h"
+#include "tests/test_support.h"
 
 namespace ombrelta {
 namespace {
@@ -162,6 +165,33 @@ TEST(FamilyPlane, PointsCsv) {
   EXPECT_EQ(rows, 2 * static_cast<std::size_t>(kSectionPoints));
   EXPECT_EQ(sub, static_cast<std::size_t>(kSectionPoints));
   EXPECT_TRUE(csv.ends_with(",mm\n"));
+}
+
+
+// The mesh files of a family design (cli/mesh_output.h): both STL files of 84 + 50·6·N² bytes
+// for the plan's ring counts, the OBJ's vertices in its two groups, and both rims in the CSV.
+TEST(FamilyPlane, MeshFilesOfAFamilyDesign) {
+  testing::ScratchDir dir;
+  const FamilyDesign d = design_of(kCases[3]);
+  const cli::MeshPaths paths{dir.file("dish.stl"), dir.file("dish.obj"), dir.file("rims.csv")};
+  ASSERT_EQ(cli::write_mesh_files(paths, d, 1e-3 * d.DM, "m"), MeshFault::kNone);
+  const MeshPlan plan = plan_meshes(d, 1e-3 * d.DM, "m");
+  const auto stl_size = [](int n) { return 84 + 50 * 6 * static_cast<std::uintmax_t>(n) * static_cast<std::uintmax_t>(n); };
+  EXPECT_EQ(std::filesystem::file_size(dir.file("dish-main_reflector.stl")), stl_size(plan.main_rings));
+  EXPECT_EQ(std::filesystem::file_size(dir.file("dish-subreflector.stl")), stl_size(plan.sub_rings));
+  const std::string obj = testing::read_file(dir.file("dish.obj"));
+  EXPECT_NE(obj.find("g main_reflector\n"), std::string::npos);
+  EXPECT_NE(obj.find("g subreflector\n"), std::string::npos);
+  const std::string rims = testing::read_file(dir.file("rims.csv"));
+  std::size_t rows = 0;
+  for (const char c : rims) rows += c == '\n' ? 1 : 0;
+  EXPECT_EQ(rows, 1 + 6 * static_cast<std::size_t>(plan.main_rings + plan.sub_rings));
+  // A design the mesher refuses writes nothing.
+  FamilyDesign bad = d;
+  bad.F = -1;
+  const cli::MeshPaths other{dir.file("bad.stl"), "", ""};
+  EXPECT_EQ(cli::write_mesh_files(other, bad, 1e-3, "m"), MeshFault::kNotPhysical);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("bad-main_reflector.stl")));
 }
 
 }  // namespace

@@ -434,7 +434,7 @@ std::vector<Row> family_legend_rows(const Subject& s) {
                is_angle ? angle(v) : length(v)};
   };
   rows.push_back({"", "prescribed", "", true});
-  for (const Param p : r.params) rows.push_back(param_row(p));
+  std::transform(r.params.begin(), r.params.end(), std::back_inserter(rows), param_row);
   rows.push_back({"", "solved", "", true});
   for (const ParamInfo& info : kParams) {
     if (std::find(r.params.begin(), r.params.end(), info.param) == r.params.end()) rows.push_back(param_row(info.param));
@@ -544,9 +544,9 @@ std::vector<Note> notes(const Subject& s) {
 // the horn stand against the beam.
 std::vector<Note> family_notes(const Subject& s) {
   const FamilyDesign& f = *s.family;
-  std::vector<Note> notes;
+  std::vector<Note> said;
   if (!s.traced) {
-    notes.push_back({"Not drawn: the feed's rays beyond where they stop, the aperture and its span DM. The feed's rays "
+    said.push_back({"Not drawn: the feed's rays beyond where they stop, the aperture and its span DM. The feed's rays "
                      "could not all be traced through the design's reflectors.",
                      true});
   }
@@ -563,21 +563,21 @@ std::vector<Note> family_notes(const Subject& s) {
       margin += ", where the subreflector could block the beam.";
       break;
   }
-  notes.push_back({margin, s.into_beam});
+  said.push_back({margin, s.into_beam});
   // F2 within double rounding of the beam's edge (the classical Gregorian at h = 0) stands on it.
   const double gap = f.F2_GAP;
   const std::string where = std::fabs(gap) <= 1e-12 * std::fabs(f.F)
                                 ? "F2 stands on the beam's edge"
                                 : "F2 stands " + value_text(std::fabs(gap), Dimension::kLength, s.unit) +
                                       (gap > 0 ? " outside the beam" : " inside the beam");
-  notes.push_back({where + (is_compensated(f.family) ? ", on the far side of the paraboloid axis." : "."), false});
+  said.push_back({where + (is_compensated(f.family) ? ", on the far side of the paraboloid axis." : "."), false});
   if (s.horn) {
-    notes.push_back({"The feed horn, " + value_text(*s.r.performance.horn_diameter, Dimension::kLength, s.unit) +
+    said.push_back({"The feed horn, " + value_text(*s.r.performance.horn_diameter, Dimension::kLength, s.unit) +
                          " across, is drawn to scale at F2 across the feed axis" +
                          (s.horn->blocks ? ", red where it stands in the main reflector's beam." : ", clear of the beam."),
                      false});
   }
-  return notes;
+  return said;
 }
 
 // The notes as the lines they are set in, each with whether it is said in red.

@@ -48,8 +48,8 @@ inline constexpr std::string_view kUnnamedUnit = "the design's length unit";
 struct Frame3d {
   std::string_view origin = kFrameOrigin;  // the frame in words
   std::string unit;                        // the unit of every length (kUnnamedUnit if none named)
-  Vec3 F1;               // the paraboloid's focus, the hyperboloid's focus nearer the main reflector
-  Vec3 F2;               // the feed point, the hyperboloid's other focus
+  Vec3 F1;               // the paraboloid's focus, the conic's focus nearer the main reflector
+  Vec3 F2;               // the feed point, the subreflector conic's other focus
   Vec3 axis;             // unit vector along the paraboloid axis, the outgoing beam: (0, 0, 1)
   Vec3 feed_axis;        // unit vector from F2 towards the subreflector (towards F1)
   Vec3 aperture_centre;  // centre of the aperture disc, in the aperture plane: the plane

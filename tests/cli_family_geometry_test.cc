@@ -10,10 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/family_plane.h"
 #include "cli/mesh_output.h"
+#include "cli/picture.h"
 #include "cli/points.h"
 #include "complete/families.h"
 #include "geometry/forward.h"
@@ -167,6 +169,54 @@ TEST(FamilyPlane, PointsCsv) {
   EXPECT_TRUE(csv.ends_with(",mm\n"));
 }
 
+
+// A mark's centre on the page: the circle with `id="…"`.
+std::pair<double, double> centre(const std::string& svg, const std::string& id) {
+  const std::size_t at = svg.find("<circle id=\"" + id + "\"");
+  if (at == std::string::npos) return {std::nan(""), std::nan("")};
+  const auto value = [&](const std::string& name) {
+    const std::size_t v = svg.find(" " + name + "=\"", at) + name.size() + 3;
+    return std::stod(svg.substr(v));
+  };
+  return {value("cx"), value("cy")};
+}
+
+// The classical Cassegrain drawn as a family design puts every mark where the classical picture
+// does, measured from F1 (the legends differ in length, so the drawing may sit lower on the page).
+// And each family's picture names its family in the title and draws its feed axis and margin.
+TEST(FamilyPlane, PicturesOfEveryFamily) {
+  cli::Request r;
+  r.unit = "m";
+  r.params = {Param::kF, Param::kTHO, Param::kDS, Param::kTHE};
+  cli::Design d;
+  d.exact = forward_design(1, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg);
+  d.g = to_float(d.exact);
+  d.solver = "complete";
+  const std::string today = cli::design_picture(r, d);
+  const std::string family = cli::design_picture(r, d, family_design(d.exact));
+  ASSERT_FALSE(today.empty());
+  ASSERT_FALSE(family.empty());
+  const auto [x1, y1] = centre(today, "F1");
+  const auto [u1, v1] = centre(family, "F1");
+  for (const char* id : {"F2", "paraboloid-vertex", "mr-lower-edge", "mr-upper-edge", "sr-lower-edge", "sr-upper-edge"}) {
+    const auto [x, y] = centre(today, id);
+    const auto [u, v] = centre(family, id);
+    EXPECT_NEAR(u - u1, x - x1, 0.02) << id;
+    EXPECT_NEAR(v - v1, y - y1, 0.02) << id;
+  }
+  for (const FamilyCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const FamilyDesign f = design_of(c);
+    const std::string svg = cli::design_picture(r, d, f);
+    std::string title(family_name(f.family));
+    title[0] = static_cast<char>(title[0] - 'a' + 'A');
+    EXPECT_NE(svg.find("<title>" + title + " antenna, F To Ds Te prescribed"), std::string::npos);
+    EXPECT_NE(svg.find("id=\"feed-axis\""), std::string::npos);
+    EXPECT_NE(svg.find(">h "), std::string::npos);
+    // F2 below F1 on the page (y down) exactly when it lies below the paraboloid axis.
+    EXPECT_EQ(centre(svg, "F2").second > centre(svg, "F1").second, feed_point(f).y < 0);
+  }
+}
 
 // The mesh files of a family design (cli/mesh_output.h): both STL files of 84 + 50·6·N² bytes
 // for the plan's ring counts, the OBJ's vertices in its two groups, and both rims in the CSV.

@@ -185,7 +185,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
   const auto failures = static_cast<double>(failed_conditions.size());
   result(CheckId::kPhysical, "physical",
          "the design is physical (quantities finite; Dm, F, Ds, A, C, Lm positive; ECC > 1; "
-         "0 < Te < THS < To; To + THS < 180°)",
+         "0 < Te < THS < To; To + THS < 180°; the subreflector in front of the main reflector)",
          failures, Test::kAtMost, 0, "", [&] {
            std::string s = joined(reasons, "; ");
            // Which quantities are not numbers, the relations' way of saying they have no solution.

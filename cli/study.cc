@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "cli/soundness.h"
 #include "geometry/degrees.h"
 #include "geometry/options.h"
 #include "geometry/rtflsp.h"
@@ -143,6 +144,10 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
   if (r.solver == Solver::kDialogue) {
     Design d = solve_row(r, point);
     d.point = point;
+    // A search that stopped short of the design its relations close is no design to build.
+    if (const std::string shortfall = search_shortfall(d.g, r.option, r.unit); !shortfall.empty()) {
+      d.warnings.other += (d.warnings.other.empty() ? "" : "; ") + shortfall;
+    }
     std::vector<Design> one;
     one.push_back(std::move(d));
     return one;
@@ -167,7 +172,9 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
     d.exact = to_double(d.g);
     for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
     d.typed = typed;
-    d.none = std::make_shared<const NoDesign>(explain(p));
+    // The feasible ranges cost some hundred solves: a sweep's or a grid's rows without a design
+    // give the reason alone (about three solves); the point run alone gives its ranges too.
+    d.none = std::make_shared<const NoDesign>(explain(p, row_count(r) == 1));
     designs.push_back(std::move(d));
     return designs;
   }

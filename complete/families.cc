@@ -34,7 +34,7 @@ Vec3 u_of(double phi) { return Vec3{-std::cos(phi), std::sin(phi), 0.0}; }
 //
 // The edges at F1: P± = tan((To ± THS)/2) = (T ± x)/(1 ∓ T·x) (the tangent of a sum), so the
 // aperture runs from 2·F·P− to 2·F·P+. Dm/F = 2·(P+ − P−) = 4·x·(1 + T²)/(1 − T²·x²) (G1 in
-// half-angle form, complete/solve_any.cc R1: no difference of nearly equal terms for a small THS);
+// half-angle form, complete/eliminate.cc R1: no difference of nearly equal terms for a small THS);
 // XCEN/F = P+ + P− = 2·T·(1 + x²)/(1 − T²·x²); the lower edge's ray at y_low/F = 2·P−.
 //
 // The family's k and t = tan(α/2).
@@ -347,7 +347,7 @@ namespace {
 // Step 4. The unknowns and the residuals.
 //
 // The free coordinates q in (0, 1), in the order THS, To, Te (those not given or fixed):
-//   - Dm and F both given tie To and THS by G1 in half-angle form (complete/solve_any.cc, R1),
+//   - Dm and F both given tie To and THS by G1 in half-angle form (complete/eliminate.cc, R1),
 //     Dm·(1 − T²·x²) = 4·F·x·(1 + T²), x = tan(THS/2), T = tan(To/2): x is the positive root of
 //     Dm·T²·x² + 4·F·(1 + T²)·x − Dm = 0, x = 2·Dm/(4·F·(1 + T²) + √(16·F²·(1 + T²)² + 4·Dm²·T²))
 //     (no cancellation), a smooth function of To. When To is not given it runs from where that THS
@@ -842,9 +842,8 @@ FamilySolution solve_family(const FamilyPrescription& p) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Where a prescription without a design would have one: each value scanned over its domain as
-// today's solver scans it (solve_any.cc, step 5), every change between a value with designs and
-// one without bisected.
+// Where a prescription without a design would have one: each value scanned over its domain,
+// every change between a value with designs and one without bisected.
 
 namespace {
 

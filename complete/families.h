@@ -150,9 +150,11 @@ inline constexpr int kScan2 = 64;
 
 /// For a prescription of a family that gives no design (parameters fixing designs, a margin
 /// where one is needed): where each prescribed value, the other three and the margin held, gives
-/// one. The scan and the refinement of each range's ends are today's solver's (explain in
-/// complete/solve_any.h: kFeasibleScan points, geometric for a length, even for an angle, each
-/// change bisected to 1e-13 relative); a range narrower than a scan step may be missed.
+/// one. Each value is scanned at kFeasibleScan points, geometric for a length, even for an
+/// angle, each change bisected to 1e-13 relative (the classical family's explain in
+/// complete/solve_any.h walks its solution curve instead); a range narrower than a scan step may
+/// be missed.
+inline constexpr int kFeasibleScan = 241;
 std::vector<FeasibleRange> feasible_ranges(const FamilyPrescription& p);
 
 /// Every physical design of the family with the four prescribed values and the margin.

@@ -176,7 +176,7 @@ TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
   EXPECT_EQ(lines[0], "The design is not sound: " + cause + ".");
   EXPECT_EQ(lines[1], "Checks, each against the limit float precision leaves a sound design:");
   EXPECT_TRUE(lines[2].starts_with("  FAIL  the design is physical (")) << lines[2];
-  EXPECT_TRUE(lines[2].ends_with(": 3 of 12 fail, none may")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(": 3 of 13 fail, none may")) << lines[2];
   EXPECT_EQ(lines[3], "        " + cause);
   EXPECT_TRUE(lines[4].starts_with("        ECC -37.5")) << lines[4];
   EXPECT_TRUE(lines[5].starts_with("        A -6.72")) << lines[5];

@@ -545,6 +545,13 @@ std::vector<Note> notes(const Subject& s) {
 std::vector<Note> family_notes(const Subject& s) {
   const FamilyDesign& f = *s.family;
   std::vector<Note> said;
+  // A design outside its family's physical domain, from its root cause (complete/families.h).
+  const std::vector<FamilyPhysical> failures = family_failures(f);
+  if (!failures.empty()) {
+    said.push_back({"The design is not physical: it does not satisfy " + std::string(family_rule(f.family, failures.front())) +
+                        ".",
+                    true});
+  }
   if (!s.traced) {
     said.push_back({"Not drawn: the feed's rays beyond where they stop, the aperture and its span DM. The feed's rays "
                      "could not all be traced through the design's reflectors.",

@@ -204,10 +204,16 @@ TEST(FamilyPlane, PicturesOfEveryFamily) {
     EXPECT_NEAR(u - u1, x - x1, 0.02) << id;
     EXPECT_NEAR(v - v1, y - y1, 0.02) << id;
   }
+  // A design that is not physical is drawn as far as it goes, its root cause said.
+  FamilyDesign bad = design_of(kCases[1]);
+  bad.F = -1;
+  EXPECT_NE(cli::design_picture(r, d, bad).find("The design is not physical: it does not satisfy F &gt; 0."),
+            std::string::npos);
   for (const FamilyCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const FamilyDesign f = design_of(c);
     const std::string svg = cli::design_picture(r, d, f);
+    EXPECT_EQ(svg.find("not physical"), std::string::npos);
     std::string title(family_name(f.family));
     title[0] = static_cast<char>(title[0] - 'a' + 'A');
     EXPECT_NE(svg.find("<title>" + title + " antenna, F To Ds Te prescribed"), std::string::npos);

@@ -365,6 +365,40 @@ TEST(View3dFamilies, EveryFamilyDrawsItsTiltedFeed) {
   }
 }
 
+// The central ray's point on the main reflector, read back from the page: in the plane x = 0 the
+// projection is one to one, page x = x0 + s·cos A·z and page y = y0 − s·(cos E·y − sin E·sin A·z).
+// It lies on the paraboloid z = (y + XCEN)²/(4·F), inside the rim, and the ray leaves it along z.
+TEST(View3dFamilies, TheCentralRayMeetsTheMainReflectorInsideItsRim) {
+  const double a = 50 * std::numbers::pi / 180;
+  const double e = 12 * std::numbers::pi / 180;
+  for (const FamilyDesign& d : family_designs()) {
+    SCOPED_TRACE(std::string(family_name(d.family)));
+    const std::string svg = cli::view_3d_svg(d, "m", "view");
+    const auto v = cli::view_3d_layout(d);
+    ASSERT_TRUE(v.has_value());
+    const std::vector<Px> ray = polyline_points(element(svg, "central-ray"));
+    ASSERT_EQ(ray.size(), 4u);
+    const double z = (ray[2].first - v->x0) / (v->scale * std::cos(a));
+    const double y = ((v->y0 - ray[2].second) / v->scale + std::sin(e) * std::sin(a) * z) / std::cos(e);
+    const double xcen = std::tan(7.5 * std::numbers::pi / 180) + std::tan(37.5 * std::numbers::pi / 180);
+    EXPECT_NEAR(z, (y + xcen) * (y + xcen) / 4, 2e-4);  // to the page's hundredth of a pixel
+    EXPECT_LT(std::fabs(y), d.DM / 2);
+    // Where the feed axis's ray lands, 2·F·ζ_p from the paraboloid axis: ζ_p = tan(α/2) in a
+    // classical design (the ray along the conic's axis), b = t·(1 − k²)/(1 + t²·k²) in a
+    // compensated one (the affine map's image of ζ_f = 0; geometry/family.h), t = tan(α/2),
+    // k = (e + 1)/(e − 1). The main reflector cone's axis point, 2·tan(To/2), lies elsewhere there.
+    const double t = std::tan(d.ALPHA / 2);
+    const double k = (d.ECC + 1) / (d.ECC - 1);
+    const double zeta = is_compensated(d.family) ? t * (1 - k * k) / (1 + t * t * k * k) : t;
+    EXPECT_NEAR(y + xcen, 2 * zeta, 2e-4);
+    // Out along the beam: the last leg keeps the point's y, its z grows.
+    const double z_out = (ray[3].first - v->x0) / (v->scale * std::cos(a));
+    const double y_out = ((v->y0 - ray[3].second) / v->scale + std::sin(e) * std::sin(a) * z_out) / std::cos(e);
+    EXPECT_NEAR(y_out, y, 2e-4);
+    EXPECT_GT(z_out, z);
+  }
+}
+
 // A classical Cassegrain drawn as a family design is laid out as the classical view.
 TEST(View3dFamilies, ClassicalCassegrainAsToday) {
   const DoubleDesign d = worked();

@@ -100,6 +100,20 @@ struct Conic {
   }
   std::array<double, 2> projected(const Vec3& p) const { return {p.x, dot(p, e1)}; }
   double curvature() const { return K; }
+  // The ellipsoid's bound over one triangle, of its vertices' largest distance from the axis
+  // (conic_curvature below: the disc of that radius holds the projected triangle): what the
+  // ellipsoid's fast-growing curvature far from its vertex asks of that triangle alone.
+  double curvature_over(const std::array<std::array<double, 2>, 3>& q) const {
+    double rho2 = 0;
+    for (const auto& p : q) {
+      const double across = p[1] - axis_e1;
+      rho2 = std::max(rho2, p[0] * p[0] + across * across);
+    }
+    const double minor2 = -B2;
+    const double r = std::max(0.0, 1 - rho2 / minor2);
+    return A / minor2 / (r * std::sqrt(r));
+  }
+  double axis_e1 = 0;  // the conic axis's coordinate along e1 (it runs through F1, square to e1)
 };
 
 struct Surfaces {
@@ -151,6 +165,8 @@ double widest_feed_angle(const FamilyDesign& d) { return std::fabs(d.BETA) + d.T
 //     and both eigenvalues growing with ρ, the radial one the larger. Over a triangle whose
 //     projected vertices lie within ρ ≤ ρmax (a disc, convex: the whole projected triangle does)
 //     they are at most K = (A/B²)·(1 − ρmax²/B²)^(−3/2), and mesh.h's chord argument holds for −g.
+//     The bound is taken so triangle by triangle (Conic::curvature_over, ρmax its own vertices'),
+//     and once for the whole patch, ρmax the rim's, for the first ring count.
 //     The feed ray at t from the line F2 → F1 meets the ellipsoid ρ(t)·sin t = B²·sin t/(A − C·cos t)
 //     from the axis, whose derivative in t, B²·(A·cos t − C)/(A − C·cos t)², is positive while
 //     cos t > C/A (up to the equator, where the ellipsoid stops being a graph): the farthest
@@ -181,6 +197,7 @@ Surfaces surfaces(const FamilyDesign& d) {
   conic.ellipsoid = is_gregorian(d.family);
   conic.tilted = d.BETA != 0;
   conic.towards_F1 = Vec3{0.0, -sa, ca};
+  conic.axis_e1 = dot(f.F1, conic.e1);
   return Surfaces{main_cone(d.THO, d.THS), Cone{f.feed_axis, e1, e2, d.THE}, Paraboloid{f.F1, d.F}, conic};
 }
 
@@ -201,6 +218,8 @@ struct Surface {
     return r == Reflector::kMain ? Paraboloid::projected(p) : conic.projected(p);
   }
   double curvature() const { return r == Reflector::kMain ? paraboloid.curvature() : conic.curvature(); }
+  // Whether the bound is taken triangle by triangle (the ellipsoid) or once for the surface.
+  bool per_triangle() const { return r == Reflector::kSub && conic.ellipsoid; }
 };
 
 template <class D>
@@ -258,6 +277,7 @@ Fit fit_of(const Rings& rings, const Surface& s) {
   rings.ring(0, inner, inner_normals);
   f.fits_floats = fit(inner) && fit(inner_normals);
   double worst = 0;
+  double worst_bound = 0;
   for (int i = 1; i <= rings.count(); ++i) {
     rings.ring(i, outer, outer_normals);
     f.fits_floats = f.fits_floats && fit(outer) && fit(outer_normals);
@@ -269,13 +289,19 @@ Fit fit_of(const Rings& rings, const Surface& s) {
       const Vec3& a = at(t[0]);
       const Vec3& b = at(t[1]);
       const Vec3& c = at(t[2]);
-      worst = std::max(worst, enclosing_radius_squared(s.projected(a), s.projected(b), s.projected(c)));
+      const std::array<std::array<double, 2>, 3> q{s.projected(a), s.projected(b), s.projected(c)};
+      const double r2 = enclosing_radius_squared(q[0], q[1], q[2]);
+      if (s.per_triangle()) {
+        worst_bound = std::max(worst_bound, s.conic.curvature_over(q) / 2 * r2);
+      } else {
+        worst = std::max(worst, r2);
+      }
       f.fits_floats = f.fits_floats && has_normal(a, b, c) && has_normal(as_floats(a), as_floats(b), as_floats(c));
     }
     std::swap(inner, outer);
     std::swap(inner_normals, outer_normals);
   }
-  f.bound = s.curvature() / 2 * worst;
+  f.bound = s.per_triangle() ? worst_bound : s.curvature() / 2 * worst;
   return f;
 }
 

@@ -91,7 +91,9 @@
 //     concave side.
 //   - the accuracy argument holds with the conic a graph along its own axis (not the tilted feed's)
 //     over the plane square to it; the ellipsoid's Hessian bound is derived in mesh.cc:
-//     K = (A/B²)·(1 − ρmax²/B²)^(−3/2), B² = A² − C², ρmax the rim's largest distance from the axis.
+//     K = (A/B²)·(1 − ρmax²/B²)^(−3/2), B² = A² − C², ρmax a triangle's largest vertex distance
+//     from the axis, so that each triangle's bound is its own curvature's (the ellipsoid curves
+//     ever faster away from its vertex) and error_bound the largest of them.
 // A classical Cassegrain meshed as a FamilyDesign (family_design of complete/families.h) gives the
 // DoubleDesign path's meshes, to rounding.
 #pragma once

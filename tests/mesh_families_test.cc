@@ -30,8 +30,8 @@ struct FamilyCase {
   double F, THO, THS, THE, h;  // degrees for the angles
 };
 
-// One design of each family, and a wider compensated Cassegrain (its feed tilted far off the
-// subreflector axis). The compensated Gregorian's margin stands beyond the lower edge's height,
+// One design of each family, the worked compensated Cassegrain with a margin, and a compensated
+// Gregorian whose feed is tilted far off the subreflector axis. The compensated Gregorian's margin stands beyond the lower edge's height,
 // 2·F·tan(7.5°) = 0.263, so that its subreflector lies below the axis.
 const std::vector<FamilyCase> kFamilyCases = {
     {"classical_cassegrain", Family::kClassicalCassegrain, 1, 45, 30, 12, 0},
@@ -39,6 +39,9 @@ const std::vector<FamilyCase> kFamilyCases = {
     {"compensated_cassegrain_wide", Family::kCompensatedCassegrain, 0.9, 39.1522, 23.6573, 12, 0.02},
     {"classical_gregorian", Family::kClassicalGregorian, 1, 45, 30, 12, 0},
     {"compensated_gregorian", Family::kCompensatedGregorian, 1, 45, 30, 12, 0.3},
+    // Its feed tilted 45° off the subreflector axis (α −31.8°, e 0.19): the ellipsoid's patch far
+    // from its vertex, where the curvature bound grows.
+    {"compensated_gregorian_tilted", Family::kCompensatedGregorian, 1, 30, 15, 12, 0.3},
 };
 
 FamilyDesign design_of(const FamilyCase& c) {
@@ -227,8 +230,12 @@ TEST(FamilyMesh, EveryTriangleWithinTheTolerance) {
           }
         }
         EXPECT_LE(worst, tol);
+        // Not much finer than asked. The bound is on the gap along the conic's axis, which
+        // exceeds the distance from the surface by the secant of its slope: a patch far from the
+        // ellipsoid's vertex, as the strongly tilted feed's, is meshed up to twice as fine.
+        const bool steep = r == Reflector::kSub && std::string(c.name) == "compensated_gregorian_tilted";
         if (m.rings > 1) {
-          EXPECT_GE(worst, tol / 5);
+          EXPECT_GE(worst, tol / (steep ? 10 : 5));
         }
       }
     }

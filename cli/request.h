@@ -63,8 +63,8 @@ inline constexpr int kMostDigits = 17;
 
 /// --blockage-tolerance: the share of the aperture the horn's shadow may cover by default, 1%: a
 /// 7 cm horn in a metre's aperture (0.24%) is no fault, and the gain it costs, the blockage
-/// efficiency, is in the figures.
-inline constexpr double kDefaultBlockageTolerance = 0.01;
+/// efficiency, is in the figures. The check's own default, where what 1% costs is derived.
+inline constexpr double kDefaultBlockageTolerance = kBlockageTolerance;
 
 /// --frequency: the most a frequency given without a unit may be, in GHz. Far above any reflector
 /// antenna's band (sub-millimetre waves end near 3 THz), so that a value in hertz written without

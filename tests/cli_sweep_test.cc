@@ -35,11 +35,19 @@ using testing::run_design;
 // complains, and designs that are not a number, 1275 of them.
 const std::vector<std::string> kGrid = {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:3:0.05", "--sweep", "Te=8:20:0.5"};
 
+// The same grid for the complete solver, with F up to 1.5 in place of 3: 1275 points again, 20
+// blocks of rows, of which 20 points have no design. A point with no design costs the complete
+// solver milliseconds where a design costs microseconds (its feasible intervals are searched),
+// and kGrid's 459 of them made this test take seconds on every run of the suite for nothing more
+// than a few of them prove: their rows, numbered with the others, in the same order on any number
+// of threads.
+const std::vector<std::string> kCompleteGrid = {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:1.5:0.02", "--sweep", "Te=8:20:0.5"};
+
 TEST(DesignSweep, AGridGivesTheSameBytesOnOneThreadAndOnMany) {
   const std::vector<std::vector<std::string>> formats = {{"--csv"}, {"--json", "--check"}, {"--check"}};
   for (const bool dialogue : {true, false})
   for (const auto& format : formats) {
-    std::vector<std::string> args = kGrid;
+    std::vector<std::string> args = dialogue ? kGrid : kCompleteGrid;
     args.insert(args.end(), format.begin(), format.end());
     // The complete solver renumbers its rows as they are written: the row numbers too must not
     // depend on the threads.

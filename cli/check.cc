@@ -172,6 +172,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
   report.unmeasured = 0;
   report.cause.clear();
   report.unmeasured_because.clear();
+  report.in_double = false;
   std::array<bool, kCheckCount> made{};
 
   // 1. The physical domain, the root cause first. A condition on a quantity that is not a number
@@ -429,6 +430,7 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
   report.unmeasured = 0;
   report.cause.clear();
   report.unmeasured_because.clear();
+  report.in_double = true;
   std::array<bool, kCheckCount> made{};
 
   // 1. The physical domain of the family.
@@ -663,7 +665,8 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
 std::vector<std::string> check_lines(const CheckReport& report) {
   std::vector<std::string> lines;
   if (!report.pass()) lines.push_back("The design is not sound: " + report.cause + ".");
-  lines.emplace_back("Checks, each against the limit float precision leaves a sound design:");
+  lines.emplace_back(report.in_double ? "Checks of the design traced in double, each against its limit:"
+                                      : "Checks, each against the limit float precision leaves a sound design:");
   std::string not_made;
   for (const CheckResult& c : report.results) {
     if (!c.measured) {

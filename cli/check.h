@@ -81,6 +81,7 @@ struct CheckReport {
   int unmeasured = 0;  // checks that could not be made
   std::string cause;   // the root cause of the failure, in words; empty when the design passes
   std::string unmeasured_because;  // why the checks not made could not be made
+  bool in_double = false;  // the design traced in double against double limits (a family design)
   bool pass() const { return failed == 0 && unmeasured == 0; }
   const CheckResult& operator[](CheckId id) const { return results[static_cast<std::size_t>(id)]; }
 };

@@ -40,6 +40,7 @@ TEST(FamilyCheck, SoundDesignsOfEveryFamilyPass) {
     EXPECT_EQ(report.unmeasured, 0);
     EXPECT_TRUE(check_summary(report).empty());
     const std::vector<std::string> lines = check_lines(report);
+    EXPECT_EQ(lines.front(), "Checks of the design traced in double, each against its limit:");
     EXPECT_EQ(lines.back(), "The design passes every check.");
     EXPECT_EQ(lines[1], "  PASS  " + std::string(report[CheckId::kPhysical].what) + ": none of 13 fails");
     // The closure is the family's, in words.

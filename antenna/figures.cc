@@ -242,20 +242,19 @@ Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in) 
   //    only the cross-polar peak is asked for: the traced cone's (cone_cross_polar).
   std::optional<double> q = in.feed_q;
   if (!q && in.feed_taper_dB) q = feed_q_from_taper(*in.feed_taper_dB, d.THE);
-  double cross_peak = kNaN;
+  const bool cone_only = !q && !in.horn_diameter;
   ConeFigures cone;
-  if (!q && !in.horn_diameter) {
-    const ConeCrossPolar c = cone_cross_polar(r, axis, d.THE);
-    p.traced = c.complete;
-    cross_peak = c.complete ? c.peak : kNaN;
+  ConeCrossPolar bare;
+  if (cone_only) {
+    bare = cone_cross_polar(r, axis, d.THE);
   } else {
     cone = cone_figures(r, axis, d.THE, q.value_or(0.0));
-    p.traced = cone.complete;
-    cross_peak = cone.complete ? cone.cross_peak : kNaN;
   }
+  p.traced = cone_only ? bare.complete : cone.complete;
+  const double cross_peak = !p.traced ? kNaN : cone_only ? bare.peak : cone.cross_peak;
   p.cross_polar_peak_dB = decibels_of_field(cross_peak);
   p.cross_polar_none = is_compensated(d.family) && p.mizuguchi_met && cross_peak <= kCrossPolarRounding;
-  if (!q && !in.horn_diameter) return p;
+  if (cone_only) return p;
 
   std::optional<Shadow> shadow;
   if (in.horn_diameter) {

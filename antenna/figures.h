@@ -158,10 +158,12 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in);
 /// mizuguchi_beta(α, e) within kMizuguchiRounding, and the cross-polar peak comes from the traced
 /// cone (cone_cross_polar) when no pattern or horn asks for the whole aperture. feed_beam_gap is
 /// F2's distance from the beam and horn_beam_gap (with a horn) the horn rim's, horn_gap's
-/// (complete/families.h) measure. Blockage is the horn's shadow alone: in the Cassegrain families
-/// the subreflector's edges stand the margin outside the beam in the plane of symmetry, and its
-/// shadow off that plane is not figured. For a classical Cassegrain the figures are those of
-/// the same design's DoubleDesign to rounding.
+/// (complete/families.h) measure. Blockage is the horn's shadow alone. The subreflector's cannot
+/// reach the beam while CLR ≥ 0: its rim is a plane curve on the conic (geometry/family.h), an
+/// ellipse, and so is its projection along x, symmetric about the plane of symmetry, so its axes
+/// lie along y and z and its highest point is the edge in the plane, CLR below the beam's lowest
+/// point; a design with CLR < 0 has that shadow, which is not figured here. For a classical
+/// Cassegrain the figures are those of the same design's DoubleDesign to rounding.
 Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in);
 
 }  // namespace ombrelta::antenna

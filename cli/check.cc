@@ -435,8 +435,9 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
 
   // 1. The physical domain of the family.
   const std::vector<FamilyPhysical> failed_conditions = family_failures(d);
-  std::vector<std::string> reasons;
-  for (const FamilyPhysical c : failed_conditions) reasons.push_back(std::string(family_rule(d.family, c)) + " fails");
+  std::vector<std::string> reasons(failed_conditions.size());
+  std::transform(failed_conditions.begin(), failed_conditions.end(), reasons.begin(),
+                 [&](FamilyPhysical c) { return std::string(family_rule(d.family, c)) + " fails"; });
 
   // 2. The trace. The feed's cone about its own axis f; in the plane of symmetry its two edge
   //    rays (azimuth 0 and π about f), and over the cone `kRings` circles of `kSpokes` rays.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -110,15 +111,16 @@ double illumination_by_cells(const FamilyDesign& d, double q) {
   const Vec3 axis = antenna::family_feed_axis(d);
   constexpr int kTheta = 300;
   constexpr int kPhi = 600;
-  std::vector<Vec3> points((kTheta + 1) * (kPhi + 1));
+  constexpr std::size_t kRow = kPhi + 1;
+  std::vector<Vec3> points(std::size_t{kTheta + 1} * kRow);
   for (int i = 0; i <= kTheta; ++i) {
     for (int j = 0; j <= kPhi; ++j) {
       const Vec3 dir = antenna::cone_direction(axis, d.THE * i / kTheta, 2 * std::numbers::pi * j / kPhi);
       const antenna::TracedRay3 t = antenna::trace_conic_ray(r, dir, Vec3{0, 0, 1});
-      points[static_cast<std::size_t>(i * (kPhi + 1) + j)] = t.mr_point;
+      points[static_cast<std::size_t>(i) * kRow + static_cast<std::size_t>(j)] = t.mr_point;
     }
   }
-  const auto at = [&](int i, int j) { return points[static_cast<std::size_t>(i * (kPhi + 1) + j)]; };
+  const auto at = [&](int i, int j) { return points[static_cast<std::size_t>(i) * kRow + static_cast<std::size_t>(j)]; };
   double amplitude = 0;
   double power = 0;
   for (int i = 0; i < kTheta; ++i) {

@@ -5,8 +5,10 @@
 // and the feed's clearance by hand from the heights of F2 and of the lower edge's ray.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -195,6 +197,27 @@ TEST(FamilyFigures, FeedClearanceByHand) {
   const antenna::Performance pc = antenna::antenna_performance(c, none);
   EXPECT_TRUE(pc.feed_in_beam);
   EXPECT_NEAR(pc.feed_beam_gap, -0.24, 0.005);
+}
+
+// The subreflector's shadow, claimed out of the beam while CLR ≥ 0 (figures.h): its rim traced at
+// every azimuth of the feed's cone stands outside the beam's circle, nearest by CLR.
+TEST(FamilyFigures, SubreflectorRimStandsOutOfTheBeam) {
+  for (const Family family : {Family::kClassicalCassegrain, Family::kCompensatedCassegrain}) {
+    for (const double h : {0.0, 0.02}) {
+      SCOPED_TRACE(std::string(family_name(family)) + " " + std::to_string(h));
+      const FamilyDesign d = family_design(family, 0.9, 39.1522 * kDeg, 23.6573 * kDeg, 12 * kDeg, h);
+      const antenna::ConicReflectors r = antenna::conic_reflectors(d);
+      const Vec3 axis = antenna::family_feed_axis(d);
+      double least = std::numeric_limits<double>::infinity();
+      for (int j = 0; j < 3600; ++j) {
+        const Vec3 dir = antenna::cone_direction(axis, d.THE, 2 * std::numbers::pi * j / 3600);
+        const antenna::TracedRay3 t = antenna::trace_conic_ray(r, dir, Vec3{0, 0, 1});
+        ASSERT_TRUE(t.complete);
+        least = std::min(least, std::hypot(t.sr_point.y - d.XCEN, t.sr_point.z) - d.DM / 2);
+      }
+      EXPECT_NEAR(least, h, 1e-12);
+    }
+  }
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include "cli/quantities.h"
 #include "cli/soundness.h"
 #include "geometry/degrees.h"
+#include "complete/families.h"
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "geometry/rtflsp.h"
+#include "geometry/vec3.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
@@ -98,6 +101,13 @@ std::string csv_field(std::string_view s) {
 std::string run_title(const Request& r) {
   std::string s = r.option != 0 ? "Option " + std::to_string(r.option) + ": " + given_symbols(r) + " prescribed"
                                  : given_symbols(r) + " prescribed";
+  // The family heads the title of any other than the dialogue's, whose title stays as it was.
+  if (r.family != Family::kClassicalCassegrain) {
+    std::string name(family_name(r.family));
+    name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    s = name + ", " + (r.option != 0 ? "option " + std::to_string(r.option) + ": " : std::string()) +
+        given_symbols(r) + " prescribed";
+  }
   if (r.margin != 0) s += ", clearance margin " + shortest(r.margin);
   for (std::size_t k = 0; k < r.sweeps.size(); ++k) {
     const SweepAxis& a = r.sweeps[k];
@@ -147,6 +157,31 @@ std::string failed_names(const CheckReport& check) {
 }
 
 // ---- The readable table ------------------------------------------------------------------------
+
+// The family's own figures of a design, for every family (a classical Cassegrain's from its design
+// in double): α and β in degrees, the feed axis, F2's signed distance from the beam and, with
+// --horn, the horn rim's (horn_gap): positive clear of the beam, negative inside it.
+struct FamilyFigures {
+  double alpha = 0;
+  double beta = 0;
+  Vec3 axis;
+  double f2_gap = 0;
+  std::optional<double> horn_gap;
+};
+
+FamilyFigures family_figures(const Request& r, const Design& d) {
+  const FamilyDesign f = family_of(d);
+  FamilyFigures out;
+  out.alpha = f.ALPHA / kRadiansPerDegree;
+  out.beta = f.BETA / kRadiansPerDegree;
+  out.axis = feed_axis(f);
+  out.f2_gap = f.F2_GAP;
+  if (r.performance.horn_diameter) out.horn_gap = horn_gap(f, *r.performance.horn_diameter);
+  return out;
+}
+
+// Whether a design has the figures above: a design whose record is finite.
+bool has_family_figures(const Design& d) { return d.solutions > 0 && design_status(d) != Status::kNotFinite; }
 
 class TextWriter : public Writer {
  public:
@@ -231,6 +266,10 @@ class TextWriter : public Writer {
       append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
       out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
     }
+    if (d.family) {
+      append_family_lines(out, d);
+      return;
+    }
     out += "\nAntenna figures, by geometrical optics:\n";
     for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
     out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
@@ -250,6 +289,25 @@ class TextWriter : public Writer {
   static constexpr std::size_t kValue = 14;
   static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double
   static constexpr std::size_t kBesideDigits = 7;  // "-", ".", "e-308" around a value's digits
+
+  // A family design's axes and the feed's clearance from the beam; its antenna figures are not
+  // yet written, and the table says so.
+  void append_family_lines(std::string& out, const Design& d) const {
+    const FamilyFigures f = family_figures(r_, d);
+    const std::string length = r_.unit.empty() ? "" : " " + r_.unit;
+    const auto number = [this](double v) { return table_number(shortest(v), v, r_.digits); };
+    out += "\nFeed and axes, " + std::string(family_name(r_.family)) + ":\n";
+    out += "  subreflector axis tilt alpha    " + number(f.alpha) + " deg\n";
+    out += "  feed axis tilt beta             " + number(f.beta) + " deg\n";
+    out += "  F2 from the beam                " + number(f.f2_gap) + length +
+           (f.f2_gap < 0 ? " (inside)\n" : " (clear)\n");
+    if (f.horn_gap) {
+      out += "  horn rim from the beam          " + number(*f.horn_gap) + length +
+             (*f.horn_gap < 0 ? " (inside)\n" : " (clear)\n");
+    }
+    out += "  antenna figures and --check: not yet available for the " + std::string(family_name(r_.family)) +
+           "\n";
+  }
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
   std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }
@@ -322,6 +380,7 @@ class JsonWriter : public Writer {
       append_json_string(out, warnings[i]);
     }
     out += ']';
+    append_family(out, d);
     if (d.solutions == 0) {
       append_feasible(out, d, r_.unit);
       out += R"(,"performance":null})";
@@ -329,10 +388,15 @@ class JsonWriter : public Writer {
       return;
     }
     out += R"(,"geometry":)";
-    append_geometry_json(out, d, r_.unit);
-    // The figures of a design whose record is not all finite mean nothing: null, as for no design.
+    if (d.family) {
+      append_geometry_json(out, *d.family, r_.unit);
+    } else {
+      append_geometry_json(out, d, r_.unit);
+    }
+    // The figures of a design whose record is not all finite mean nothing: null, as for no design;
+    // nor are a family design's yet written (request.cc refuses their options).
     out += R"(,"performance":)";
-    if (design_status(d) == Status::kNotFinite) {
+    if (design_status(d) == Status::kNotFinite || d.family) {
       out += "null";
     } else {
       append_performance_json(out, d.performance);
@@ -380,6 +444,36 @@ class JsonWriter : public Writer {
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
 
  private:
+  // "family", "alpha" and "beta" (degrees), "feed_axis", "F2_gap" and "horn_gap" (null without
+  // --horn); the numbers null for a point with no design or a record that is not finite.
+  void append_family(std::string& out, const Design& d) const {
+    out += R"(,"family":)";
+    append_json_string(out, family_name(r_.family));
+    if (!has_family_figures(d)) {
+      out += R"(,"alpha":null,"beta":null,"feed_axis":null,"F2_gap":null,"horn_gap":null)";
+      return;
+    }
+    const FamilyFigures f = family_figures(r_, d);
+    out += R"(,"alpha":)";
+    append_json_number(out, f.alpha);
+    out += R"(,"beta":)";
+    append_json_number(out, f.beta);
+    out += R"(,"feed_axis":[)";
+    append_json_number(out, f.axis.x);
+    out += ',';
+    append_json_number(out, f.axis.y);
+    out += ',';
+    append_json_number(out, f.axis.z);
+    out += R"(],"F2_gap":)";
+    append_json_number(out, f.f2_gap);
+    out += R"(,"horn_gap":)";
+    if (f.horn_gap) {
+      append_json_number(out, *f.horn_gap);
+    } else {
+      out += "null";
+    }
+  }
+
   // "why" and "feasible": {"DS": [[0.31, 0.52]], ...}, an end at a domain bound null.
   static void append_feasible(std::string& out, const Design& d, std::string_view unit) {
     out += R"(,"why":)";
@@ -420,7 +514,8 @@ class CsvWriter : public Writer {
       : r_(r),
         option_("," + (r.option != 0 ? std::to_string(r.option) : std::string()) + ","),
         unit_("," + csv_field(r.unit)),
-        solver_(r.solver == Solver::kComplete ? ",complete," : ",dialogue,") {}
+        solver_(r.solver == Solver::kComplete ? ",complete," : ",dialogue,"),
+        family_("," + std::string(family_name(r.family))) {}
 
   void begin(std::string& out) const override {
     out += "row,option";
@@ -430,6 +525,7 @@ class CsvWriter : public Writer {
     }
     out += ",status,warnings,length_unit,solver,point,solution,solutions,";
     append_performance_csv_header(out);
+    out += ",family,alpha,beta,F2_gap,horn_gap";
     if (r_.check) out += ",check,failed";
     out += "\n";
   }
@@ -454,10 +550,24 @@ class CsvWriter : public Writer {
     out += ',';
     out += std::to_string(d.solutions);
     out += ',';
-    if (d.solutions > 0 && design_status(d) != Status::kNotFinite) {
+    if (d.solutions > 0 && design_status(d) != Status::kNotFinite && !d.family) {
       append_performance_csv(out, d.performance);
     } else {
       out += empty_performance_;
+    }
+    out += family_;
+    if (has_family_figures(d)) {
+      const FamilyFigures f = family_figures(r_, d);
+      out += ',';
+      append_shortest(out, f.alpha);
+      out += ',';
+      append_shortest(out, f.beta);
+      out += ',';
+      append_shortest(out, f.f2_gap);
+      out += ',';
+      if (f.horn_gap) append_shortest(out, *f.horn_gap);
+    } else {
+      out += ",,,,";
     }
     if (check != nullptr) {
       out += check->pass() ? ",PASS," : ",FAIL,";
@@ -475,6 +585,7 @@ class CsvWriter : public Writer {
   std::string option_;
   std::string unit_;  // ",m": the length unit's field, the same in every row
   std::string solver_;
+  std::string family_;  // ",classical Cassegrain": the family's field, the same in every row
   // The figures' fields of a point with no design: all empty.
   std::string empty_performance_ = std::string(kPerformanceKeys.size() - 1, ',');
 };
@@ -520,6 +631,7 @@ std::vector<std::string> warning_texts(const Design& d, bool non_finite) {
 
 Status design_status(const Design& d) {
   if (d.solutions == 0) return Status::kNoDesign;
+  if (d.family) return family_failures(*d.family).empty() ? Status::kOk : Status::kUnsound;
   if (d.complete()) return physical(d.exact) ? Status::kOk : Status::kUnsound;
   if (!all_finite(d.g)) return Status::kNotFinite;
   if (!physical(to_double(d.g))) return Status::kUnsound;
@@ -542,9 +654,28 @@ std::string_view status_text(Status s) {
   return "not finite";
 }
 
+namespace {
+
+// A family design's warnings: each condition of its family's physical domain it fails, then, for a
+// physical one, F2 in the beam where it lies there (the classical Gregorian may put it there; a
+// compensated design puts it beyond the paraboloid axis, clear of the beam).
+std::vector<std::string> family_warnings(const FamilyDesign& f, std::string_view unit) {
+  std::vector<std::string> texts;
+  for (const FamilyPhysical c : family_failures(f)) texts.push_back(std::string(family_rule(f.family, c)) + " fails");
+  if (!texts.empty()) return texts;
+  if (f.F2_GAP < 0) {
+    texts.push_back("F2 lies " + shortest(-f.F2_GAP) + (unit.empty() ? "" : " " + std::string(unit)) +
+                    " inside the beam: the feed horn blocks part of the aperture");
+  }
+  return texts;
+}
+
+}  // namespace
+
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
   if (d.complete() && d.solutions == 0) return {"no design: " + no_design_reason(*d.none, unit)};
   std::vector<std::string> texts;
+  if (d.family) return family_warnings(*d.family, unit);
   if (d.complete()) {
     texts = unsound_reasons(d.exact, unit, false);
   } else {

@@ -197,6 +197,13 @@ class TextWriter : public Writer {
       out += ' ';
       append_padded(out, q.name, value_, true);
     }
+    if (family_columns()) {
+      for (const std::string_view name : {"ALPHA", "BETA", "F2_GAP", "HORN_GAP"}) {
+        if (name == "HORN_GAP" && !r_.performance.horn_diameter) continue;
+        out += ' ';
+        append_padded(out, std::string(name), value_, true);
+      }
+    }
     if (r_.check) out += "  check";
     if (complete_) out += "  point  solution";
     out += "  note\n";
@@ -219,6 +226,20 @@ class TextWriter : public Writer {
         std::string text = quantity_text(r_, d, i, r_.digits);
         if (text.empty()) text = d.complete() ? "-" : float_text(shown(kQuantities[i], d.g));
         append_padded(out, text, value_, true);
+      }
+      if (family_columns()) {
+        std::vector<std::string> texts(r_.performance.horn_diameter ? 4 : 3, "-");
+        if (has_family_figures(d)) {
+          const FamilyFigures f = family_figures(r_, d);
+          const std::array<double, 4> values{f.alpha, f.beta, f.f2_gap, f.horn_gap.value_or(0)};
+          for (std::size_t k = 0; k < texts.size(); ++k) {
+            texts[k] = table_number(shortest(values[k]), values[k], r_.digits);
+          }
+        }
+        for (const std::string& text : texts) {
+          out += ' ';
+          append_padded(out, text, value_, true);
+        }
       }
       if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
       if (r_.check && check == nullptr) out += "  -    ";
@@ -308,6 +329,9 @@ class TextWriter : public Writer {
     out += "  antenna figures and --check: not yet available for the " + std::string(family_name(r_.family)) +
            "\n";
   }
+
+  // A sweep of another family than the dialogue's gives its axes and the feed's clearance too.
+  bool family_columns() const { return r_.family != Family::kClassicalCassegrain; }
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
   std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }

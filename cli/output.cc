@@ -287,12 +287,10 @@ class TextWriter : public Writer {
       append_padded(out, unit_label(q.dimension, r_.unit), unit_width(), false);
       out += prescribed(r_, q.field) ? "  prescribed\n" : "  solved\n";
     }
-    if (d.family) {
-      append_family_lines(out, d);
-      return;
-    }
+    if (d.family) append_family_lines(out, d);
     out += "\nAntenna figures, by geometrical optics:\n";
     for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+    if (d.performance.cross_polar_none) out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
     out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
     if (check == nullptr) return;
     out += '\n';  // check_lines heads the checks itself
@@ -311,8 +309,7 @@ class TextWriter : public Writer {
   static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double
   static constexpr std::size_t kBesideDigits = 7;  // "-", ".", "e-308" around a value's digits
 
-  // A family design's axes and the feed's clearance from the beam; its antenna figures are not
-  // yet written, and the table says so.
+  // A family design's axes and the feed's clearance from the beam.
   void append_family_lines(std::string& out, const Design& d) const {
     const FamilyFigures f = family_figures(r_, d);
     const std::string length = r_.unit.empty() ? "" : " " + r_.unit;
@@ -326,8 +323,6 @@ class TextWriter : public Writer {
       out += "  horn rim from the beam          " + number(*f.horn_gap) + length +
              (*f.horn_gap < 0 ? " (inside)\n" : " (clear)\n");
     }
-    out += "  antenna figures and --check: not yet available for the " + std::string(family_name(r_.family)) +
-           "\n";
   }
 
   // A sweep of another family than the dialogue's gives its axes and the feed's clearance too.
@@ -417,10 +412,9 @@ class JsonWriter : public Writer {
     } else {
       append_geometry_json(out, d, r_.unit);
     }
-    // The figures of a design whose record is not all finite mean nothing: null, as for no design;
-    // nor are a family design's yet written (request.cc refuses their options).
+    // The figures of a design whose record is not all finite mean nothing: null, as for no design.
     out += R"(,"performance":)";
-    if (design_status(d) == Status::kNotFinite || d.family) {
+    if (design_status(d) == Status::kNotFinite) {
       out += "null";
     } else {
       append_performance_json(out, d.performance);
@@ -474,7 +468,7 @@ class JsonWriter : public Writer {
     out += R"(,"family":)";
     append_json_string(out, family_name(r_.family));
     if (!has_family_figures(d)) {
-      out += R"(,"alpha":null,"beta":null,"feed_axis":null,"F2_gap":null,"horn_gap":null)";
+      out += R"(,"alpha":null,"beta":null,"feed_axis":null,"F2_gap":null,"horn_gap":null,"cross_polar_none":null)";
       return;
     }
     const FamilyFigures f = family_figures(r_, d);
@@ -496,6 +490,10 @@ class JsonWriter : public Writer {
     } else {
       out += "null";
     }
+    // A compensated design's traced cross-polar level at rounding: none by geometrical optics
+    // (the performance's levels are then null).
+    out += R"(,"cross_polar_none":)";
+    out += d.performance.cross_polar_none ? "true" : "false";
   }
 
   // "why" and "feasible": {"DS": [[0.31, 0.52]], ...}, an end at a domain bound null.
@@ -574,7 +572,7 @@ class CsvWriter : public Writer {
     out += ',';
     out += std::to_string(d.solutions);
     out += ',';
-    if (d.solutions > 0 && design_status(d) != Status::kNotFinite && !d.family) {
+    if (d.solutions > 0 && design_status(d) != Status::kNotFinite) {
       append_performance_csv(out, d.performance);
     } else {
       out += empty_performance_;
@@ -681,17 +679,15 @@ std::string_view status_text(Status s) {
 namespace {
 
 // A family design's warnings: each condition of its family's physical domain it fails, then, for a
-// physical one, F2 in the beam where it lies there (the classical Gregorian may put it there; a
-// compensated design puts it beyond the paraboloid axis, clear of the beam).
-std::vector<std::string> family_warnings(const FamilyDesign& f, std::string_view unit) {
+// physical one, its figures' (performance_warnings: F2 in the beam only where it lies there, the
+// exception in a compensated design, whose F2 stands beyond the paraboloid axis).
+std::vector<std::string> family_warnings(const Design& d, std::string_view unit) {
   std::vector<std::string> texts;
-  for (const FamilyPhysical c : family_failures(f)) texts.push_back(std::string(family_rule(f.family, c)) + " fails");
-  if (!texts.empty()) return texts;
-  if (f.F2_GAP < 0) {
-    texts.push_back("F2 lies " + shortest(-f.F2_GAP) + (unit.empty() ? "" : " " + std::string(unit)) +
-                    " inside the beam: the feed horn blocks part of the aperture");
+  for (const FamilyPhysical c : family_failures(*d.family)) {
+    texts.push_back(std::string(family_rule(d.family->family, c)) + " fails");
   }
-  return texts;
+  if (!texts.empty()) return texts;
+  return performance_warnings(d.performance, d.wide(), unit);
 }
 
 }  // namespace
@@ -699,7 +695,7 @@ std::vector<std::string> family_warnings(const FamilyDesign& f, std::string_view
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
   if (d.complete() && d.solutions == 0) return {"no design: " + no_design_reason(*d.none, unit)};
   std::vector<std::string> texts;
-  if (d.family) return family_warnings(*d.family, unit);
+  if (d.family) return family_warnings(d, unit);
   if (d.complete()) {
     texts = unsound_reasons(d.exact, unit, false);
   } else {

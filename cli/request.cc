@@ -440,18 +440,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                           "below the beam, above the main reflector's lower edge's height 2·F·tan((To − THS)/2)",
                           false};
     }
-    // The trace and the antenna figures of a design of another family are not yet written: a
-    // classical figure for it would be a wrong number, so they are refused. --horn stays: it
-    // gives the horn rim's clearance from the beam (horn_gap), which every family has.
-    if (r.family != Family::kClassicalCassegrain) {
-      const std::string family_words = "the " + std::string(family_name(r.family));
-      if (r.check) throw ArgumentError{"--check is not yet available for " + family_words, false};
-      for (const PerformanceOptionInfo& info : kPerformanceOptions) {
-        if (info.option == PerformanceOption::kHorn || app.count(std::string(info.flag)) == 0) continue;
-        throw ArgumentError{std::string(info.flag) + ": the antenna figures are not yet available for " + family_words,
-                            false};
-      }
-    }
     for (std::size_t k = 0; k < kPerformanceOptions.size(); ++k) {
       const PerformanceOptionInfo& info = kPerformanceOptions[k];
       if (app.count(std::string(info.flag)) == 0) continue;

@@ -238,7 +238,11 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           const bool checked = r.check && d.solutions > 0;
-          if (checked) {
+          if (checked && d.family) {
+            check_family_design(*d.family, r.unit, r.performance.horn_diameter.value_or(0), r.blockage_tolerance,
+                                report);
+            if (!report.pass()) ++block.failed;
+          } else if (checked) {
             check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance,
                          r.blockage_tolerance);
             if (!report.pass()) ++block.failed;

@@ -126,9 +126,8 @@ namespace {
 std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) {
   const antenna::AntennaInputs in = inputs_for(r.performance, r.unit);
   for (Design& d : designs) {
-    // A family design's figures are not the classical family's: its request took no antenna
-    // option (request.cc), and its figures are left as they are.
-    if (d.solutions > 0 && !d.family) d.performance = antenna::antenna_performance(d.wide(), in);
+    if (d.solutions == 0) continue;
+    d.performance = d.family ? antenna::antenna_performance(*d.family, in) : antenna::antenna_performance(d.wide(), in);
   }
   return designs;
 }

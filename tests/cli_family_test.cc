@@ -77,7 +77,15 @@ TEST(DesignFamily, TheWorkedCompensatedCassegrain) {
   const double turn = (o["alpha"].get<double>() + o["beta"].get<double>()) * kDeg;
   EXPECT_NEAR(o["feed_axis"][0].get<double>(), std::cos(turn), 1e-12);
   EXPECT_NEAR(o["feed_axis"][1].get<double>(), -std::sin(turn), 1e-12);
-  EXPECT_TRUE(o["performance"].is_null());  // never the classical family's figures
+  // The figures are the family's own, never the classical family's: α and β as the design's, and
+  // no cross-polarisation by geometrical optics (none, not some −315 dB).
+  const nlohmann::json& p = o["performance"];
+  EXPECT_NEAR(p["alpha_deg"].get<double>(), o["alpha"].get<double>(), 1e-9);
+  EXPECT_NEAR(p["beta_deg"].get<double>(), o["beta"].get<double>(), 1e-9);
+  EXPECT_EQ(p["mizuguchi_met"], true);
+  EXPECT_EQ(p["feed_in_beam"], false);
+  EXPECT_TRUE(p["cross_polar_peak_dB"].is_null()) << p.dump();
+  EXPECT_EQ(o["cross_polar_none"], true);
   expect_on_conic(o["geometry"], false);
   // The table names the family and gives F2's clearance.
   const testing::Run table = run_design({"--compensated", "Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"});
@@ -189,12 +197,8 @@ TEST(DesignFamily, UsageErrorsOfTheFamilies) {
       {{"--solver", "dialogue", "--family", "gregorian", "F=1", "To=45", "Ds=0.2", "Te=12"},
        "--solver dialogue solves the classical Cassegrain alone"},
       {{"--family", "gregorian", "Dm=1", "F=1", "To=45", "Lm=1"}, "Dm, F and To fix Lm in the classical Gregorian"},
-      {{"--compensated", "--check", "Dm=1", "F=1", "To=45", "Te=12"},
-       "--check is not yet available for the compensated Cassegrain"},
-      {{"--family", "gregorian", "--frequency", "12", "Dm=1", "F=1", "To=45", "Te=12"},
-       "--frequency: the antenna figures are not yet available for the classical Gregorian"},
-      {{"--family", "gregorian", "--compensated", "--feed-taper", "-10", "Dm=1", "F=1", "To=45", "Te=12", "CLR=0.4"},
-       "--feed-taper: the antenna figures are not yet available for the compensated Gregorian"},
+      {{"--family", "gregorian", "--compensated", "--sweep", "Te=8:16:4", "Dm=1", "F=1", "To=40"},
+       "the compensated Gregorian has nothing in the beam"},
   };
   for (const Case& c : cases) {
     const testing::Run run = run_design(c.arguments);
@@ -233,7 +237,7 @@ TEST(DesignFamily, ASweepCarriesItsFamilyInEveryRow) {
     EXPECT_EQ(row[42], "compensated Cassegrain");
     EXPECT_GT(std::stod(row[45]), 0);  // F2 clear of the beam
     EXPECT_EQ(row[46], "");            // no --horn
-    EXPECT_EQ(row[23], "");            // no classical antenna figures
+    EXPECT_EQ(row[22], row[43]);       // the figures' α is the design's, not the classical To
   }
   const testing::Run classical = run_design({"--csv", "Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"});
   ASSERT_EQ(classical.status, 0) << classical.err;
@@ -244,6 +248,29 @@ TEST(DesignFamily, ASweepCarriesItsFamilyInEveryRow) {
   EXPECT_EQ(row[44], "0");
   EXPECT_LT(std::stod(row[45]), 0);  // the classical family's F2 in the beam (0.24 in, by the trace)
   EXPECT_NEAR(std::stod(row[45]), -0.24, 0.005);
+}
+
+// --check traces a family design's own surfaces: the worked compensated Cassegrain and a
+// compensated Gregorian pass (exit status 0), with a horn clear of the beam; the classical
+// Gregorian's F2 on the beam's edge puts a 5 cm horn's rim into it, which the feed_point check
+// measures as horn_gap gives it.
+TEST(DesignFamily, CheckTracesEachFamily) {
+  const testing::Run cassegrain = run_design(
+      {"--json", "--check", "--horn", "0.04", "--compensated", "Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"});
+  ASSERT_EQ(cassegrain.status, 0) << cassegrain.err;
+  EXPECT_EQ(json_objects(cassegrain.out).at(0)["check"]["pass"], true);
+  const testing::Run gregorian = run_design({"--json", "--check", "--family", "gregorian", "--compensated", "Dm=1",
+                                             "F=1", "To=40", "Te=12", "CLR=0.3"});
+  ASSERT_EQ(gregorian.status, 0) << gregorian.err;
+  EXPECT_EQ(json_objects(gregorian.out).at(0)["check"]["pass"], true);
+  const testing::Run horn = run_design(
+      {"--json", "--check", "--family", "gregorian", "--horn", "0.05", "Dm=1", "F=1", "To=50", "Te=12"});
+  const nlohmann::json o = json_objects(horn.out).at(0);
+  for (const nlohmann::json& c : o["check"]["checks"]) {
+    if (c["name"] != "feed_point") continue;
+    EXPECT_NEAR(c["value"].get<double>(), o["horn_gap"].get<double>(), 1e-12);
+    EXPECT_LT(c["value"].get<double>(), 0);
+  }
 }
 
 }  // namespace

@@ -278,7 +278,9 @@ class TextWriter : public Writer {
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       const QuantityInfo& q = kQuantities[i];
       out += "  ";
-      append_padded(out, kQuantityWords[i].label, kLabel, false);
+      // The Gregorian's subreflector is an ellipsoid, A its semi-major axis.
+      const bool ellipsoid = is_gregorian(r_.family) && std::string_view(q.name) == "A";
+      append_padded(out, ellipsoid ? "Subreflector ellipsoid a" : kQuantityWords[i].label, kLabel, false);
       append_padded(out, q.name, kName, false);
       std::string text = quantity_text(r_, d, i, r_.digits);
       if (text.empty()) text = float_text(shown(q, d.g));

@@ -273,5 +273,32 @@ TEST(DesignFamily, CheckTracesEachFamily) {
   }
 }
 
+// The files of a family design are drawn from its own surfaces: --points' subreflector rows lie on
+// the JSON's hyperboloid about its own F2 (the classical one of the same four values has another
+// F2 and eccentricity), the picture names the family, and both STL meshes are written.
+TEST(DesignFamily, TheFilesOfAFamilyDesignAreItsOwn) {
+  const testing::ScratchDir dir;
+  const std::vector<std::string> design{"--compensated", "Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"};
+  std::vector<std::string> args{"--json", "--svg", dir.file("a.svg"), "--points", dir.file("p.csv"),
+                                "--stl", dir.file("m.stl")};
+  args.insert(args.end(), design.begin(), design.end());
+  const testing::Run run = run_design(args);
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json g = json_objects(run.out).at(0)["geometry"];
+  const double a = g["hyperboloid"]["a"].get<double>();
+  int on_conic = 0;
+  for (const std::string& line : lines_of(testing::read_file(dir.file("p.csv")))) {
+    const std::vector<std::string> cells = csv_cells(line);
+    if (cells.at(0) != "subreflector") continue;
+    const nlohmann::json p = nlohmann::json::array({std::stod(cells[2]), std::stod(cells[3])});
+    EXPECT_NEAR(distance(p, g["F2"]) - distance(p, g["F1"]), 2 * a, 1e-9 * a) << line;
+    ++on_conic;
+  }
+  EXPECT_GT(on_conic, 10);
+  EXPECT_NE(testing::read_file(dir.file("a.svg")).find("Compensated Cassegrain"), std::string::npos);
+  EXPECT_FALSE(testing::read_file(dir.file("m-main_reflector.stl")).empty());
+  EXPECT_FALSE(testing::read_file(dir.file("m-subreflector.stl")).empty());
+}
+
 }  // namespace
 }  // namespace ombrelta

@@ -12,7 +12,7 @@
 #include "antenna/conic_trace.h"
 #include "cli/performance.h"
 #include "cli/soundness.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "complete/families.h"
 #include "geometry/forward.h"
 #include "lexical/number_text.h"

@@ -54,12 +54,6 @@ Design solve_row(const Request& r, std::int64_t row) {
 
 namespace {
 
-// The record's fields of the double design, in the order of kQuantities.
-constexpr std::array<double DoubleDesign::*, kQuantities.size()> kExactFields{
-    &DoubleDesign::DM,  &DoubleDesign::F,     &DoubleDesign::THO, &DoubleDesign::DS,  &DoubleDesign::A,
-    &DoubleDesign::C,   &DoubleDesign::THS,   &DoubleDesign::THE, &DoubleDesign::ECC, &DoubleDesign::DISTM,
-    &DoubleDesign::THV, &DoubleDesign::CLR,   &DoubleDesign::XCEN};
-
 std::size_t quantity_of(Param p) {
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     if (kQuantities[i].field == param_info(p).field) return i;
@@ -69,9 +63,9 @@ std::size_t quantity_of(Param p) {
 
 }  // namespace
 
-double& exact_field(DoubleDesign& d, Param p) { return d.*kExactFields[quantity_of(p)]; }
+double& exact_field(DoubleDesign& d, Param p) { return d.*kDoubleFields[quantity_of(p)]; }
 
-double exact_quantity(const DoubleDesign& d, std::size_t i) { return d.*kExactFields[i]; }
+double exact_quantity(const DoubleDesign& d, std::size_t i) { return d.*kDoubleFields[i]; }
 
 namespace {
 
@@ -195,6 +189,7 @@ std::vector<Design> solve_family_designs(const Request& r, std::int64_t point) {
     d.exact = to_double(d.g);
     for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
     d.typed = typed;
+    d.family_kind = r.family;
     NoDesign none;
     none.why = found.why;
     if (row_count(r) == 1) none.feasible = feasible_ranges(fp);
@@ -208,6 +203,7 @@ std::vector<Design> solve_family_designs(const Request& r, std::int64_t point) {
     d.point = point;
     d.solver = "complete";
     d.family = found.designs[i];
+    d.family_kind = r.family;
     d.exact = family_double(found.designs[i]);
     d.g = to_float(d.exact);
     d.typed = typed;

@@ -225,7 +225,7 @@ TEST(DesignFamily, ASweepCarriesItsFamilyInEveryRow) {
   const std::vector<std::string> lines = lines_of(run.out);
   ASSERT_EQ(lines.size(), 4u);
   const std::vector<std::string> header = csv_cells(lines[0]);
-  ASSERT_EQ(header.size(), 47u);
+  ASSERT_EQ(header.size(), 48u);
   EXPECT_EQ((std::vector<std::string>(header.end() - 5, header.end())),
             (std::vector<std::string>{"family", "alpha", "beta", "F2_gap", "horn_gap"}));
   const std::vector<double> ds{0.202773, 0.206225, 0.219633};
@@ -234,20 +234,20 @@ TEST(DesignFamily, ASweepCarriesItsFamilyInEveryRow) {
     ASSERT_EQ(row.size(), header.size());
     EXPECT_EQ(row[15], "ok");
     EXPECT_NEAR(std::stod(row[5]), ds[i], 1e-6) << lines[i + 1];
-    EXPECT_EQ(row[42], "compensated Cassegrain");
-    EXPECT_GT(std::stod(row[45]), 0);  // F2 clear of the beam
-    EXPECT_EQ(row[46], "");            // no --horn
-    EXPECT_EQ(row[22], row[43]);       // the figures' α is the design's, not the classical To
+    EXPECT_EQ(row[43], "compensated Cassegrain");
+    EXPECT_GT(std::stod(row[46]), 0);  // F2 clear of the beam
+    EXPECT_EQ(row[47], "");            // no --horn
+    EXPECT_EQ(row[23], row[44]);       // the figures' α is the design's, not the classical To
   }
   const testing::Run classical = run_design({"--csv", "Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"});
   ASSERT_EQ(classical.status, 0) << classical.err;
   const std::vector<std::string> row = csv_cells(lines_of(classical.out).at(1));
-  ASSERT_EQ(row.size(), 47u);
-  EXPECT_EQ(row[42], "classical Cassegrain");
-  EXPECT_EQ(row[43], "39.1522");
-  EXPECT_EQ(row[44], "0");
-  EXPECT_LT(std::stod(row[45]), 0);  // the classical family's F2 in the beam (0.24 in, by the trace)
-  EXPECT_NEAR(std::stod(row[45]), -0.24, 0.005);
+  ASSERT_EQ(row.size(), 48u);
+  EXPECT_EQ(row[43], "classical Cassegrain");
+  EXPECT_EQ(row[44], "39.1522");
+  EXPECT_EQ(row[45], "0");
+  EXPECT_LT(std::stod(row[46]), 0);  // the classical family's F2 in the beam (0.24 in, by the trace)
+  EXPECT_NEAR(std::stod(row[46]), -0.24, 0.005);
 }
 
 // --check traces a family design's own surfaces: the worked compensated Cassegrain and a

@@ -117,10 +117,11 @@ namespace {
 // physical one, its figures' (performance_warnings: F2 in the beam only where it lies there, the
 // exception in a compensated design, whose F2 stands beyond the paraboloid axis).
 std::vector<std::string> family_warnings(const Design& d, std::string_view unit) {
+  const std::vector<FamilyPhysical> failed = family_failures(*d.family);
   std::vector<std::string> texts;
-  for (const FamilyPhysical c : family_failures(*d.family)) {
-    texts.push_back(std::string(family_rule(d.family->family, c)) + " fails");
-  }
+  std::ranges::transform(failed, std::back_inserter(texts), [&d](FamilyPhysical c) {
+    return std::string(family_rule(d.family->family, c)) + " fails";
+  });
   if (!texts.empty()) return texts;
   return performance_warnings(d.performance, d.wide(), unit);
 }

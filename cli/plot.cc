@@ -153,8 +153,6 @@ std::string with_unit(std::string_view name, Dimension dimension, std::string_vi
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // A figure's value, not a number when it has none or it is not finite (a cross-polar level of
 // none, -inf dB, included: nothing to draw).
 double value_of(const std::optional<double>& v) { return v && std::isfinite(*v) ? *v : kNaN; }

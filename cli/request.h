@@ -4,7 +4,8 @@
 //                   [--jobs N] [--digits N] [--svg FILE]
 //                   [--points FILE] [--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T]
 //                   [--row N] [--view 3d|section] [--frequency GHZ | --wavelength L] [--horn D]
-//                   [--feed-taper DB | --feed-q Q] [--solver complete|dialogue]
+//                   [--feed-taper DB | --feed-q Q] [--family cassegrain|gregorian] [--compensated]
+//                   [--solver complete|dialogue]
 //                   [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]
 //
 // Exactly four primary parameters, each given a value or swept, that fix a design (any four of
@@ -48,6 +49,7 @@
 
 #include "cli/mesh_output.h"
 #include "cli/performance.h"
+#include "geometry/family.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
@@ -104,6 +106,10 @@ struct Request {
   std::string points;  // points along both sections of the design to this CSV file; empty: none
   Solver solver = Solver::kComplete;
   double margin = 0;   // CLR=H: the clearance margin of the complete solver's designs
+  bool margin_given = false;  // CLR=H was given (the compensated Gregorian's scale needs it)
+  // --family and --compensated: the family of every design (geometry/family.h). The classical
+  // Cassegrain is the dialogue's, solved by today's complete solver; the others by solve_family.
+  Family family = Family::kClassicalCassegrain;
   int option = 0;      // 1 to 5 when the four parameters are an option's, else 0
   std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
                                   // in the order Dm F To Ds Te Lm
@@ -138,6 +144,7 @@ inline constexpr std::string_view kUsage =
     "[--digits N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
+    "[--family cassegrain|gregorian] [--compensated] "
     "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
 struct CommandLine {

@@ -20,6 +20,7 @@ constexpr std::string_view kUsageLine =
     "[--digits N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
+    "[--family cassegrain|gregorian] [--compensated] "
     "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]\n";
 constexpr std::string_view kLastSet = "  option 5: Dm Ds Te Lm  (DM DS THE DISTM)\n";
 

@@ -19,6 +19,16 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 double decibels_of_power(double ratio) { return 10.0 * std::log10(ratio); }
 double decibels_of_field(double ratio) { return 20.0 * std::log10(ratio); }
 
+// Step 3, shared by the classical design and the families: the sizes in wavelengths of lambda.
+void add_wavelength_figures(Performance& p, double lambda, double Dm, double Ds, double Lm) {
+  p.wavelength = lambda;
+  p.Dm_wavelengths = Dm / lambda;
+  p.Ds_wavelengths = Ds / lambda;
+  p.Lm_wavelengths = Lm / lambda;
+  p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
+  p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
+}
+
 // Steps 4 and 5, shared by the classical design and the families: the feed's figures, the
 // blockage and the gain, from the traced cone, the feed's q (if any), the horn's shadow (if any)
 // and the design's Te and Dm.
@@ -169,15 +179,7 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
   p.feed_in_beam = p.feed_beam_gap < 0.0;
 
   // 3. Wavelength.
-  if (in.wavelength) {
-    const double lambda = *in.wavelength;
-    p.wavelength = lambda;
-    p.Dm_wavelengths = d.DM / lambda;
-    p.Ds_wavelengths = d.DS / lambda;
-    p.Lm_wavelengths = d.DISTM / lambda;
-    p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
-    p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
-  }
+  if (in.wavelength) add_wavelength_figures(p, *in.wavelength, d.DM, d.DS, d.DISTM);
 
   // 4 and 5. The aperture: traced with the feed's pattern when it is known, or for the horn's
   //    shadow; with neither, only the cross-polar peak is asked for, and it has a closed form.
@@ -240,15 +242,7 @@ Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in) 
   }
 
   // 3. Wavelength.
-  if (in.wavelength) {
-    const double lambda = *in.wavelength;
-    p.wavelength = lambda;
-    p.Dm_wavelengths = d.DM / lambda;
-    p.Ds_wavelengths = d.DS / lambda;
-    p.Lm_wavelengths = d.DISTM / lambda;
-    p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
-    p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
-  }
+  if (in.wavelength) add_wavelength_figures(p, *in.wavelength, d.DM, d.DS, d.DISTM);
 
   // 4 and 5. The aperture, traced through the family's conic. With neither a pattern nor a horn
   //    only the cross-polar peak is asked for: the traced cone's (cone_cross_polar).

@@ -193,7 +193,9 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
   EXPECT_TRUE(o["performance"].is_null()) << o["performance"];
   EXPECT_EQ(o["performance_why"], std::string(cli::kNoFigures));
   for (std::size_t i = 23; i < row.size(); ++i) {
-    if (i != 43) EXPECT_EQ(row[i], "") << "column " << i;  // but the family's name
+    if (i != 43) {  // but the family's name
+      EXPECT_EQ(row[i], "") << "column " << i;
+    }
   }
   EXPECT_EQ(table.out.find("Mizuguchi"), std::string::npos) << table.out;
   EXPECT_EQ(table.out.find("Antenna figures"), std::string::npos) << table.out;

@@ -247,10 +247,11 @@ void make_ring(const Surface& s, int i, int rings, std::vector<Vec3>& points, st
 }
 
 // Whether a float holds the value: finite, and not beyond the largest float.
-bool fits_float(double v) { return std::abs(v) <= double{std::numeric_limits<float>::max()}; }
+bool fits_float(double v) { return std::abs(v) <= static_cast<double>(std::numeric_limits<float>::max()); }
 bool fits_float(const Vec3& v) { return fits_float(v.x) && fits_float(v.y) && fits_float(v.z); }
 Vec3 as_floats(const Vec3& v) {
-  return {double{static_cast<float>(v.x)}, double{static_cast<float>(v.y)}, double{static_cast<float>(v.z)}};
+  const auto rounded = [](double c) { return static_cast<double>(static_cast<float>(c)); };
+  return {rounded(v.x), rounded(v.y), rounded(v.z)};
 }
 
 // A right-hand normal a file can be given: finite and not zero.

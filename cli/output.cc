@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "cli/parameters.h"
+#include "cli/pattern_output.h"
 #include "cli/performance.h"
 #include "cli/points.h"
 #include "cli/quantities.h"
@@ -234,6 +235,10 @@ class TextWriter : public Writer {
     out += "\nAntenna figures, by geometrical optics:\n";
     for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
     out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+    if (d.pattern) {
+      out += '\n';
+      for (const std::string& l : pattern_table_lines(*d.pattern, r_.unit)) out += l + "\n";
+    }
     if (check == nullptr) return;
     out += '\n';  // check_lines heads the checks itself
     for (const std::string& l : check_lines(*check)) out += l + "\n";
@@ -335,6 +340,15 @@ class JsonWriter : public Writer {
       out += "null";
     } else {
       append_performance_json(out, d.performance);
+    }
+    // The pattern, when asked: of the design it was computed for, else null.
+    if (r_.pattern.asked) {
+      out += R"(,"pattern":)";
+      if (d.pattern) {
+        append_pattern_json(out, *d.pattern, r_.pattern.json_cuts);
+      } else {
+        out += "null";
+      }
     }
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";

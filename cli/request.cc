@@ -105,7 +105,17 @@ std::string help_footer() {
        "--view 3d draws both reflectors in three dimensions in the --svg file instead of the section.\n"
        "\nThe antenna figures: --frequency (with --unit naming a length unit) or --wavelength give the\n"
        "sizes in wavelengths and the gain; --horn the blockage of the feed horn; --feed-taper or\n"
-       "--feed-q the feed pattern cos^q for the efficiencies.\n";
+       "--feed-q the feed pattern cos^q for the efficiencies.\n"
+       "\nThe radiation pattern by physical optics (PO, two steps: feed to subreflector to main reflector,\n"
+       "to the far field; no edge currents, no multiple reflections): --pattern FILE writes its cuts as CSV,\n"
+       "--pattern-svg FILE plots them, and either (or --phi, --theta-max, --theta-step, --uv,\n"
+       "--polarisation) adds its figures to the table and a pattern object to the JSON: the gain at the\n"
+       "beam's peak, the directivity from the sphere's integral, the PO gain less the GO gain, each cut's\n"
+       "half-power beamwidth and first sidelobe, the cross-polar peak within -3 dB, the squint of a\n"
+       "circular polarisation and the spillover past each reflector. It needs --wavelength or --frequency\n"
+       "and --feed-taper or --feed-q; with --sweep, --row N chooses the point. Cuts in the plane at\n"
+       "azimuth phi about the beam axis, phi 0 in the plane of symmetry towards the offset, theta signed\n"
+       "(Ludwig's third definition; levels in dBi, phases in degrees).\n";
   return s;
 }
 
@@ -306,8 +316,8 @@ void three_d(const CLI::App& app, Request& r, const std::string& tolerance, cons
   }
   if (app.count("--row") > 0) {
     const std::string shown = "--row " + row;
-    if (!r.mesh.any()) {
-      throw ArgumentError{"\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh: give one of them",
+    if (!r.mesh.any() && !r.pattern.asked) {
+      throw ArgumentError{"\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh, or the pattern's: give one of them",
                           false};
     }
     if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a point of a --sweep, and there is none", false};
@@ -399,6 +409,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     app.add_option(std::string(info.flag), performance[k], std::string(info.help))
         ->type_name(std::string(info.type_name));
   }
+  // The radiation pattern's, as text too (--phi -45,45).
+  std::array<std::string, kPatternOptions.size()> pattern;
+  for (std::size_t k = 0; k < kPatternOptions.size(); ++k) {
+    const PatternOptionInfo& info = kPatternOptions[k];
+    app.add_option(std::string(info.flag), pattern[k], std::string(info.help))->type_name(std::string(info.type_name));
+  }
+  app.add_flag(std::string(kPatternCutsFlag), r.pattern.json_cuts, std::string(kPatternCutsHelp));
+  bool no_directivity = false;
+  app.add_flag(std::string(kNoDirectivityFlag), no_directivity, std::string(kNoDirectivityHelp));
   app.add_option("--solver", solver,
                  "complete (the default): every design, in double; dialogue: the option's float solver, "
                  "the dialogue's values bit for bit (the five options alone)")
@@ -467,7 +486,22 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (const std::string why = validate_performance_options(r.performance, r.unit); !why.empty()) {
       throw ArgumentError{why, false};
     }
+    for (std::size_t k = 0; k < kPatternOptions.size(); ++k) {
+      const std::string flag(kPatternOptions[k].flag);
+      if (app.count(flag) == 0) continue;
+      const std::string why = set_pattern_option(r.pattern, flag, pattern[k]);
+      if (!why.empty()) throw ArgumentError{why, false};
+    }
+    if (r.pattern.json_cuts && !json) throw ArgumentError{"--pattern-cuts puts the cuts in the JSON: give --json", false};
+    r.pattern.directivity = !no_directivity;
+    r.pattern.asked = r.pattern.asked || r.pattern.json_cuts || no_directivity;
+    if (const std::string why = validate_pattern_options(r.pattern, r.performance); !why.empty()) {
+      throw ArgumentError{why, false};
+    }
     three_d(app, r, tolerance, row, view);
+    if (r.pattern.asked && !r.sweeps.empty() && r.mesh_row == 0) {
+      throw ArgumentError{"the radiation pattern is of one design: with --sweep, choose its row with --row N", false};
+    }
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";

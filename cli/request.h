@@ -3,7 +3,10 @@
 //   ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE]
 //                   [--points FILE] [--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T]
 //                   [--row N] [--view 3d|section] [--frequency GHZ | --wavelength L] [--horn D]
-//                   [--feed-taper DB | --feed-q Q] [--solver complete|dialogue]
+//                   [--feed-taper DB | --feed-q Q] [--pattern FILE] [--pattern-svg FILE]
+//                   [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG]
+//                   [--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp]
+//                   [--solver complete|dialogue]
 //                   [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]
 //
 // Exactly four primary parameters, each given a value or swept, that fix a design (any four of
@@ -24,7 +27,8 @@
 // --rims name their files (cli/mesh_output.h), each its own and none that of --svg or --points;
 // --mesh-tolerance T is a length above 0; --row N, with a sweep and one of those files, is the
 // sweep's point N (1 to the points it gives, the `point` of the CSV and JSON), and a sweep with
-// those files needs it; --view 3d needs --svg and a single design.
+// those files needs it; --view 3d needs --svg and a single design. The pattern's options
+// (cli/pattern_output.h) are read as the figures' are; with a sweep, the pattern needs --row.
 #pragma once
 
 #include <array>
@@ -35,6 +39,7 @@
 #include <vector>
 
 #include "cli/mesh_output.h"
+#include "cli/pattern_output.h"
 #include "cli/performance.h"
 #include "geometry/options.h"
 
@@ -89,6 +94,9 @@ struct Request {
   std::optional<double> mesh_tolerance;
   std::int64_t mesh_row = 0;
   bool view_3d = false;
+  // The radiation pattern by physical optics (cli/pattern_output.h): of the single design, or of
+  // the sweep's point --row chose.
+  PatternOptions pattern;
 };
 
 /// What every message of the command on standard error starts with.
@@ -104,7 +112,9 @@ inline constexpr std::string_view kUsage =
     "ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
-    "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
+    "[--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG] "
+    "[--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp] [--solver complete|dialogue] "
+    "[--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };

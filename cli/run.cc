@@ -18,6 +18,8 @@
 #include "cli/check.h"
 #include "cli/mesh_output.h"
 #include "cli/output.h"
+#include "cli/pattern_output.h"
+#include "cli/pattern_plot.h"
 #include "cli/picture.h"
 #include "cli/plot.h"
 #include "cli/points.h"
@@ -88,6 +90,15 @@ std::string view_title(const Request& r, const Design& d) {
   return t + ", in three dimensions";
 }
 
+// The files of --svg, --points and the meshes, each with its option, and with `pattern` the
+// pattern's of solution 1.
+std::vector<std::pair<std::string, std::string>> run_files(const Request& r, bool pattern = true) {
+  std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
+  std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
+  if (pattern) std::ranges::copy(pattern_files_by_option(r.pattern, 1), std::back_inserter(names));
+  return names;
+}
+
 }  // namespace
 
 int default_jobs() {
@@ -110,6 +121,10 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   if (const std::string why =
           mesh_usage_error(r.mesh, !r.sweeps.empty(), r.mesh_row != 0, {{"--svg", r.svg}, {"--points", r.points}});
       !why.empty()) {
+    write_quietly(err_fd, prefix + why + "\n");
+    return kStatusUsage;
+  }
+  if (const std::string why = pattern_names_error(r.pattern, run_files(r, false)); !why.empty()) {
     write_quietly(err_fd, prefix + why + "\n");
     return kStatusUsage;
   }
@@ -138,10 +153,21 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
     if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    const bool keep_single = r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files);
+    // The pattern's files of each solution, solution 1's opened here (cli/pattern_output.h).
+    std::vector<std::pair<OutputFile*, OutputFile*>> pattern_files;
+    const auto open_pattern = [&](std::size_t k) {
+      std::pair<OutputFile*, OutputFile*> set{nullptr, nullptr};
+      for (const auto& [option, name] : pattern_files_by_option(r.pattern, k)) {
+        (option.starts_with("--pattern-svg") ? set.second : set.first) = &files.open(name);
+      }
+      pattern_files.push_back(set);
+    };
+    if (r.pattern.asked) open_pattern(1);
+    const bool keep_single =
+        r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files || r.pattern.asked);
     std::vector<Design> single;
     // With a sweep, the designs of the point --row chose, for the meshes.
-    const std::int64_t mesh_point = mesh_files && !r.sweeps.empty() ? r.mesh_row : 0;
+    const std::int64_t mesh_point = (mesh_files || r.pattern.asked) && !r.sweeps.empty() ? r.mesh_row : 0;
     std::vector<Design> row_designs;
     // The files of solutions 2, 3, ... of the design written, opened as soon as it is solved.
     std::vector<OutputFile*> more_svg;
@@ -169,13 +195,14 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     const auto open_solutions = [&](const std::vector<Design>& designs) {
       std::size_t n_single = 0;
       std::size_t n_meshed = 0;
+      std::size_t n_pattern = 0;
       for (const Design& d : designs) {
         if (d.solutions == 0) continue;
         if (r.sweeps.empty()) ++n_single;
         if (mesh_files && (r.sweeps.empty() || d.point == mesh_point)) ++n_meshed;
+        if (r.pattern.asked && (r.sweeps.empty() || d.point == mesh_point)) ++n_pattern;
       }
-      std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
-      std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
+      std::vector<std::pair<std::string, std::string>> names = run_files(r);
       const std::size_t given = names.size();
       const auto solution_of = [](const std::string& option, std::size_t k) {
         return option + " (solution " + std::to_string(k) + ")";
@@ -196,6 +223,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           names.emplace_back(solution_of(option, k), name);
         }
       }
+      for (std::size_t k = 2; k <= n_pattern; ++k) std::ranges::copy(pattern_files_by_option(r.pattern, k), std::back_inserter(names));
       for (std::size_t i = given; i < names.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
           if (names[j].second.empty() || !same_file(names[i].second, names[j].second)) continue;
@@ -211,6 +239,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       for (std::size_t k = 2; k <= n_meshed; ++k) {
         more_mesh.push_back(std::make_unique<MeshFiles>(solution_paths(r.mesh, k), files));
       }
+      for (std::size_t k = 2; k <= n_pattern; ++k) open_pattern(k);
       for (const std::string& option : skipped) {
         write_quietly(err_fd, prefix + option + ": " + quoted_name(option == "--svg" ? r.svg : r.points) +
                                   " is written straight (a device or a pipe): it takes solution 1 of " +
@@ -218,6 +247,28 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
     };
 
+    // The pattern, of the single design or of the point --row chose (solved first, alone, its
+    // files' names then checked), computed here on this thread before the table: a design too
+    // many wavelengths across to sample is a usage error with nothing written, and the progress
+    // line has the terminal to itself. One pattern per solution; none for a design not physical.
+    const std::int64_t pattern_point = !r.pattern.asked ? 0 : r.sweeps.empty() ? 1 : r.mesh_row;
+    std::vector<std::shared_ptr<const DesignPattern>> patterns;
+    if (pattern_point != 0) {
+      const std::vector<Design> chosen = solve_point(r, pattern_point);
+      solutions_opened = true;
+      open_solutions(chosen);
+      PatternProgress line(source.terminal.value_or(::isatty(err_fd) == 1),
+                           [err_fd](std::string_view s) { write_quietly(err_fd, s); }, source.now);
+      try {
+        std::string notes;
+        patterns = compute_patterns(r, chosen, line.callback(), notes);
+        line.clear();
+        write_quietly(err_fd, notes);
+      } catch (const pattern::PatternError& e) {
+        line.clear();
+        throw NamesClash{"--pattern: " + std::string(e.what())};
+      }
+    }
     // The complete solver's designs are checked as designs made with no search: its double
     // design, rounded to the float record, lies far inside the tracer's tolerances.
     const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
@@ -227,6 +278,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         if (abandoned.load(std::memory_order_relaxed)) break;
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
+          if (point == pattern_point && d.solutions > 0 && static_cast<std::size_t>(d.solution) <= patterns.size()) {
+            d.pattern = patterns[static_cast<std::size_t>(d.solution) - 1];
+          }
           const bool checked = r.check && d.solutions > 0;
           if (checked) {
             check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance);
@@ -366,6 +420,24 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           write_quietly(err_fd, line);
         }
       }
+    }
+    // The pattern's files, one set per solution; a design with no pattern leaves its set as it was.
+    for (std::size_t k = 0; k < pattern_files.size(); ++k) {
+      const auto [csv, plot_file] = pattern_files[k];
+      const DesignPattern* p = k < patterns.size() ? patterns[k].get() : nullptr;
+      std::string picture;
+      if (p != nullptr && plot_file != nullptr) {
+        picture = pattern_plot(*p, "Radiation pattern by physical optics", pattern_subtitle(r, *p, k + 1, patterns.size()), r.unit);
+      }
+      if (p == nullptr || (plot_file != nullptr && picture.empty())) {
+        if (p != nullptr) write_quietly(err_fd, prefix + "--pattern-svg: the pattern cannot be drawn (" + std::string(svg::kNotFinite) + ")\n");
+        if (csv != nullptr) csv->discard();
+        if (plot_file != nullptr) plot_file->discard();
+        unmeshed = unmeshed || pattern_point != 0;
+        continue;
+      }
+      if (csv != nullptr) csv->write(pattern_csv(*p));
+      if (plot_file != nullptr) plot_file->write(picture);
     }
     files.commit();
   } catch (const NamesClash& e) {

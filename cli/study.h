@@ -12,6 +12,7 @@
 
 #include "cli/ordered_pool.h"
 #include "antenna/figures.h"
+#include "cli/pattern_output.h"
 #include "cli/request.h"
 #include "complete/solve_any.h"
 #include "geometry/design.h"
@@ -47,6 +48,9 @@ struct Design {
   // design (the complete solver's, or the dialogue's float record widened); left as they are
   // for a point with no design.
   antenna::Performance performance;
+  // Its radiation pattern, when the request asks for one and this is the design of it (the single
+  // design's, or the point --row chose); else none.
+  std::shared_ptr<const DesignPattern> pattern;
 
   bool complete() const { return solver == "complete"; }
   /// The design in double: the complete solver's, or the dialogue's float record widened.

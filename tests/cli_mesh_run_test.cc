@@ -228,7 +228,7 @@ TEST(DesignMeshRun, UsageErrorsWriteNothing) {
       {with(sweep, {"--obj", "FILE", "--row", "2x"}), "\"--row 2x\": the sweep's points are numbered 1 to 3"},
       {{"--obj", "FILE", "--row", "1"}, "\"--row 1\": --row chooses a point of a --sweep, and there is none"},
       {with(sweep, {"--row", "1"}),
-       "\"--row 1\": --row chooses the design --stl, --obj and --rims mesh: give one of them"},
+       "\"--row 1\": --row chooses the design --stl, --obj and --rims mesh, or the pattern's: give one of them"},
       {{"--view", "3d"}, "--view 3d draws the --svg file: give --svg FILE"},
       {{"--view", "cube", "--svg", "FILE"}, "--view cube: the views are 3d and section (the default)"},
       {with(sweep, {"--view", "3d", "--svg", "FILE"}), "--view 3d draws one design: with --sweep, --svg plots the sweep"},

@@ -77,7 +77,7 @@ std::string_view polarisation_text(pattern::Polarisation p) {
 
 std::string set_pattern_option(PatternOptions& options, std::string_view flag, std::string_view text) {
   options.asked = true;
-  const std::string shown = std::string(flag) + " " + std::string(text);
+  const std::string typed = std::string(flag) + " " + std::string(text);
   if (flag == "--pattern" || flag == "--pattern-svg") {
     if (text.empty()) return std::string(flag) + " needs a file name";
     (flag == "--pattern" ? options.csv : options.svg) = std::string(text);
@@ -87,7 +87,7 @@ std::string set_pattern_option(PatternOptions& options, std::string_view flag, s
     constexpr pattern::Polarisation kAll[] = {pattern::Polarisation::kX, pattern::Polarisation::kY,
                                               pattern::Polarisation::kRhcp, pattern::Polarisation::kLhcp};
     const auto* p = std::ranges::find_if(kAll, [text](pattern::Polarisation q) { return polarisation_text(q) == text; });
-    if (p == std::end(kAll)) return shown + ": the polarisations are x, y, rhcp and lhcp";
+    if (p == std::end(kAll)) return typed + ": the polarisations are x, y, rhcp and lhcp";
     options.polarisation = *p;
     return {};
   }
@@ -99,7 +99,7 @@ std::string set_pattern_option(PatternOptions& options, std::string_view flag, s
       const std::size_t comma = rest.find(',');
       const std::string_view item = rest.substr(0, comma);
       const std::optional<double> v = typed_number(item);
-      if (!v) return shown + ": \"" + std::string(item) + "\" is not an angle in degrees";
+      if (!v) return typed + ": \"" + std::string(item) + "\" is not an angle in degrees";
       trial.phi_deg.push_back(*v);
       if (comma == std::string_view::npos) break;
       rest = rest.substr(comma + 1);
@@ -110,21 +110,21 @@ std::string set_pattern_option(PatternOptions& options, std::string_view flag, s
     if (ec == std::errc::result_out_of_range) {
       n = -1;  // far beyond the grid's limit: the library's words below
     } else if (ec != std::errc{} || end != text.data() + text.size()) {
-      return shown + ": the grid's points a side are a whole number";
+      return typed + ": the grid's points a side are a whole number";
     }
     trial.uv = n;
   } else {
     const std::optional<double> v = typed_number(text);
-    if (!v) return shown + ": not a number";
+    if (!v) return typed + ": not a number";
     if (flag == "--theta-max") {
       // A cut of no width has no beam to measure: the range runs from −θmax to a larger +θmax.
-      if (!(*v > 0)) return shown + ": the θ range must run from a smaller angle to a larger one";
+      if (!(*v > 0)) return typed + ": the θ range must run from a smaller angle to a larger one";
       trial.theta_max_deg = *v;
     } else {
       trial.theta_step_deg = *v;
     }
   }
-  if (const std::string why = library_refusal(trial); !why.empty()) return shown + ": " + why;
+  if (const std::string why = library_refusal(trial); !why.empty()) return typed + ": " + why;
   options = std::move(trial);
   return {};
 }
@@ -367,7 +367,7 @@ struct PatternProgress::State {
   bool shown = false;
 };
 
-PatternProgress::PatternProgress(bool terminal, Progress::Write write, Progress::Now now)
+PatternProgress::PatternProgress(bool terminal, Progress::Write write, const Progress::Now& now)
     : state_(std::make_shared<State>(State{terminal, std::move(write), now, now(), {}, false})) {}
 
 pattern::Progress PatternProgress::callback() {

@@ -156,7 +156,7 @@ std::string pattern_names_error(const PatternOptions& options,
 /// Progress::kRedraw).
 class PatternProgress {
  public:
-  PatternProgress(bool terminal, Progress::Write write, Progress::Now now = Progress::Clock::now);
+  PatternProgress(bool terminal, Progress::Write write, const Progress::Now& now = Progress::Clock::now);
   /// The library's callback, drawing this line.
   pattern::Progress callback();
   /// Removes the line, if it is shown.

@@ -164,8 +164,8 @@ std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request
       continue;
     }
     const std::string which = d.solutions > 1 ? " (solution " + std::to_string(d.solution) + ")" : "";
-    const DoubleDesign wide = d.wide();
-    if (!physical(wide) || !d.performance.wavelength || !d.performance.feed_q) {
+    const DoubleDesign design = d.wide();
+    if (!physical(design) || !d.performance.wavelength || !d.performance.feed_q) {
       notes += std::string(kMessagePrefix) + "the design" + which +
                " is not physical: no pattern computed, no --pattern or --pattern-svg file of it written\n";
       patterns.emplace_back();
@@ -177,7 +177,7 @@ std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request
         progress((std::string(stage) + which).c_str(), fraction);
       };
     }
-    patterns.push_back(design_pattern(r.pattern, wide, *d.performance.wavelength, *d.performance.feed_q,
+    patterns.push_back(design_pattern(r.pattern, design, *d.performance.wavelength, *d.performance.feed_q,
                                       r.performance.horn_diameter, each, r.jobs));
   }
   return patterns;

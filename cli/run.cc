@@ -65,8 +65,9 @@ std::string which_solution(const Design& d) {
 }
 
 // The 3-D view's title: the prescribed values as typed, and the solution of several, in a line
-// that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three dimensions".
-std::string view_title(const Request& r, const Design& d) {
+// that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three dimensions"
+// (or what `end` says instead of ", in three dimensions").
+std::string view_title(const Request& r, const Design& d, std::string_view end = ", in three dimensions") {
   std::string t = "Open Cassegrain antenna";
   bool first = true;
   for (const Param p : r.params) {
@@ -87,7 +88,8 @@ std::string view_title(const Request& r, const Design& d) {
     }
   }
   if (d.solutions > 1) t += ", solution " + std::to_string(d.solution);
-  return t + ", in three dimensions";
+  t += end;
+  return t;
 }
 
 // The files of --svg, --points and the meshes, each with its option, and with `pattern` the
@@ -426,11 +428,15 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       const auto [csv, plot_file] = pattern_files[k];
       const DesignPattern* p = k < patterns.size() ? patterns[k].get() : nullptr;
       std::string picture;
-      if (p != nullptr && plot_file != nullptr) {
-        picture = pattern_plot(*p, "Radiation pattern by physical optics", pattern_subtitle(r, *p, k + 1, patterns.size()), r.unit);
+      if (p != nullptr && plot_file != nullptr && k < meshed.size()) {
+        picture = pattern_plot(*p, view_title(r, meshed[k], ": radiation pattern by physical optics"),
+                               pattern_subtitle(r, *p, k + 1, patterns.size()), r.unit);
       }
       if (p == nullptr || (plot_file != nullptr && picture.empty())) {
-        if (p != nullptr) write_quietly(err_fd, prefix + "--pattern-svg: the pattern cannot be drawn (" + std::string(svg::kNotFinite) + ")\n");
+        if (p != nullptr) {
+          write_quietly(err_fd, prefix + "--pattern-svg: the pattern cannot be drawn (" + std::string(svg::kNotFinite) +
+                                    "): its --pattern and --pattern-svg files are not written\n");
+        }
         if (csv != nullptr) csv->discard();
         if (plot_file != nullptr) plot_file->discard();
         unmeshed = unmeshed || pattern_point != 0;

@@ -351,6 +351,33 @@ TEST(PatternFigures, TheTwoHandsSquintToEitherSide) {
   EXPECT_NEAR(side[0], -side[1], 1);
 }
 
+// The u–v grid: N × N points over ±sin θmax, rows of v outer, after the cuts; the design is its
+// own mirror image across the plane of symmetry (z to −z, v to −v), so its co-polar level is too,
+// and the grid's centre is the beam's axis, at the peak gain.
+TEST(PatternGrid, TheGridSpansSinThetaMaxAndMirrorsAcrossThePlaneOfSymmetry) {
+  ScratchDir dir;
+  const testing::Run run =
+      run_design(with(kWorked, {"--wavelength", "0.05", "--feed-taper", "-12", "--json", "--no-directivity",
+                                "--theta-step", "0.1", "--theta-max", "6", "--uv", "3", "--pattern", dir.file("c.csv")}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json p = testing::json_objects(run.out).at(0).at("pattern");
+  EXPECT_EQ(p.at("uv_points"), 3);
+  std::vector<std::vector<std::string>> grid;
+  for (const std::string& line : testing::lines_of(read_file(dir.file("c.csv")))) {
+    if (line.starts_with("uv,")) grid.push_back(testing::csv_cells(line));
+  }
+  ASSERT_EQ(grid.size(), 9u);
+  const double s = std::sin(6 * kPi / 180);
+  for (std::size_t k = 0; k < 9; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NEAR(std::stod(grid[k][3]), s * (static_cast<double>(k % 3) - 1), 1e-12);  // u inner
+    EXPECT_NEAR(std::stod(grid[k][4]), s * (static_cast<double>(k / 3) - 1), 1e-12);  // v outer
+    const std::size_t mirror = (2 - k / 3) * 3 + k % 3;  // the same u, the other v
+    EXPECT_NEAR(std::stod(grid[k][5]), std::stod(grid[mirror][5]), 1e-6);
+  }
+  EXPECT_NEAR(std::stod(grid[4][5]), p.at("peak_gain_dBi").get<double>(), 0.01);
+}
+
 // ---- The plot --------------------------------------------------------------------------------------
 
 TEST(PatternPlot, IsWellFormedRendersAndCarriesItsMarks) {

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -421,6 +423,32 @@ TEST(PatternSweep, OnlyThePointRowChoseHasAPattern) {
   EXPECT_TRUE(rows[1].at("pattern").is_object());
   EXPECT_TRUE(rows[2].at("pattern").is_null());
   EXPECT_EQ(read_cuts(read_file(dir.file("cuts.csv"))).size(), 3u);
+}
+
+// Two designs of one prescription: each has its own pattern and its own files, the second's with
+// -2 before the extension, each below its own GO gain by the subreflector's diffraction loss
+// (Ds 11 λ: positive, under 1 dB).
+TEST(PatternSweep, EachSolutionHasItsOwnPatternAndFiles) {
+  ScratchDir dir;
+  const testing::Run run =
+      run_design({"F=1", "To=45", "Ds=0.33", "Te=15", "--wavelength", "0.03", "--feed-taper", "-12", "--json",
+                  "--no-directivity", "--theta-step", "0.1", "--jobs", "2", "--pattern", dir.file("two.csv"),
+                  "--pattern-svg", dir.file("two.svg")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<nlohmann::json> rows = testing::json_objects(run.out);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const nlohmann::json& row : rows) {
+    const double gap = row.at("performance").at("gain_dBi").get<double>() -
+                       row.at("pattern").at("peak_gain_dBi").get<double>();
+    EXPECT_GT(gap, 0);
+    EXPECT_LT(gap, 1);
+  }
+  for (const char* name : {"two.csv", "two.svg", "two-2.csv", "two-2.svg"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir.file(name))) << name;
+  }
+  // The larger antenna (solution 2, Dm 0.93 against 0.70) has the narrower beam.
+  EXPECT_LT(rows[1].at("pattern").at("cuts").at(0).at("hpbw_deg").get<double>(),
+            rows[0].at("pattern").at("cuts").at(0).at("hpbw_deg").get<double>());
 }
 
 TEST(PatternProgress, ALongPatternShowsItsStepsOnATerminal) {

@@ -299,6 +299,24 @@ TEST_F(HundredWavelengths, ThePlaneOfSymmetryHoldsNoCrossPolarisation) {
   EXPECT_GT(inside, figure - 3);
 }
 
+// The horn's blockage: the main reflector's currents in its shadow are gone, and the peak gain
+// falls by what the antenna figures' blockage efficiency says from the aperture field (GO,
+// antenna/figures.h): within 15% of it (PO's currents about the shadow's edge are no aperture
+// field's), for a horn of 0.25 that shadows 2% of the aperture.
+TEST_F(HundredWavelengths, TheHornCostsTheGainItsBlockageEfficiencySays) {
+  ASSERT_EQ(status_, 0) << err_;
+  const testing::Run run =
+      run_design(with(kWorked, {"--wavelength", std::to_string(kDm / 100), "--feed-taper", "-12", "--json",
+                                "--no-directivity", "--theta-max", "3", "--theta-step", "0.05", "--horn", "0.25"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json blocked = testing::json_objects(run.out).at(0);
+  const double loss = json_.at("pattern").at("peak_gain_dBi").get<double>() -
+                      blocked.at("pattern").at("peak_gain_dBi").get<double>();
+  const double go = -10 * std::log10(blocked.at("performance").at("blockage_efficiency").get<double>());
+  EXPECT_GT(go, 0.1);
+  EXPECT_NEAR(loss, go, 0.15 * go);
+}
+
 // The table of a single design shows the figures after the antenna figures.
 TEST(PatternTable, TheFiguresFollowTheAntennaFigures) {
   const testing::Run run = run_design(with(kWorked, {"--wavelength", "0.05", "--feed-taper", "-12", "--unit", "m",

@@ -155,6 +155,19 @@ TEST(PatternUsage, ARunThatIsRefusedLeavesEveryFileAsItWas) {
   }
 }
 
+// A pattern file that cannot be made (its folder is not there) fails the run, status 3, before
+// anything is computed: the run's other files are not made either.
+TEST(PatternUsage, AFileThatCannotBeWrittenFailsTheRunAndLeavesNothing) {
+  ScratchDir dir;
+  const std::string cuts = dir.file("no-such-folder/cuts.csv");
+  const testing::Run run = run_design(with(kWorked, {"--wavelength", "0.05", "--feed-taper", "-12", "--pattern", cuts,
+                                                     "--svg", dir.file("design.svg")}));
+  EXPECT_EQ(run.status, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "ombrelta-design: cannot write \"" + cuts + "\": No such file or directory\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 0);
+}
+
 // ---- The figures and the cuts ------------------------------------------------------------------
 
 // The worked design at Dm 100 λ, Ds 13.2 λ, the feed −12 dB at Te, three cuts of 721 points
@@ -332,6 +345,7 @@ TEST(PatternTable, TheFiguresFollowTheAntennaFigures) {
     EXPECT_NE(rest.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(rest.find("Directivity"), std::string::npos);  // not computed
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);         // no progress line but on a terminal
 }
 
 // The power the pattern radiates over the front half of the sphere is the feed's (1) less the

@@ -444,6 +444,10 @@ class CsvWriter : public Writer {
     out += ",status,warnings,length_unit,solver,point,solution,solutions,";
     append_performance_csv_header(out);
     if (r_.check) out += ",check,failed";
+    if (r_.pattern.asked) {
+      out += ',';
+      append_pattern_csv_header(out);
+    }
     out += "\n";
   }
 
@@ -477,6 +481,10 @@ class CsvWriter : public Writer {
       out += failed_names(*check);
     } else if (r_.check) {
       out += ",,";
+    }
+    if (r_.pattern.asked) {
+      out += ',';
+      append_pattern_csv(out, d.pattern.get());
     }
     out += '\n';
   }

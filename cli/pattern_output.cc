@@ -199,18 +199,8 @@ std::string pattern_csv(const DesignPattern& p) {
   return out;
 }
 
-void append_pattern_json(std::string& out, const DesignPattern& p, bool cuts) {
+std::array<std::pair<std::string_view, double>, kPatternFigureCount> pattern_figures(const DesignPattern& p) {
   const pattern::Figures& f = p.pattern.figures;
-  out += '{';
-  append_key(out, "wavelength");
-  append_number(out, p.wavelength);
-  out += ',';
-  append_key(out, "polarisation");
-  out += '"';
-  out += polarisation_text(p.polarisation);
-  out += "\",";
-  append_key(out, "feed_q");
-  append_number(out, p.feed_q);
   // The highest first sidelobe of the cuts.
   const pattern::Cut* worst = nullptr;
   for (const pattern::Cut& c : p.pattern.cuts) {
@@ -219,7 +209,7 @@ void append_pattern_json(std::string& out, const DesignPattern& p, bool cuts) {
     }
   }
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::pair<std::string_view, double> figures[] = {
+  return {{
       {"peak_gain_dBi", f.peak_gain_dBi},
       {"peak_theta_deg", f.peak_theta * kDegree},
       {"peak_phi_deg", f.peak_phi * kDegree},
@@ -235,8 +225,22 @@ void append_pattern_json(std::string& out, const DesignPattern& p, bool cuts) {
       {"squint_phi_deg", f.squint_phi * kDegree},
       {"spillover_subreflector", f.spillover_sub},
       {"spillover_main_reflector", f.spillover_main},
-  };
-  for (const auto& [key, value] : figures) {
+  }};
+}
+
+void append_pattern_json(std::string& out, const DesignPattern& p, bool cuts) {
+  const pattern::Figures& f = p.pattern.figures;
+  out += '{';
+  append_key(out, "wavelength");
+  append_number(out, p.wavelength);
+  out += ',';
+  append_key(out, "polarisation");
+  out += '"';
+  out += polarisation_text(p.polarisation);
+  out += "\",";
+  append_key(out, "feed_q");
+  append_number(out, p.feed_q);
+  for (const auto& [key, value] : pattern_figures(p)) {
     out += ',';
     append_key(out, key);
     append_number(out, value);
@@ -356,6 +360,26 @@ std::string pattern_names_error(const PatternOptions& options,
     }
   }
   return {};
+}
+
+void append_pattern_csv_header(std::string& out) {
+  for (std::size_t i = 0; i < kPatternFigureCount; ++i) {
+    if (i > 0) out += ',';
+    out += "pattern_";
+    out += pattern_figures(DesignPattern{})[i].first;
+  }
+}
+
+void append_pattern_csv(std::string& out, const DesignPattern* p) {
+  if (p == nullptr) {
+    out.append(kPatternFigureCount - 1, ',');
+    return;
+  }
+  const auto figures = pattern_figures(*p);
+  for (std::size_t i = 0; i < figures.size(); ++i) {
+    if (i > 0) out += ',';
+    append_csv_number(out, figures[i].second);
+  }
 }
 
 struct PatternProgress::State {

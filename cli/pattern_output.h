@@ -1,7 +1,8 @@
 // The radiation pattern on the command line (pattern/pattern.h): its options, read from text and
 // checked; the pattern of a design with the antenna figures' inputs (cli/performance.h); and what
 // is written of it: the figures as a JSON object and as lines of the readable table, the cuts
-// (and the u–v grid) as a CSV file, and their progress on a terminal.
+// (and the u–v grid) as a CSV file, the figures of one number each as columns of the designs' CSV,
+// and their progress on a terminal.
 //
 //   --pattern FILE        the cuts as CSV (kPatternCsvColumns)
 //   --pattern-svg FILE    a plot of the cuts (cli/pattern_plot.h)
@@ -126,6 +127,22 @@ inline constexpr std::array<std::string_view, 10> kPatternCsvColumns{
 /// The --pattern file: the header, every cut's points in the order of --phi, then the grid's, row
 /// by row (v outer). Numbers as the shortest decimal that reads back to the same double.
 std::string pattern_csv(const DesignPattern& p);
+
+/// The pattern's figures that are one number each, by their JSON key, in order: peak_gain_dBi,
+/// peak_theta_deg, peak_phi_deg, directivity_dBi, radiated_power, go_gain_dBi, gain_minus_go_dB,
+/// first_sidelobe_dB, first_sidelobe_theta_deg, first_sidelobe_phi_deg (the highest of the
+/// cuts'), cross_polar_peak_dB, squint_deg, squint_phi_deg, spillover_subreflector,
+/// spillover_main_reflector; not a number where the pattern holds none.
+inline constexpr std::size_t kPatternFigureCount = 15;
+std::array<std::pair<std::string_view, double>, kPatternFigureCount> pattern_figures(const DesignPattern& p);
+
+/// The columns of those figures in the CSV of the designs (with a pattern asked for): each key
+/// with "pattern_" before it, joined by commas (none before or after).
+void append_pattern_csv_header(std::string& out);
+
+/// Their fields, in the same order: numbers as in the JSON, empty where it has null, all empty
+/// for a design without a pattern (`p` null).
+void append_pattern_csv(std::string& out, const DesignPattern* p);
 
 /// Appends the JSON object of the pattern: the inputs, the figures (angles in degrees, levels in
 /// dB, spillovers as fractions; null for a figure the pattern does not hold), each cut's

@@ -455,6 +455,32 @@ TEST(PatternSweep, OnlyThePointRowChoseHasAPattern) {
   EXPECT_TRUE(rows[1].at("pattern").is_object());
   EXPECT_TRUE(rows[2].at("pattern").is_null());
   EXPECT_EQ(read_cuts(read_file(dir.file("cuts.csv"))).size(), 3u);
+  // The CSV of the designs: the pattern's figures of one number each after the others, named as
+  // the JSON's keys with "pattern_" before them, empty in the rows without a pattern.
+  const testing::Run csv = run_design({"F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5", "--row", "2", "--wavelength",
+                                       "0.05", "--feed-taper", "-12", "--csv", "--no-directivity", "--theta-step",
+                                       "0.1", "--jobs", "2"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> lines = testing::lines_of(csv.out);
+  ASSERT_EQ(lines.size(), 4u);
+  const std::vector<std::string> header = testing::csv_cells(lines[0]);
+  const auto first = std::find(header.begin(), header.end(), "pattern_peak_gain_dBi");
+  ASSERT_NE(first, header.end());
+  const auto at = static_cast<std::size_t>(first - header.begin());
+  const nlohmann::json& p = rows[1].at("pattern");
+  for (std::size_t k = at; k < header.size(); ++k) {
+    SCOPED_TRACE(header[k]);
+    ASSERT_TRUE(header[k].starts_with("pattern_"));
+    const nlohmann::json& value = p.at(header[k].substr(8));
+    const std::string cell = testing::csv_cells(lines[2]).at(k);
+    EXPECT_EQ(cell.empty(), value.is_null());
+    if (!cell.empty()) {
+      EXPECT_EQ(std::stod(cell), value.get<double>());
+    }
+    EXPECT_EQ(testing::csv_cells(lines[1]).at(k), "");
+    EXPECT_EQ(testing::csv_cells(lines[3]).at(k), "");
+  }
+  EXPECT_EQ(header.size() - at, 15u);
 }
 
 // Two designs of one prescription: each has its own pattern and its own files, the second's with

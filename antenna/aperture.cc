@@ -352,7 +352,11 @@ Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double
   //   - where the circle crosses the ellipse's rim, ρ = 1 a root: α + 2·β + γ = 0, that is
   //     (ay² − az²)·c² + 2·dy·ay·c + az² + γ = 0;
   //   - where the ray from an outside centre touches the circle, β² = α·γ: with
-  //     dy² − γ = R², c² = az²·γ / (ay²·R² + az²·γ).
+  //     dy² − γ = R², c² = az²·γ / (ay²·R² + az²·γ);
+  //   - for a centre on the circle (γ = 0), where the ray runs along the circle's tangent there,
+  //     c = 0 (the same formula): on one side of it the ray's chord ends at ρ = −2·β/α, which
+  //     falls to 0 as cos t, and on the other nothing is inside, so the integrand ends in a kink
+  //     that a panel across it would smear.
   std::vector<double> cuts{0.0, kPi};
   const auto add_cos = [&](double c) {
     if (std::abs(c) <= 1.0) cuts.push_back(std::acos(c));
@@ -369,10 +373,26 @@ Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double
       add_cos((-qb - std::sqrt(disc)) / qa);
     }
   }
-  if (gamma > 0.0) {
+  if (gamma >= 0.0) {
     const double c2 = az * az * gamma / (ay * ay * R * R + az * az * gamma);
     add_cos(std::sqrt(c2));
     add_cos(-std::sqrt(c2));
+  } else if (dy != 0.0 && -gamma < az * az) {
+    // A centre just inside the circle: on the ray t = π/2 + x the chord ends at
+    // ρ = (−β + √(β² − α·γ))/α with β ≈ −dy·ay·x and α ≈ az², which is smooth but bends within
+    // x ~ √(−γ)·az/(|dy|·ay) of x = 0 (its square root's zero lies that far off the real axis), and
+    // ends on the aperture circle there, inside the shadow (ρ < 1), when −γ < az². Cuts at that
+    // scale and at twice, four times … it on either side give each piece a bend no nearer than
+    // its own length, where the rule converges as fast as elsewhere.
+    const double scale = std::sqrt(-gamma) * az / (std::abs(dy) * ay);
+    cuts.push_back(kPi / 2.0);
+    // Counted in whole doublings: from the smallest double up, 1100 of them pass π/2.
+    for (int k = 0; k < 1100; ++k) {
+      const double x = std::ldexp(scale, k);
+      if (!(x < kPi / 2.0)) break;
+      cuts.push_back(kPi / 2.0 - x);
+      cuts.push_back(kPi / 2.0 + x);
+    }
   }
   std::sort(cuts.begin(), cuts.end());
 

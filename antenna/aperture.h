@@ -80,10 +80,12 @@ inline constexpr int kShadowPanels = 4;
 /// is found. Quadrature: polar about the ellipse's centre, 8-point Gauss–Legendre in the radius
 /// over the part inside the aperture circle; in the angle, the interval [0, π] cut where the
 /// integrand is not smooth (where the circle crosses the ellipse's rim, where a radius touches
-/// the circle: both in closed form), each piece in `panels` 8-point Gauss–Legendre panels of a
-/// variable that crowds the points to the cuts. Exact (to rounding) for a shadow wholly inside or
+/// the circle: both in closed form; for a centre just inside the circle, cuts graded towards the
+/// ray along its tangent, where the chords bend sharply), each piece in `panels` 8-point
+/// Gauss–Legendre panels of a variable that crowds the points to the cuts. Exact (to rounding) for a shadow wholly inside or
 /// outside; otherwise the error falls fast as the panels halve, below 1e-12 relative at the
-/// default on the tests' cases.
+/// default on the tests' cases, a centre on the rim or within 1e-8 of it
+/// included.
 Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
                    int panels = kShadowPanels);
 

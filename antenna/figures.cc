@@ -34,7 +34,21 @@ double feed_q_from_taper(double taper_dB, double Te) {
 //   ∫_0^Te cos^2q θ sin θ dθ / ∫_0^(π/2) cos^2q θ sin θ dθ
 //     = [−cos^(2q+1) θ/(2q+1)]_0^Te / (1/(2q+1)) = 1 − cos^(2q+1) Te
 // reaches the subreflector.
-double spillover_efficiency(double q, double Te) { return 1.0 - std::pow(std::cos(Te), 2.0 * q + 1.0); }
+//
+// Written so, it cancels: for a small cone cos^(2q+1) Te is close to 1, and the difference keeps
+// only the digits of 1 − cos Te that the rounded cosine holds (at Te = 1e-6 rad, 5e-13 against a
+// cosine good to 1.1e-16: four digits). With n = 2q + 1,
+//   1 − cos^n Te = 1 − exp(n·ln cos Te) = −expm1(n·ln cos Te),
+// where expm1 keeps every digit of a small exponent. The logarithm must keep them too: ln of the
+// rounded cos Te would lose what the difference lost. Since cos Te > 0 on the cone (Te < 90°),
+// ln cos Te = ½·ln cos² Te = ½·ln(1 − sin² Te) = ½·log1p(−sin² Te), whose argument has no
+// cancellation (sin Te keeps its digits however small Te is) and which log1p keeps to rounding:
+//   1 − cos^(2q+1) Te = −expm1((2q+1)·½·log1p(−sin² Te)).
+// At the other end, Te → 90°, sin² Te → 1 and log1p → −∞: −expm1(−∞) = 1, every ray intercepted.
+double spillover_efficiency(double q, double Te) {
+  const double sine = std::sin(Te);
+  return -std::expm1((2.0 * q + 1.0) * (0.5 * std::log1p(-sine * sine)));
+}
 
 // The Mizuguchi condition. A direction seen from a focus, written by its stereographic coordinate
 // ζ = tan(θ/2)·e^(iφ) about an axis, is carried by each reflection between confocal conics by a

@@ -115,7 +115,8 @@ struct Performance {
 /// 20·log10(cos^q Te) = taper_dB.
 double feed_q_from_taper(double taper_dB, double Te);
 
-/// The fraction of a cos^q feed's power within its cone of half angle Te: 1 − cos^(2q+1)(Te).
+/// The fraction of a cos^q feed's power within its cone of half angle Te: 1 − cos^(2q+1)(Te), to
+/// rounding however small the cone (no cancellation against 1).
 double spillover_efficiency(double q, double Te);
 
 /// The feed tilt that meets the Mizuguchi condition for the SR axis tilt alpha and eccentricity e.

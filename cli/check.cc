@@ -22,6 +22,39 @@ std::string num(double v, int digits = 4) { return message_number(v, digits); }
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+// The departures of a trace that did not reach the aperture: none measured.
+Departures untraced_departures() {
+  Departures d{};
+  for (double* v : {&d.a_semi_axis, &d.focus_image, &d.sr_edge_angle, &d.chord, &d.mr_edge, &d.aperture,
+                    &d.centre, &d.collimation, &d.path_length, &d.feed_distance, &d.thv, &d.clearance_gap,
+                    &d.clearance}) {
+    *v = kNaN;
+  }
+  return d;
+}
+
+// The check a trace fault answers: where the rays stopped. A feed ray that misses the
+// subreflector leaves its edges unseen at THO ± THS; a subreflector beyond the main reflector is
+// the subreflector check's own failure; a ray that misses the main reflector leaves the aperture
+// unspanned. The faults of the design's own numbers (not finite, no paraboloid, no hyperbola)
+// fail the physical check in nearly every case; when they do not, the first traced check.
+CheckId fault_check(TraceFault fault) {
+  switch (fault) {
+    case TraceFault::kMissesSubreflector:
+      return CheckId::kEdges;
+    case TraceFault::kSubreflectorOutside:
+      return CheckId::kSubreflector;
+    case TraceFault::kMissesMainReflector:
+      return CheckId::kAperture;
+    case TraceFault::kNone:
+    case TraceFault::kNotFinite:
+    case TraceFault::kNoParaboloid:
+    case TraceFault::kNoHyperbola:
+      break;
+  }
+  return CheckId::kCollimation;
+}
+
 
 }  // namespace
 
@@ -69,7 +102,7 @@ std::string check_line(const CheckResult& c) {
   if (!c.measure.empty()) measure.append(" ").append(c.measure);
   std::string limit(test_symbol(c.test));
   limit.append(" ").append(message_number(c.limit, 3)).append(measure);
-  if (std::isnan(c.value)) return "not measured (it must be " + limit + ")";
+  if (std::isnan(c.value)) return (c.measured ? "no value (it must be " : "not measured (it must be ") + limit + ")";
   return message_number(c.value, digits) + measure + " " + limit;
 }
 
@@ -106,12 +139,13 @@ std::string_view test_symbol(Test t) {
 }
 
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report, double margin,
-                  const antenna::Performance* figures) {
-  check_design(g, trace_design(g), option, unit, report, margin, figures);
+                  const antenna::Performance* figures, double blockage_tolerance) {
+  check_design(g, trace_design(g), option, unit, report, margin, figures, blockage_tolerance);
 }
 
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin, const antenna::Performance* figures) {
+                  CheckReport& report, double margin, const antenna::Performance* figures,
+                  double blockage_tolerance) {
   const std::string length_unit(unit);
   const auto length = [&](double v, int digits = 4) {
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
@@ -170,6 +204,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     c.count = false;
     c.pass = meets(value, test, limit);
     c.measured = !std::isnan(value);
+    c.warning = false;
     c.message.clear();
     if (c.pass) return;
     if (!c.measured) {
@@ -185,7 +220,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
   const auto failures = static_cast<double>(failed_conditions.size());
   result(CheckId::kPhysical, "physical",
          "the design is physical (quantities finite; Dm, F, Ds, A, C, Lm positive; ECC > 1; "
-         "0 < Te < THS < To; To + THS < 180°)",
+         "0 < Te < THS < To; To + THS < 180°; the subreflector in front of the main reflector)",
          failures, Test::kAtMost, 0, "", [&] {
            std::string s = joined(reasons, "; ");
            // Which quantities are not numbers, the relations' way of saying they have no solution.
@@ -204,8 +239,9 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          });
   report.results[static_cast<std::size_t>(CheckId::kPhysical)].count = true;
 
-  // 2. The traced antenna.
-  const Departures& d = t.departures;
+  // 2. The traced antenna. A trace that stopped part way measured some rays and not others: none
+  //    of its departures stands for the design ("every ray" of one ray), so none is used.
+  const Departures d = traced ? t.departures : untraced_departures();
   const double F = dbl(g.F);
   result(CheckId::kCollimation, "collimation", "every ray leaves the main reflector parallel to the paraboloid axis",
          d.collimation, Test::kAtMost, kTraceConic, "rad",
@@ -261,20 +297,31 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          traced ? t.clearance : kNaN, Test::kAtLeast, clearance_limit, unit,
          [&] { return "the subreflector reaches into the main beam by " + length(-t.clearance); });
 
-  // 3. The feed point and the beam. With a horn, its shadow must leave the aperture clear; without
-  //    one, F2 inside the beam is a warning, not a failure (check.h says why).
+  // 3. The feed point and the beam. With a horn, its shadow may cover no more of the aperture than
+  //    the blockage tolerance, and within it passes with a word of its share; without one, F2
+  //    inside the beam is a warning, not a failure (check.h says why).
   const antenna::Performance own = figures != nullptr ? antenna::Performance{} : antenna::antenna_performance(widened, {});
   const antenna::Performance& p = figures != nullptr ? *figures : own;
   if (p.horn_blocked_fraction) {
     const double blocked = *p.horn_blocked_fraction;
-    result(CheckId::kFeedPoint, "feed_point", "the feed horn's shadow leaves the main reflector's aperture clear",
-           blocked, Test::kAtMost, 0, "of the aperture", [&] {
-             std::string s = "the feed horn's shadow covers " + num(100.0 * blocked, 3) + "% of the aperture";
-             if (p.blockage_efficiency && std::isfinite(*p.blockage_efficiency)) {
-               s += ", a blockage efficiency of " + num(*p.blockage_efficiency, 4);
-             }
-             return s;
-           });
+    // "covers 0.151% of the aperture, within the 1% tolerated: a blockage efficiency of 0.997".
+    const auto share = [&](std::string_view side) {
+      std::string s = "the feed horn's shadow covers " + num(100.0 * blocked, 3) + "% of the aperture, " +
+                      std::string(side) + " the " + num(100.0 * blockage_tolerance, 3) + "% tolerated";
+      if (p.blockage_efficiency && std::isfinite(*p.blockage_efficiency)) {
+        s += ": a blockage efficiency of " + num(*p.blockage_efficiency, 4);
+      }
+      return s;
+    };
+    result(CheckId::kFeedPoint, "feed_point",
+           blockage_tolerance == 0 ? "the feed horn's shadow leaves the main reflector's aperture clear"
+                                   : "the feed horn's shadow covers no more of the aperture than the blockage tolerance",
+           blocked, Test::kAtMost, blockage_tolerance, "of the aperture", [&] { return share("above"); });
+    CheckResult& c = report.results[static_cast<std::size_t>(CheckId::kFeedPoint)];
+    if (c.pass && blocked > 0.0) {
+      c.warning = true;
+      c.message = share("within");
+    }
   } else {
     const auto index = static_cast<std::size_t>(CheckId::kFeedPoint);
     assert(!made[index]);
@@ -288,6 +335,20 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
       c.pass = true;
       c.warning = true;
     }
+  }
+
+  // 4. A design whose rays could not be traced is no antenna, whatever else it passed: when no
+  //    check has failed on its own, the fault fails the check it belongs to (the rays stopped where
+  //    that check would have measured), with no value, so that such a design never passes with
+  //    only checks "not made" against it.
+  if (!traced && report.failed == 0) {
+    CheckResult& c = report.results[static_cast<std::size_t>(fault_check(t.fault))];
+    if (!c.measured) --report.unmeasured;
+    c.measured = true;
+    c.pass = false;
+    c.warning = false;
+    c.message = report.cause;
+    ++report.failed;
   }
 
   for ([[maybe_unused]] const bool m : made) assert(m);  // every check made once

@@ -59,7 +59,8 @@ static_assert(kCheckCount == 14, "a check added or removed: its line, its name a
 struct CheckResult {
   std::string_view name;     // short, for tables and scripts: "collimation"
   std::string_view what;     // what a sound design satisfies, in words
-  double value = 0;          // the measurement; not a number when it could not be made
+  double value = 0;          // the measurement; not a number when it could not be made, or when
+                             // the rays stopped where it would be made (a failure: check_design)
   Test test = Test::kAtMost;
   double limit = 0;
   std::string measure;       // the value's unit or scale: "rad", "of F", the length unit, or empty
@@ -99,6 +100,17 @@ int telling_digits(double a, double b, int digits);
 /// Why the tracer could not trace a design, in words; empty for TraceFault::kNone.
 std::string trace_fault_text(TraceFault fault);
 
+/// The share of the main reflector's aperture area that the feed horn's shadow may cover before the
+/// feed_point check fails, as a fraction: 1%. The area, not the power, because it is what the
+/// check measures for every horn, with or without a feed pattern, and it does not move with the
+/// feed's taper. What 1% costs: the shadow takes its part b out of the aperture field, so for a
+/// uniform aperture the gain falls by (1 − b)², at b = 0.01 by 10·log10(0.99²) = −0.087 dB; and
+/// the missing field radiates as a small aperture of area b·A in antiphase, whose field on the
+/// axis is b of the whole aperture's (a field of uniform phase grows as its area), a broad
+/// pattern that sets a sidelobe floor near 20·log10(b) = −40 dB below the beam's peak. Both are
+/// below what a reflector's surface and rim errors leave; above 1% they are not.
+inline constexpr double kBlockageTolerance = 0.01;
+
 /// Checks a design of `option` (1 to 5: its solver's search tolerances; 0: a design made with no
 /// search, the complete solver's, every tolerance kTraceLength); lengths are named with `unit`
 /// (may be empty). `margin`: the clearance margin h the design was made for, which the traced
@@ -110,13 +122,21 @@ std::string trace_fault_text(TraceFault fault);
 /// distance from the beam's surface (cli/performance.h, feed_point_check) and, F2 inside the
 /// beam, passes with a warning: in this family F2 lies in the beam for nearly every design with
 /// CLR = 0, and only a horn of a size makes it block. With a horn (figures->horn_blocked_fraction)
-/// it measures the fraction of the aperture the horn's shadow covers, which must be 0.
+/// it measures the fraction of the aperture the horn's shadow covers, which must not exceed
+/// `blockage_tolerance` (a fraction of the aperture's area: --blockage-tolerance, kBlockageTolerance
+/// by default); a shadow within it passes with a warning that gives its share.
+///
+/// A design whose rays cannot be traced never passes: when no check fails on its own, the check
+/// where the rays stopped fails (the subreflector check for a subreflector beyond the main
+/// reflector), with no value and the trace's fault as its message.
 void check_design(const DesignGeometry& g, int option, std::string_view unit, CheckReport& report,
-                  double margin = 0, const antenna::Performance* figures = nullptr);
+                  double margin = 0, const antenna::Performance* figures = nullptr,
+                  double blockage_tolerance = kBlockageTolerance);
 
 /// The same with the design's trace (trace_design of the same design) already made.
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
-                  CheckReport& report, double margin = 0, const antenna::Performance* figures = nullptr);
+                  CheckReport& report, double margin = 0, const antenna::Performance* figures = nullptr,
+                  double blockage_tolerance = kBlockageTolerance);
 
 /// The report for a reader, one line each, without line ends: for a failed design the root cause
 /// first ("The design is not sound: …"), then the checks made, PASS, WARN (passed, with a

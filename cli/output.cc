@@ -153,7 +153,7 @@ class TextWriter : public Writer {
  public:
   explicit TextWriter(const Request& r)
       : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
-        value_(complete_ ? kExactValue : kValue) {}
+        value_(std::min<std::size_t>(complete_ ? kExactValue : kValue, static_cast<std::size_t>(r.digits) + kBesideDigits)) {}
 
   void begin(std::string& out) const override {
     out += run_title(r_) + "\n\n";
@@ -182,7 +182,7 @@ class TextWriter : public Writer {
     if (sweep_) {
       for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         out += ' ';
-        std::string text = quantity_text(r_, d, i);
+        std::string text = quantity_text(r_, d, i, r_.digits);
         if (text.empty()) text = d.complete() ? "-" : float_text(shown(kQuantities[i], d.g));
         append_padded(out, text, value_, true);
       }
@@ -225,7 +225,7 @@ class TextWriter : public Writer {
       out += "  ";
       append_padded(out, kQuantityWords[i].label, kLabel, false);
       append_padded(out, q.name, kName, false);
-      std::string text = quantity_text(r_, d, i);
+      std::string text = quantity_text(r_, d, i, r_.digits);
       if (text.empty()) text = float_text(shown(q, d.g));
       append_padded(out, text, value_, true);
       out += "  ";
@@ -254,6 +254,7 @@ class TextWriter : public Writer {
   static constexpr std::size_t kName = 7;
   static constexpr std::size_t kValue = 14;
   static constexpr std::size_t kExactValue = 23;  // the longest shortest decimal of a double
+  static constexpr std::size_t kBesideDigits = 7;  // "-", ".", "e-308" around a value's digits
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }
   std::size_t row_width() const { return std::max<std::size_t>(3, std::to_string(row_count(r_)).size()); }
@@ -328,7 +329,9 @@ class JsonWriter : public Writer {
     out += ']';
     if (d.solutions == 0) {
       append_feasible(out, d, r_.unit);
-      out += R"(,"performance":null})";
+      out += R"(,"performance":null)";
+      if (r_.pattern.asked) out += R"(,"pattern":null)";
+      out += '}';
       out += '\n';
       return;
     }
@@ -599,19 +602,38 @@ std::string title_set(const Request& r) {
   return r.option != 0 ? "option " + std::to_string(r.option) : given_symbols(r) + " prescribed";
 }
 
-std::string quantity_text(const Request& r, const Design& d, std::size_t i) {
+std::string table_number(const std::string& text, double v, int digits) {
+  // The significant digits of the mantissa: those between the first and the last that are not 0.
+  const std::string_view mantissa = std::string_view(text).substr(0, text.find_first_of("eE"));
+  const auto first = mantissa.find_first_of("123456789");
+  const auto last = mantissa.find_last_of("123456789");
+  if (first == std::string_view::npos) return text;  // a zero
+  const auto count = static_cast<int>(last - first + 1 -
+                                      static_cast<std::size_t>(std::count(mantissa.begin() + static_cast<std::ptrdiff_t>(first),
+                                                                          mantissa.begin() + static_cast<std::ptrdiff_t>(last), '.')));
+  return count <= digits ? text : significant(v, digits);
+}
+
+std::string quantity_text(const Request& r, const Design& d, std::size_t i, int digits) {
+  const auto in_digits = [digits](const std::string& text, double v) {
+    return digits > 0 && !text.empty() ? table_number(text, v, digits) : text;
+  };
   const QuantityInfo& q = kQuantities[i];
   if (!d.complete()) {
     const float v = shown(q, d.g);
-    return std::isfinite(v) ? float_text(v) : std::string();
+    return std::isfinite(v) ? in_digits(float_text(v), static_cast<double>(v)) : std::string();
   }
   const auto* given = std::find_if(r.params.begin(), r.params.end(),
                                    [&q](Param p) { return param_info(p).field == q.field; });
-  if (given != r.params.end()) return shortest(d.typed[static_cast<std::size_t>(*given)]);
+  if (given != r.params.end()) {
+    const double typed = d.typed[static_cast<std::size_t>(*given)];
+    return in_digits(shortest(typed), typed);
+  }
   if (d.solutions == 0) return {};
   const double v = exact_quantity(d.exact, i);
   if (!std::isfinite(v)) return {};
-  return shortest(q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v);
+  const double value = q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v;
+  return in_digits(shortest(value), value);
 }
 
 namespace {

@@ -75,8 +75,15 @@ std::string_view status_text(Status s);
 
 /// The text of quantity i (of kQuantities) of a design as written: the complete solver's the
 /// shortest decimal of its double (a prescribed value as typed, a solved angle in degrees), the
-/// dialogue's the shortest decimal of its float; empty when it is not a number or infinite.
-std::string quantity_text(const Request& r, const Design& d, std::size_t i);
+/// dialogue's the shortest decimal of its float; empty when it is not a number or infinite. With
+/// `digits` (1 to 17; 0: in full), the table's: rounded to that many significant digits when the
+/// shortest decimal has more (table_number).
+std::string quantity_text(const Request& r, const Design& d, std::size_t i, int digits = 0);
+
+/// `text`, the shortest decimal of `v`, when it has at most `digits` significant digits (a
+/// trailing zero of a whole number is none: "1200" has two), else `v` rounded to `digits` as
+/// significant() writes it: 0.1 and 1200 stay, 1.5144429639360506 at 7 digits is "1.514443".
+std::string table_number(const std::string& text, double v, int digits);
 
 /// Why a point gives no design and where one exists, one line each: "no design: Te < THS fails",
 /// then per prescribed value "Ds must lie in 0.31..0.52 (Dm=1, F=3, Te=10 held)".

@@ -16,16 +16,7 @@ bool same_name(std::string_view a, std::string_view b) {
          });
 }
 
-}  // namespace
-
-std::optional<Param> find_param(std::string_view name) {
-  const auto* p = std::find_if(kParams.begin(), kParams.end(), [name](const ParamInfo& info) {
-    return same_name(name, info.symbol) || same_name(name, info.name);
-  });
-  if (p == kParams.end()) return std::nullopt;
-  return p->param;
-}
-
+// A typed number as the dialogue reads it, rounded once to float.
 std::optional<float> read_number(std::string_view text, std::string& why) {
   why = "is not a number";
   const std::optional<Decimal> number = parse_decimal(text);
@@ -36,6 +27,26 @@ std::optional<float> read_number(std::string_view text, std::string& why) {
     return std::nullopt;
   }
   return value;
+}
+
+// The four prescribed parameters of an option, by menu symbol: "F To Ds Te".
+std::string option_symbols(int option) {
+  std::string s;
+  for (const Param p : option_spec(option).prescribed) {
+    if (!s.empty()) s += ' ';
+    s += param_info(p).symbol;
+  }
+  return s;
+}
+
+}  // namespace
+
+std::optional<Param> find_param(std::string_view name) {
+  const auto* p = std::find_if(kParams.begin(), kParams.end(), [name](const ParamInfo& info) {
+    return same_name(name, info.symbol) || same_name(name, info.name);
+  });
+  if (p == kParams.end()) return std::nullopt;
+  return p->param;
 }
 
 std::optional<TypedNumber> read_typed(std::string_view text, std::string& why, bool beyond_float) {
@@ -55,15 +66,6 @@ std::optional<TypedNumber> read_typed(std::string_view text, std::string& why, b
   return TypedNumber{*value, decimal_double(*parse_decimal(text))};
 }
 
-std::string option_symbols(int option) {
-  std::string s;
-  for (const Param p : option_spec(option).prescribed) {
-    if (!s.empty()) s += ' ';
-    s += param_info(p).symbol;
-  }
-  return s;
-}
-
 std::string valid_sets() {
   std::string s;
   for (int option = 1; option <= kOptionCount; ++option) {
@@ -75,11 +77,6 @@ std::string valid_sets() {
     s += "  option " + std::to_string(option) + ": " + option_symbols(option) + "  (" + names + ")\n";
   }
   return s;
-}
-
-bool prescribed(int option, float DesignGeometry::*field) {
-  const auto& four = option_spec(option).prescribed;
-  return std::any_of(four.begin(), four.end(), [field](Param p) { return param_info(p).field == field; });
 }
 
 std::string_view unit_label(Dimension dimension, std::string_view length_unit) {

@@ -19,15 +19,11 @@ namespace ombrelta::cli {
 /// name (DM F THO DS THE DISTM), in any case. Nothing for any other name.
 std::optional<Param> find_param(std::string_view name);
 
-/// A typed number read as the dialogue reads one (lexical/decimal.h: D and Q exponents too):
-/// rounded once, straight to the nearest float; a value below the smallest float becomes zero.
-/// Nothing, with `why` set ("is not a number", "is too large for a 32-bit float"), for anything
-/// else: blanks, a second number, a suffix, "nan" or "inf", a value that rounds beyond the
-/// largest float.
-std::optional<float> read_number(std::string_view text, std::string& why);
-
-/// The same number rounded once to float (the dialogue's value) and once to double (the complete
-/// solver's), by the one reader; refused as read_number refuses it, or with `beyond_float` (a
+/// A typed number read as the dialogue reads one (lexical/decimal.h: D and Q exponents too),
+/// rounded once, straight to the nearest float (the dialogue's value; a value below the smallest
+/// float becomes zero), and once to double (the complete solver's). Nothing, with `why` set ("is
+/// not a number", "is too large for a 32-bit float"), for anything else: blanks, a second number,
+/// a suffix, "nan" or "inf", a value that rounds beyond the largest float; with `beyond_float` (a
 /// value given to the complete solver) only when it rounds beyond the largest double ("is too
 /// large for a double"; the float is then an infinity, which no one reads).
 struct TypedNumber {
@@ -63,14 +59,8 @@ inline constexpr std::array<ParamText, kParamCount> kParamTexts = param_texts();
 /// The same view indexed like kQuantities: the report's label and the meaning of each quantity.
 inline constexpr std::array<ParamText, kQuantities.size()> kQuantityTexts = quantity_texts();
 
-/// The four prescribed parameters of an option, by menu symbol: "F To Ds Te".
-std::string option_symbols(int option);
-
 /// The five valid sets of four, one line each ("  option 1: F To Ds Te  (F THO DS THE)").
 std::string valid_sets();
-
-/// Whether the option prescribes the quantity (a field of kQuantities).
-bool prescribed(int option, float DesignGeometry::*field);
 
 /// The label a value of this dimension carries: `length_unit` for a length (may be empty),
 /// "deg" for an angle, nothing for a ratio.

@@ -151,16 +151,32 @@ std::string pattern_plot(const DesignPattern& p, std::string_view title, std::st
   return doc.finite() ? out : std::string();
 }
 
+std::vector<Design> pattern_designs(const Request& r, std::string& notes) {
+  if (r.sweeps.empty()) return solve_point(r, 1);
+  std::int64_t rows = 0;
+  for (std::int64_t point = 1; point <= row_count(r); ++point) {
+    std::vector<Design> designs = solve_point(r, point);
+    const auto count = static_cast<std::int64_t>(designs.size());
+    if (r.mesh_row <= rows + count) return {std::move(designs[static_cast<std::size_t>(r.mesh_row - rows - 1)])};
+    rows += count;
+  }
+  notes += std::string(kMessagePrefix) + "--row " + std::to_string(r.mesh_row) + ": the output has " +
+           std::to_string(rows) + " rows: no --pattern or --pattern-svg file written\n";
+  return {};
+}
+
 std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request& r, const std::vector<Design>& designs,
                                                                    const pattern::Progress& progress,
                                                                    std::string& notes) {
   std::vector<std::shared_ptr<const DesignPattern>> patterns;
   for (const Design& d : designs) {
     if (d.solutions == 0) {
+      // A single design's point with none has said so.
       if (!r.sweeps.empty()) {
         notes += std::string(kMessagePrefix) + "--row " + std::to_string(r.mesh_row) +
-                 ": the point gives no design: no pattern computed\n";
+                 ": the row is a point with no design: no --pattern or --pattern-svg file written\n";
       }
+      patterns.emplace_back();
       continue;
     }
     const std::string which = d.solutions > 1 ? " (solution " + std::to_string(d.solution) + ")" : "";

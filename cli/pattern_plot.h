@@ -32,10 +32,15 @@ inline constexpr std::size_t kMaxPlotPoints = 2000;
 std::string pattern_plot(const DesignPattern& p, std::string_view title, std::string_view subtitle,
                          std::string_view unit);
 
-/// The patterns of `designs` (a point's solutions, in order), with the request's options, its
+/// The designs whose pattern the request asks for: every solution of the single design (the
+/// point's one Design with solutions 0 when it has none), or the design of the sweep's row
+/// --row chose, found by solving the points in order, each point's designs (or its one row of no
+/// design) a row each; none when the output has fewer rows, which `notes` then says.
+std::vector<Design> pattern_designs(const Request& r, std::string& notes);
+
+/// The patterns of `designs` (pattern_designs, in order), with the request's options, its
 /// figures' wavelength and feed, and --jobs threads: one per solution, none (a null) for a design
-/// that is not physical or whose figures have no wavelength, which `notes` then says, a line
-/// each. Throws pattern::PatternError for an antenna too many wavelengths across to sample.
+/// that is not physical, or no design, which `notes` then says, a line each. Throws pattern::PatternError for an antenna too many wavelengths across to sample.
 std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request& r, const std::vector<Design>& designs,
                                                                    const pattern::Progress& progress,
                                                                    std::string& notes);

@@ -1,11 +1,13 @@
 #include "cli/progress.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <utility>
 
 #include "cli/request.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
@@ -20,13 +22,35 @@ std::int64_t Progress::percent(std::int64_t done, std::int64_t total) {
   return std::min<std::int64_t>(99, done / (total / 100));
 }
 
+std::string Progress::rate_text(double per_second) {
+  if (per_second >= 100) return std::to_string(std::llround(per_second));
+  return significant(per_second, 3);
+}
+
+std::string Progress::time_text(double seconds) {
+  // Whole seconds, rounded up: a run never ends later than its last line said.
+  const double whole = std::ceil(seconds);
+  if (!(whole < 1e15)) return significant(whole / 3600, 3) + " h";  // beyond what 64 bits of seconds say
+  const auto s = static_cast<std::int64_t>(whole);
+  if (s < 60) return std::to_string(s) + " s";
+  if (s < 3600) return std::to_string(s / 60) + " min " + std::to_string(s % 60) + " s";
+  return std::to_string(s / 3600) + " h " + std::to_string(s % 3600 / 60) + " min";
+}
+
 void Progress::update(std::int64_t done) {
   if (!terminal_ || done >= total_) return;
   const Clock::time_point now = now_();
   if (now - start_ < kDelay || (shown_ && now - drawn_ < kRedraw)) return;
   drawn_ = now;
-  write_("\r" + std::string(kMessagePrefix) + std::to_string(done) + " of " + std::to_string(total_) + " designs (" +
-         std::to_string(percent(done, total_)) + "%)\x1b[K");
+  std::string line = "\r" + std::string(kMessagePrefix) + std::to_string(done) + " of " + std::to_string(total_) +
+                     " designs (" + std::to_string(percent(done, total_)) + "%)";
+  // The rate so far, and the time the designs left take at it: (total − done) / rate.
+  if (done > 0) {
+    const double seconds = std::chrono::duration<double>(now - start_).count();
+    const double rate = static_cast<double>(done) / seconds;
+    line += ", " + rate_text(rate) + " designs/s, " + time_text(static_cast<double>(total_ - done) / rate) + " left";
+  }
+  write_(line + "\x1b[K");
   shown_ = true;
 }
 

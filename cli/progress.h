@@ -1,5 +1,6 @@
 // The progress line of a long run: one line on standard error, redrawn in place, saying how many
-// of the run's designs are written. It appears only on a terminal and only once the run has gone
+// of the run's designs are written, at what rate so far, and how long the rest takes at that rate:
+//   ombrelta-design: 2 of 8 designs (25%), 2 designs/s, 3 s left It appears only on a terminal and only once the run has gone
 // on for kDelay, so that a short run, or one whose standard error is a file or a pipe, writes
 // nothing of it. The clock and the writer are given to it, so that a test can drive it.
 #pragma once
@@ -7,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace ombrelta::cli {
@@ -36,6 +38,12 @@ class Progress {
   /// `done` of `total` in whole percent, rounded down: below 100 until every design is done,
   /// for any total.
   static std::int64_t percent(std::int64_t done, std::int64_t total);
+
+  /// A rate in designs a second: three significant digits below 100 ("2.5", "0.125"), whole above.
+  static std::string rate_text(double per_second);
+
+  /// A time left, rounded up to a whole second: "3 s", "2 min 5 s", "1 h 2 min".
+  static std::string time_text(double seconds);
 
  private:
   std::int64_t total_;

@@ -1,6 +1,7 @@
 // The command line of ombrelta-design: what a run is asked to compute and how to write it.
 //
-//   ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE]
+//   ombrelta-design [--json | --csv] [--check] [--blockage-tolerance PERCENT] [--unit NAME]
+//                   [--jobs N] [--digits N] [--svg FILE]
 //                   [--points FILE] [--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T]
 //                   [--row N] [--view 3d|section] [--frequency GHZ | --wavelength L] [--horn D]
 //                   [--feed-taper DB | --feed-q Q] [--pattern FILE] [--pattern-svg FILE]
@@ -26,9 +27,21 @@
 // --unit; what is wrong is a usage error. The reflectors in three dimensions: --stl, --obj and
 // --rims name their files (cli/mesh_output.h), each its own and none that of --svg or --points;
 // --mesh-tolerance T is a length above 0; --row N, with a sweep and one of those files, is the
-// sweep's point N (1 to the points it gives, the `point` of the CSV and JSON), and a sweep with
-// those files needs it; --view 3d needs --svg and a single design. The pattern's options
-// (cli/pattern_output.h) are read as the figures' are; with a sweep, the pattern needs --row.
+// output's row N (the `row` of the CSV and JSON, from 1: a design, or a point with none; not the
+// sweep's `point`), and a sweep with those files needs it; both are refused without one of those
+// files, where they would do nothing. --view 3d needs --svg and a single design. The pattern's
+// options (cli/pattern_output.h) are read as the figures' are; with a sweep, the pattern is of
+// the row --row chooses, and needs it.
+//
+// The rules every option's value keeps: an empty value (--unit= or --unit "") is a usage error;
+// a value of --unit or of a file option that begins with '-' is the next option taken in the
+// place of a forgotten value, and refused (./-name names such a file); a number may be negative.
+// A whole number (--jobs, --digits, --row) is decimal digits alone (std::from_chars: 010 is ten,
+// 0x10 refused). --unit holds no control character: it is written into every output. A length
+// may carry a unit of its own (request_values.h, length_number), a frequency Hz, kHz, MHz or GHz;
+// a bare frequency is in GHz, and one above kMostBareFrequency_GHz is refused. --digits and
+// --blockage-tolerance, too, are refused where they would do nothing (--digits with --json or
+// --csv, --blockage-tolerance without --check and --horn).
 #pragma once
 
 #include <array>
@@ -47,9 +60,26 @@ namespace ombrelta::cli {
 
 enum class Format { kText, kJson, kCsv };
 
+/// --jobs: the most threads a run may ask for.
+inline constexpr int kMostJobs = 4096;
+
+/// --digits: the table's significant digits by default and at most (17 tell every double apart).
+inline constexpr int kDefaultDigits = 7;
+inline constexpr int kMostDigits = 17;
+
+/// --blockage-tolerance: the share of the aperture the horn's shadow may cover by default, 1%: a
+/// 7 cm horn in a metre's aperture (0.24%) is no fault, and the gain it costs, the blockage
+/// efficiency, is in the figures. The check's own default, where what 1% costs is derived.
+inline constexpr double kDefaultBlockageTolerance = kBlockageTolerance;
+
+/// --frequency: the most a frequency given without a unit may be, in GHz. Far above any reflector
+/// antenna's band (sub-millimetre waves end near 3 THz), so that a value in hertz written without
+/// its unit (12e9) is refused, not taken for 12·10^9 GHz.
+inline constexpr double kMostBareFrequency_GHz = 3000;
+
 /// A parameter given one value, as typed (an angle in degrees): rounded once to float (the
 /// dialogue's value) and once to double (the complete solver's).
-struct Prescription {
+struct GivenValue {
   Param param;
   float value;
   double exact = 0;
@@ -83,7 +113,7 @@ struct Request {
   int option = 0;      // 1 to 5 when the four parameters are an option's, else 0
   std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
                                   // in the order Dm F To Ds Te Lm
-  std::vector<Prescription> fixed;  // in the order given
+  std::vector<GivenValue> fixed;  // in the order given
   std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
   // The antenna figures' inputs: --frequency, --wavelength, --horn, --feed-taper, --feed-q.
   PerformanceOptions performance;
@@ -94,8 +124,12 @@ struct Request {
   std::optional<double> mesh_tolerance;
   std::int64_t mesh_row = 0;
   bool view_3d = false;
+  int digits = kDefaultDigits;  // --digits: the table's significant digits (JSON and CSV in full)
+  // --blockage-tolerance: the share of the aperture (a fraction, 0 to 1) the horn's shadow may
+  // cover before --check's feed_point check fails.
+  double blockage_tolerance = kDefaultBlockageTolerance;
   // The radiation pattern by physical optics (cli/pattern_output.h): of the single design, or of
-  // the sweep's point --row chose.
+  // the sweep's row --row chose.
   PatternOptions pattern;
 };
 
@@ -109,7 +143,8 @@ inline constexpr std::string_view kSetsHeading =
 
 /// The usage line.
 inline constexpr std::string_view kUsage =
-    "ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
+    "ombrelta-design [--json | --csv] [--check] [--blockage-tolerance PERCENT] [--unit NAME] [--jobs N] "
+    "[--digits N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
     "[--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG] "

@@ -168,14 +168,18 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     const bool keep_single =
         r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files || r.pattern.asked);
     std::vector<Design> single;
-    // With a sweep, the designs of the point --row chose, for the meshes.
-    const std::int64_t mesh_point = (mesh_files || r.pattern.asked) && !r.sweeps.empty() ? r.mesh_row : 0;
+    // With a sweep, the design of the row --row chose, for the meshes: the output's row (a design,
+    // or a point with none), known only once the rows are numbered, so every design of a block is
+    // kept until then.
+    const bool keep_rows = mesh_files && !r.sweeps.empty();
     std::vector<Design> row_designs;
     // The files of solutions 2, 3, ... of the design written, opened as soon as it is solved.
     std::vector<OutputFile*> more_svg;
     std::vector<OutputFile*> more_points;
     std::vector<std::unique_ptr<MeshFiles>> more_mesh;
-    bool solutions_opened = !keep_single && mesh_point == 0;
+    // A sweep's --row is one design, whose set takes the names given: only a single design has
+    // files of further solutions.
+    bool solutions_opened = !keep_single;
     bool head_written = false;
 
     const auto to_output = [&](const std::string& text) {
@@ -201,8 +205,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       for (const Design& d : designs) {
         if (d.solutions == 0) continue;
         if (r.sweeps.empty()) ++n_single;
-        if (mesh_files && (r.sweeps.empty() || d.point == mesh_point)) ++n_meshed;
-        if (r.pattern.asked && (r.sweeps.empty() || d.point == mesh_point)) ++n_pattern;
+        if (mesh_files && r.sweeps.empty()) ++n_meshed;
+        if (r.pattern.asked && r.sweeps.empty()) ++n_pattern;
       }
       std::vector<std::pair<std::string, std::string>> names = run_files(r);
       const std::size_t given = names.size();
@@ -249,28 +253,37 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
     };
 
-    // The pattern, of the single design or of the point --row chose (solved first, alone, its
-    // files' names then checked), computed here on this thread before the table: a design too
-    // many wavelengths across to sample is a usage error with nothing written, and the progress
-    // line has the terminal to itself. One pattern per solution; none for a design not physical.
-    const std::int64_t pattern_point = !r.pattern.asked ? 0 : r.sweeps.empty() ? 1 : r.mesh_row;
+    // The pattern, of the single design (each solution) or of the sweep's row --row chose (found
+    // by solving the points in order up to it), computed here on this thread before the table: a
+    // design too many wavelengths across to sample is a usage error with nothing written, and the
+    // progress line has the terminal to itself. None for a design that is not physical.
+    std::vector<Design> chosen;
     std::vector<std::shared_ptr<const DesignPattern>> patterns;
-    if (pattern_point != 0) {
-      const std::vector<Design> chosen = solve_point(r, pattern_point);
-      solutions_opened = true;
-      open_solutions(chosen);
+    if (r.pattern.asked) {
+      std::string notes;
+      chosen = pattern_designs(r, notes);
+      if (r.sweeps.empty()) {
+        solutions_opened = true;
+        open_solutions(chosen);
+      }
       PatternProgress line(source.terminal.value_or(::isatty(err_fd) == 1),
                            [err_fd](std::string_view s) { write_quietly(err_fd, s); }, source.now);
       try {
-        std::string notes;
         patterns = compute_patterns(r, chosen, line.callback(), notes);
-        line.clear();
-        write_quietly(err_fd, notes);
       } catch (const pattern::PatternError& e) {
         line.clear();
         throw NamesClash{"--pattern: " + std::string(e.what())};
       }
+      line.clear();
+      write_quietly(err_fd, notes);
     }
+    const auto pattern_of = [&](const Design& d) {
+      std::shared_ptr<const DesignPattern> p;
+      for (std::size_t k = 0; k < chosen.size() && k < patterns.size(); ++k) {
+        if (chosen[k].point == d.point && chosen[k].solution == d.solution && d.solutions > 0) p = patterns[k];
+      }
+      return p;
+    };
     // The complete solver's designs are checked as designs made with no search: its double
     // design, rounded to the float record, lies far inside the tracer's tolerances.
     const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
@@ -278,20 +291,20 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       CheckReport report;
       for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
         if (abandoned.load(std::memory_order_relaxed)) break;
+        if (seams.point_solved) seams.point_solved(point);
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
-          if (point == pattern_point && d.solutions > 0 && static_cast<std::size_t>(d.solution) <= patterns.size()) {
-            d.pattern = patterns[static_cast<std::size_t>(d.solution) - 1];
-          }
+          if (!chosen.empty()) d.pattern = pattern_of(d);
           const bool checked = r.check && d.solutions > 0;
           if (checked) {
-            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance);
+            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance,
+                         r.blockage_tolerance);
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
           writer->row(d, checked ? &report : nullptr, block.out, block.err);
           if (d.solutions > 0) ++block.designs_made;
-          if (keep_single || (plot && plot->wants(point)) || point == mesh_point) block.designs.push_back(std::move(d));
+          if (keep_single || keep_rows || (plot && plot->wants(point))) block.designs.push_back(std::move(d));
         }
       }
     };
@@ -335,8 +348,12 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         written += static_cast<std::int64_t>(block.starts.size());
       }
       made += block.designs_made;
+      // With keep_rows the block keeps every design, one for each row, the last numbered `written`.
+      const std::int64_t block_rows_from = written - static_cast<std::int64_t>(block.starts.size()) + 1;
+      if (keep_rows && r.mesh_row >= block_rows_from && r.mesh_row <= written) {
+        row_designs.push_back(block.designs[static_cast<std::size_t>(r.mesh_row - block_rows_from)]);
+      }
       for (Design& d : block.designs) {
-        if (d.point == mesh_point) row_designs.push_back(d);
         if (plot) {
           if (plot->wants(d.point)) plot->add(d);
         } else if (r.sweeps.empty()) {
@@ -347,12 +364,6 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       done += block.count;
       progress.update(done);
     };
-    // The point --row chose is solved first, on its own, so that its files' names are checked
-    // before the first byte of the sweep's table.
-    if (!solutions_opened && mesh_point != 0) {
-      solutions_opened = true;
-      open_solutions(solve_point(r, mesh_point));
-    }
     run_in_blocks(rows, jobs, kBlockRows, compute, emit, ready, seams.start_thread);
     write_head();
     progress.clear();
@@ -362,18 +373,23 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
 
     // Every file's bytes, to its temporary file; the names are taken together at the end.
     if (plot) svg_file->write(plot->svg());
-    // The meshes: one set of files per solution of the design meshed (the single design, or the
-    // sweep's point --row chose), as --svg writes one picture per solution. A design that cannot
-    // be meshed writes no file of its set and ends the run with status 1.
+    // The meshes: one set of files per solution of the single design, as --svg writes one
+    // picture per solution, or the one set of the sweep's row --row chose. A design that cannot
+    // be meshed writes no file of its set and ends the run with kStatusNoMesh.
     const std::vector<Design>& meshed = r.sweeps.empty() ? single : row_designs;
-    if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
-      // A single design's point with none has said so, and has status 1 already.
-      if (!r.sweeps.empty()) {
-        write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
-                                  ": the point gives no design: no --stl, --obj or --rims file written\n");
-      }
+    if (keep_rows && row_designs.empty()) {
+      write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) + ": the output has " +
+                                std::to_string(written) + " rows: no --stl, --obj or --rims file written\n");
       mesh_files->discard();
       unmeshed = true;
+    } else if (mesh_files && !meshed.empty() && meshed.front().solutions == 0) {
+      // A single design's point with none has said so, and ends with kStatusNoDesign.
+      if (!r.sweeps.empty()) {
+        write_quietly(err_fd, prefix + "--row " + std::to_string(r.mesh_row) +
+                                  ": the row is a point with no design: no --stl, --obj or --rims file written\n");
+        unmeshed = true;
+      }
+      mesh_files->discard();
     } else if (mesh_files && !meshed.empty()) {
       for (std::size_t k = 0; k < meshed.size(); ++k) {
         MeshFiles& set = k == 0 ? *mesh_files : *more_mesh[k - 1];
@@ -428,8 +444,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       const auto [csv, plot_file] = pattern_files[k];
       const DesignPattern* p = k < patterns.size() ? patterns[k].get() : nullptr;
       std::string picture;
-      if (p != nullptr && plot_file != nullptr && k < meshed.size()) {
-        picture = pattern_plot(*p, view_title(r, meshed[k], ": radiation pattern by physical optics"),
+      if (p != nullptr && plot_file != nullptr && k < chosen.size()) {
+        picture = pattern_plot(*p, view_title(r, chosen[k], ": radiation pattern by physical optics"),
                                pattern_subtitle(r, *p, k + 1, patterns.size()), r.unit);
       }
       if (p == nullptr || (plot_file != nullptr && picture.empty())) {
@@ -439,7 +455,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
         if (csv != nullptr) csv->discard();
         if (plot_file != nullptr) plot_file->discard();
-        unmeshed = unmeshed || pattern_point != 0;
+        // A single design's point with none ends with kStatusNoDesign, as it has said.
+        if (!r.sweeps.empty() || k >= chosen.size() || chosen[k].solutions > 0) unmeshed = true;
         continue;
       }
       if (csv != nullptr) csv->write(pattern_csv(*p));
@@ -461,7 +478,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // `unmeshed` is set in the commits above, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   if (unmeshed) return kStatusNoMesh;
-  // No design at all where the complete solver was asked for one: status 1, as a failed check.
+  // No design at all where the complete solver was asked for one.
   // `made` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
   return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;

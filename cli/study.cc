@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 
+#include "cli/soundness.h"
 #include "geometry/degrees.h"
 #include "geometry/options.h"
 #include "geometry/rtflsp.h"
@@ -26,7 +27,7 @@ std::int64_t axis_index(const Request& r, std::int64_t row, std::size_t axis) {
 Design solve_row(const Request& r, std::int64_t row) {
   Design d;
   d.row = row;
-  for (const Prescription& p : r.fixed) {
+  for (const GivenValue& p : r.fixed) {
     const ParamInfo& param = param_info(p.param);
     d.g.*param.field = param.angle ? radians(p.value) : p.value;
   }
@@ -99,7 +100,7 @@ double sweep_decimal(double start, double step, std::int64_t i) {
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point) {
   std::array<Prescribed, 4> typed{};
   std::size_t k = 0;
-  for (const Prescription& f : r.fixed) typed[k++] = {f.param, f.exact};
+  for (const GivenValue& f : r.fixed) typed[k++] = {f.param, f.exact};
   for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
     const SweepAxis& axis = r.sweeps[a];
     typed[k++] = {axis.param, sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a))};
@@ -143,6 +144,10 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
   if (r.solver == Solver::kDialogue) {
     Design d = solve_row(r, point);
     d.point = point;
+    // A search that stopped short of the design its relations close is no design to build.
+    if (const std::string shortfall = search_shortfall(d.g, r.option, r.unit); !shortfall.empty()) {
+      d.warnings.other += (d.warnings.other.empty() ? "" : "; ") + shortfall;
+    }
     std::vector<Design> one;
     one.push_back(std::move(d));
     return one;
@@ -167,7 +172,9 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
     d.exact = to_double(d.g);
     for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
     d.typed = typed;
-    d.none = std::make_shared<const NoDesign>(explain(p));
+    // The feasible ranges cost some hundred solves: a sweep's or a grid's rows without a design
+    // give the reason alone (about three solves); the point run alone gives its ranges too.
+    d.none = std::make_shared<const NoDesign>(explain(p, row_count(r) == 1));
     designs.push_back(std::move(d));
     return designs;
   }

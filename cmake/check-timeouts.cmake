@@ -1,5 +1,6 @@
-# Fails unless every test of a build folder has a time limit (TIMEOUT), so that a hang fails in
-# seconds instead of stalling the run:
+# Fails unless every test of a build folder has a time limit (a TIMEOUT above 0: CTest reads 0 as
+# none), so that a hang fails in seconds instead of stalling the run (tested on folders written by
+# hand: tests/check-timeouts-test.cmake):
 #   cmake -DBUILD_DIR=build -P cmake/check-timeouts.cmake
 if(NOT BUILD_DIR)
   message(FATAL_ERROR "usage: cmake -DBUILD_DIR=<build folder> -P cmake/check-timeouts.cmake")
@@ -23,8 +24,12 @@ if(count GREATER 0)
         math(EXPR n_last "${n} - 1")
         foreach(k RANGE ${n_last})
           string(JSON property GET "${properties}" ${k} name)
+          # A TIMEOUT of 0 is CTest's "no limit".
           if(property STREQUAL "TIMEOUT")
-            set(timed TRUE)
+            string(JSON seconds GET "${properties}" ${k} value)
+            if(seconds GREATER 0)
+              set(timed TRUE)
+            endif()
           endif()
         endforeach()
       endif()

@@ -1,8 +1,8 @@
 # The secondary build beside the primary one: a primary build with tests (or with the fuzz
 # targets) also configures the same sources with OMBRELTA_VARIANT=secondary in `secondary/` under
-# its own build folder and builds it with every build of its own. With tests, its tests run in
-# the same CTest run, named with the prefix `secondary.`, so one command builds and tests both
-# variants, with one summary; with the benchmarks, it builds its own. In a fuzzing build without
+# its own build folder and builds it with every build of its own. With tests, its tests (those of
+# what the variant changes: tests/CMakeLists.txt) run in the same CTest run, named with the prefix
+# `secondary.`, so one command builds and tests both variants, with one summary; with the benchmarks, it builds its own. In a fuzzing build without
 # tests, only its fuzz targets are built (tests/fuzz/run-fuzzers runs both variants'). The
 # secondary is built as the primary is: the same compiler, build type, flags, warnings as errors
 # and sanitizers.

@@ -2,31 +2,34 @@
 // parameters Dm F To Ds Te Lm prescribed, in double precision, and, when there is none, why not
 // and where one would be.
 //
-// A design is physical when Dm, F, Ds, A, C and Lm are positive, ECC > 1, 0 < Te < THS < To and
-// To + THS < 180° (geometry/forward.h, Physical). Of the fifteen sets of four parameters fourteen
-// fix a design; Dm, F and To fix THS by G1 and then Ds by G2, so Dm F To Ds is over-determined.
+// A design is physical when Dm, F, Ds, A, C and Lm are positive, ECC > 1, 0 < Te < THS < To,
+// To + THS < 180° and the subreflector stands in front of the main reflector (geometry/forward.h,
+// Physical). The clearance margin h is taken at the subreflector edge nearest the beam: the upper
+// one for To ≤ 90°, the lower one above. Of the fifteen sets of four parameters fourteen fix a
+// design; Dm, F and To fix THS by G1 and then Ds by G2, so Dm F To Ds is over-determined.
 //
-// Method (solve_any.cc derives every step). With x = tan(THS/2) and T = tan(THO/2) the relations
-// become polynomial (half-angle substitution; E = cot THE):
+// Method (eliminate.cc derives every step). With x = tan(THS/2) and T = tan(THO/2) the relations
+// become polynomial (half-angle substitution; E = cot THE; σ = +1 for To ≤ 90°, −1 above):
 //   R1 (G1)            Dm·(1 − T²x²) = 4·F·x·(1 + T²)
-//   R2 (G2, margin h)  Ds·(T + x)·(1 − T·x) = Dm·(T − x)·(1 − T·x) − 2·h·x·(1 + T²)
+//   R2 (G2, margin h)  Ds·S = Dm·(T − x)·(1 − T·x) − 2·h·x·(1 + T²),  S = T·(1 − x²) + σ·x·(1 − T²)
 //   R3 (G4, G5)        4·x·Lm = 4·x·F·(1 + T²) − Ds·(1 − x² + 2·x·E)
-// For each of the fourteen sets the unknowns other than x are eliminated in closed form (each
-// appears linearly, or squared where To is unknown), which leaves one polynomial P(x) of degree
-// 2 to 14 whose roots include every solution's x in (0, 1), that is THS in (0°, 90°).
+// For each of the fourteen sets, and each σ where To is not prescribed, the unknowns other than x
+// are eliminated in closed form (each appears linearly, or squared where To is unknown), which
+// leaves one polynomial P(x) of degree 2 to 14 whose roots include every solution's x in (0, 1),
+// that is THS in (0°, 90°).
 //
-/// Coverage: a polynomial is monotonic between consecutive roots of its derivative (Rolle), so
-/// the roots of P' (found the same way, down to a linear polynomial) cut (0, 1) into pieces each
-/// holding at most one root of P, which is there exactly when P changes sign across the piece; a
-/// double root is a root of P' where P vanishes to rounding. No scan step exists that two close
-/// roots could hide in: two roots always have a root of P' between them. Every root is refined by
-/// bisection-safeguarded Newton, which never leaves its piece, to the last bit of x. Each root
-/// then closes the rest of the design in closed form; where the value the closing does not impose
-/// (Ds, else Lm, else Dm) is off by more than 64 ulp, secant steps on that relative mismatch
-/// polish x. A root that squaring brought in (the other sign of T) or one outside the physical
-/// domain is dropped, because its design does not give back the four prescribed values (within
-/// 1e-7) or is not physical. Residuals are relative throughout, so the scale of the design does
-/// not matter.
+/// Coverage: every root of P in [0, 1] is found (complete/polynomial.h: Rolle's theorem, no scan).
+/// Each root then closes the rest of the design in closed form; where the value the closing does
+/// not impose (Ds, else Lm, else Dm) is off by more than 64 ulp, secant steps on that relative
+/// mismatch polish x. A root that squaring brought in (the other sign of T), one whose To lies on
+/// the other side of 90° than its polynomial's, or one outside the physical domain is dropped,
+/// because its design does not give back the four prescribed values (within 1e-7) or is not
+/// physical. The lengths are divided by the largest prescribed one before P is built and the
+/// residuals are relative, so the scale of the design does not matter (1e-300 to 1e300).
+///
+/// Limits: where To is prescribed and Ds/Dm is small, x follows from T − x, about Ds/Dm·(T + x):
+/// values typed to 15 digits fix Ds only to about 1e-15·Dm/Ds (1e-5 at Dm/Ds = 1e10), and the
+/// design comes back that well (complete/eliminate.h).
 #pragma once
 
 #include <array>
@@ -73,7 +76,10 @@ std::vector<DoubleDesign> solve_any(const Prescription& p);
 
 /// A range of one prescribed value. An end that is a domain bound (0 or infinity for a length, 0
 /// or 180° for To, 0 or 90° for Te) is open and not a design's edge; any other end is refined to
-/// about 1e-12 relative, with designs just inside and none just outside.
+/// about 1e-12 relative, with designs just inside and none just outside, except at the corner
+/// THS → 90°, To → 90° (see explain) and at a fold, where two designs merge: there solve_any
+/// still finds the merged design up to about the square root of rounding beyond the end (1e-8 to
+/// 1e-6 relative), as it fixes a double root only that well.
 struct Interval {
   double lo;
   double hi;
@@ -99,12 +105,29 @@ struct NoDesign {
 };
 
 /// For a prescription that gives no design (solve_any empty, parameters fixing a design): the
-/// first failure and the feasible ranges. The ranges come from a scan of each value over its
-/// domain (kFeasibleScan points, geometric for a length from 1e-4 times the smallest prescribed
-/// length to 1e4 times the largest, even for an angle), each change refined by bisection; a
-/// feasible range narrower than a scan step may be missed, and one reaching the scan's end is
-/// reported as reaching the domain's bound.
-inline constexpr int kFeasibleScan = 241;
-NoDesign explain(const Prescription& p);
+/// first failure and the feasible ranges.
+///
+/// Method (explain.cc). With three values held, THS fixes the design in closed form (or, where the
+/// three are three of Dm F To Ds and fix THS themselves, Te does), so the designs with the three
+/// held form a curve p(t) of the fourth value, and its feasible set is the image of the curve over
+/// the stretches of t where the design is physical. Its ends are where a condition of the domain
+/// turns, where the number of designs changes (a fold, To crossing 90°), where p has an extremum,
+/// and the curve's limits at t → 0° and 90°. The curve is walked in kCurveSteps even steps of t,
+/// with samples from 1e-3 to 1e-12 of each end and of each turn known beforehand (THS = To,
+/// 180° − To, Te); each event between two samples is refined to rounding (bisection, golden
+/// section, Richardson's extrapolation for a limit); one solve between two consecutive ends, or
+/// a physical design of the curve met there, tells whether that stretch gives designs.
+///
+/// Limits: a stretch of t that turns physical and back between two samples without a turn known
+/// beforehand (narrower than 0.5° of THS), or an extremum of p within one step that the samples
+/// do not show, can be missed. At the corner THS → 90°, To → 90° an end is the curve's
+/// extrapolated limit, good to about 1e-7 relative, where the solver itself finds no design within
+/// about 1e-6 of it.
+///
+/// Cost: the ranges take some 700 times a design's solve (bench/complete_bench.cc, the
+/// no-design row); without them (`ranges` false, `feasible` left empty) the row costs
+/// about three (its solve and the closures that name the first failure).
+inline constexpr int kCurveSteps = 180;
+NoDesign explain(const Prescription& p, bool ranges = true);
 
 }  // namespace ombrelta

@@ -3,6 +3,7 @@
 // is derived below.
 #include "geometry/forward.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -27,17 +28,20 @@ DoubleDesign forward_design(double F, double THO, double THS, double THE, double
   d.DM = 4 * F * sin_ths / (cos_ths + cos_tho);
 
   // Generalised G2. The SR edges lie at one distance r from F1, at ±THS about the SR axis (the
-  // hyperbola is symmetric about it), so the chord is DS = 2·r·sin THS, and the upper edge, seen
-  // from F1 at THO + THS, stands r·sin(THO + THS) from the paraboloid axis. The beam reflected by
-  // the lower MR edge runs parallel to the axis at y_low = 2·F·tan((THO − THS)/2). Standing h
-  // clear of it, below it on the axis's side, the upper edge has
-  //   r·sin(THO + THS) = y_low − h,   so   DS = 2·sin THS·(2·F·tan((THO − THS)/2) − h) / sin(THO + THS).
-  // With h = 0 this is G2 (2·F·tan(x/2) = sin x·2·F / (cos x + 1)). Nothing else depends on h:
-  // the hyperbola's shape is fixed by the angles THS and THE alone (G3), its size by DS (G4), and
-  // G5 (the feed 2·C from F1 on the SR axis) and G6 (the chord seen from the MR point on that
-  // axis) are the same relations of the new DS. G1 does not involve the subreflector at all.
+  // hyperbola is symmetric about it), so the chord is DS = 2·r·sin THS, and an edge seen from F1 at
+  // THO ± THS stands r·sin(THO ± THS) from the paraboloid axis. The beam reflected by the lower MR
+  // edge runs parallel to the axis at y_low = 2·F·tan((THO − THS)/2); the edge nearest to it is the
+  // one farther from the axis: the upper one (THO + THS) for THO ≤ 90°, the lower one (THO − THS)
+  // for THO ≥ 90°, as sin(THO + THS) − sin(THO − THS) = 2·cos THO·sin THS. With ψ that edge's
+  // angle, standing h clear of the beam, below it on the axis's side, it has
+  //   r·sin ψ = y_low − h,   so   DS = 2·sin THS·(2·F·tan((THO − THS)/2) − h) / sin ψ.
+  // With h = 0 and THO ≤ 90° this is G2 (2·F·tan(x/2) = sin x·2·F / (cos x + 1)). Nothing else
+  // depends on h: the hyperbola's shape is fixed by the angles THS and THE alone (G3), its size by
+  // DS (G4), and G5 (the feed 2·C from F1 on the SR axis) and G6 (the chord seen from the MR point
+  // on that axis) are the same relations of the new DS. G1 does not involve the subreflector.
   const double y_low = 2 * F * std::tan((THO - THS) / 2);
-  d.DS = 2 * sin_ths * (y_low - h) / std::sin(THO + THS);
+  const double sin_near = std::max(std::sin(THO + THS), std::sin(THO - THS));
+  d.DS = 2 * sin_ths * (y_low - h) / sin_near;
 
   // G3: a point of the branch around F1 seen at THS from F1 and at THE from F2 has
   // 1/e = sin(THS − THE) / (sin THE + sin THS).
@@ -60,12 +64,12 @@ DoubleDesign forward_design(double F, double THO, double THS, double THE, double
   const double k = (1 + cos_tho) * d.DS;
   d.THV = std::atan(tan_ths * k / (tan_ths * 4 * F - k));
 
-  // The clearance measured as the float CLEARA measures it: the upper SR edge, at
-  // r = C·(1 − EINV²) / (cos THS + EINV) from F1 (the hyperbola's polar form about F1), stands
-  // r·sin(THO + THS) from the axis; y_low less that is the gap. It equals h by construction, to
+  // The clearance measured as the float CLEARA measures it, at the edge nearest the beam: the
+  // edge, at r = C·(1 − EINV²) / (cos THS + EINV) from F1 (the hyperbola's polar form about F1),
+  // stands r·sin ψ from the axis; y_low less that is the gap. It equals h by construction, to
   // rounding: a measurement of the design, not a copy of the margin.
-  const double r_upper = d.C * (1 - einv * einv) / (cos_ths + einv);
-  d.CLR = y_low - r_upper * std::sin(THO + THS);
+  const double r_edge = d.C * (1 - einv * einv) / (cos_ths + einv);
+  d.CLR = y_low - r_edge * sin_near;
 
   // The mid-point of the MR edges' distances from the axis.
   d.XCEN = F * (std::tan((THO - THS) / 2) + std::tan((THO + THS) / 2));
@@ -141,6 +145,7 @@ constexpr std::array<std::string_view, kPhysicalCount> kRules{{
     "C > 0",
     "A > 0",
     "Lm > 0",
+    "the subreflector in front of the main reflector",
 }};
 
 }  // namespace
@@ -170,6 +175,17 @@ std::vector<Physical> physical_failures(const DoubleDesign& d) {
   check(d.C > 0, kCPositive);
   check(d.A > 0, kAPositive);
   check(d.DISTM > 0, kLmPositive);
+  // The SR edges stand DS/(2·sin THS) from F1 (G2); the MR point on the ray to the lower edge, at
+  // THO − THS, stands 2·F/(1 + cos(THO − THS)) from F1 (the paraboloid's polar form about its
+  // focus). Along the subreflector from that edge, the hyperbola's distance from F1 falls to its
+  // vertex and rises back to the other edge, while the paraboloid's grows with the angle from
+  // THO − THS to THO + THS: so the whole subreflector is nearer to F1 than the main reflector
+  // exactly when that edge is. An edge on the main reflector is not in front of it: with h = 0
+  // and THO > 90° the generalised G2 puts the lower edge there exactly, and rounding must not
+  // call that side of it a design, so the edge must stand kSrGap of that distance in front.
+  // 1 + cos ψ is written 2·cos²(ψ/2), which does not cancel where ψ nears 180°.
+  const double cos_half_lower = std::cos((d.THO - d.THS) / 2);
+  check(d.DS * (2 * cos_half_lower * cos_half_lower) < (1 - kSrGap) * 4 * d.F * std::sin(d.THS), kSrInFront);
   return failed;
 }
 

@@ -5,10 +5,12 @@
 // centre. It is what the complete solver, the antenna figures and the meshes rest on; the
 // dialogue's float solvers do not use it.
 //
-// A clearance margin h generalises the family: the subreflector's upper edge stands h clear of
-// the beam reflected by the main reflector's lower edge (h = 0: on that beam, the dialogue's
-// designs). Only the subreflector's size changes with h (generalised G2, forward.cc); its shape,
-// fixed by THS and THE through G3, does not.
+// A clearance margin h generalises the family: the subreflector's edge nearest the beam reflected
+// by the main reflector's lower edge (the upper edge for To ≤ 90°, the lower one above) stands h
+// clear of that beam (h = 0, To ≤ 90°: on that beam, the dialogue's designs; the dialogue measures
+// at the upper edge whatever To, so its designs with To > 90° put the lower edge beyond the main
+// reflector, which the domain below refuses). Only the subreflector's size changes with h
+// (generalised G2, forward.cc); its shape, fixed by THS and THE through G3, does not.
 //
 // Worked example: F 1, THO 45°, THS 35.2368°, THE 15°, h 0 gives DM 1.5144, DS 0.2000,
 // ECC 2.4162, C 0.2574, A 0.1065, DISTM 0.6568, THV 5.55°, CLR 0, XCEN 0.9280 (the dialogue's
@@ -37,7 +39,7 @@ struct DoubleDesign {
   double ECC = 0;    // eccentricity of the SR hyperboloid
   double DISTM = 0;  // distance from the MR surface to the feed point, along the SR axis
   double THV = 0;    // SR edge angle seen from the MR point on the SR axis, radians
-  double CLR = 0;    // beam clearance: the upper SR edge's gap to the lower MR edge's beam
+  double CLR = 0;    // beam clearance: the gap from the lower MR edge's beam to the SR edge nearest it
   double XCEN = 0;   // centre of the MR offset, from the paraboloid axis
   double H = 0;      // the clearance margin the design was built for (CLR equals it)
 };
@@ -69,9 +71,14 @@ enum class Physical {
   kCPositive,         // C > 0
   kAPositive,         // A > 0
   kLmPositive,        // DISTM > 0: the feed stands in front of the MR surface
+  kSrInFront,         // the subreflector stands in front of the MR surface (nearer to F1)
 };
 
-inline constexpr int kPhysicalCount = 12;
+inline constexpr int kPhysicalCount = 13;
+
+/// kSrInFront: the subreflector's lower edge stands at least this fraction of its distance from F1
+/// in front of the main reflector (far above rounding, far below any built gap).
+inline constexpr double kSrGap = 1e-12;
 
 /// What a physical design satisfies, in words: "Te < THS". Indexed by Physical.
 std::string_view physical_rule(Physical c);

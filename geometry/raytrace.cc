@@ -235,8 +235,9 @@ TracedGeometry trace_design(const DesignGeometry& g) {
   }
 
   // The beam leaves the lower MR edge parallel to the axis; the subreflector's edge nearest to it
-  // is the one that feeds the upper MR edge.
-  t.clearance = t.mr_lower.y - t.sr_upper.y;
+  // is the one farther from the axis: the one that feeds the upper MR edge while THO ≤ 90°, the
+  // other one above.
+  t.clearance = t.mr_lower.y - std::max(t.sr_upper.y, t.sr_lower.y);
   d.clearance_gap = std::fabs(t.clearance - dbl(g.CLR)) / F;
   d.clearance = std::fabs(dbl(g.CLR)) / F;
   return t;

@@ -113,6 +113,63 @@ TEST(AntennaFigures, HornShadow) {
   }
 }
 
+// The area of the lens where two circles overlap, radii r and R, centres d apart (|R − r| < d <
+// R + r): each circle's sector over the common chord less its triangle, summed,
+//   r²·acos((d² + r² − R²)/(2·d·r)) + R²·acos((d² + R² − r²)/(2·d·R))
+//     − ½·√((−d + r + R)·(d + r − R)·(d − r + R)·(d + r + R)).
+double lens_area(double r, double R, double d) {
+  return r * r * std::acos((d * d + r * r - R * R) / (2.0 * d * r)) +
+         R * R * std::acos((d * d + R * R - r * r) / (2.0 * d * R)) -
+         0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
+}
+
+TEST(AntennaFigures, HornShadowAcrossTheRim) {
+  // With To = 0 the shadow is a disc (half axes D/2·cos 0 = D/2 both ways) about F2's shadow
+  // point, y = 2·C·sin 0 = 0, and the aperture the circle of radius Dm/2 about XCEN: a lens of two
+  // circles, in closed form. Both circles are set by hand (Dm 1, so R = 0.5; a horn of 0.2, r =
+  // 0.1), XCEN placing the shadow's centre on the rim (d = 0.5: just under half the disc inside,
+  // the rim being convex), and outside it (d = 0.55: the rays from the centre touch the aperture
+  // circle, the second kind of cut of the quadrature); near the rim on either side, where a
+  // quadrature about the centre is hardest. At d = 0.5 by hand:
+  //   0.01·acos(0.1) + 0.25·acos(0.98) − ½·√(0.1·0.1·0.9·1.1)
+  //     = 0.01·1.470629 + 0.25·0.200335 − 0.049749 = 0.014706 + 0.050084 − 0.049749 = 0.015041,
+  // of the aperture's π/4: 1.9151%, a little under half the disc's 0.01·π (3.1416e-2, 4% of it).
+  DoubleDesign d = forward_design(1.0, 0.0, 30.0 * kDeg, 10.0 * kDeg, -0.8);
+  d.DM = 1.0;
+  struct Case {
+    double xcen;
+    double want;
+  };
+  const Case kCases[] = {
+      {0.5, lens_area(0.1, 0.5, 0.5) / (kPi * 0.25)},
+      {-0.55, lens_area(0.1, 0.5, 0.55) / (kPi * 0.25)},  // the aperture on the other side
+      {0.45, lens_area(0.1, 0.5, 0.45) / (kPi * 0.25)},   // the centre inside
+      {0.49999999, lens_area(0.1, 0.5, 0.49999999) / (kPi * 0.25)},  // just inside: the chords bend
+      {0.4999, lens_area(0.1, 0.5, 0.4999) / (kPi * 0.25)},            // steeply about t = 90°
+      {0.50001, lens_area(0.1, 0.5, 0.50001) / (kPi * 0.25)},
+  };
+  EXPECT_NEAR(kCases[0].want, 0.015041 / (kPi / 4.0), 1e-5);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.xcen);
+    d.XCEN = c.xcen;
+    EXPECT_NEAR(horn_shadow(d, 0.2, std::nan(""), 0.0).area_fraction, c.want, 1e-12 * c.want);
+  }
+
+  // A slight offset turns the disc into an ellipse of half axes 0.1·cos To across and 0.1 along z,
+  // about y = 2·C·sin To: it contains the disc of the smaller half axis and lies in that of the
+  // larger, so its area inside the aperture lies between theirs.
+  d = forward_design(1.0, 0.2 * kDeg, 30.0 * kDeg, 10.0 * kDeg, -0.8);
+  d.DM = 1.0;
+  const double y0 = 2.0 * d.C * std::sin(d.THO);
+  for (const double gap : {0.5, 0.55, 0.45}) {
+    SCOPED_TRACE(gap);
+    d.XCEN = y0 + gap;
+    const double area = horn_shadow(d, 0.2, std::nan(""), 0.0).area_fraction * (kPi * 0.25);
+    EXPECT_GT(area, lens_area(0.1 * std::cos(d.THO), 0.5, gap));
+    EXPECT_LT(area, lens_area(0.1, 0.5, gap));
+  }
+}
+
 TEST(AntennaFigures, BlockageWithTheApertureDistribution) {
   // A small horn wholly inside: the blocked share of ∫ √I dA is its area times √I at its centre
   // (F2's shadow point), over ∫ √I dA, to second order in its size.
@@ -189,6 +246,74 @@ TEST(AntennaFigures, WhatEachInputOpens) {
   const Performance g = antenna_performance(d, taper);
   const double ratio = kPi * d.DM / 0.025;
   EXPECT_NEAR(*g.gain_dBi, 10.0 * std::log10(ratio * ratio * *g.aperture_efficiency), 1e-12);
+}
+
+TEST(AntennaFigures, FeedQWinsOverTheTaper) {
+  // q 5 given beside a −10 dB taper (which alone means q 33.21): the spillover is q 5's,
+  // 1 − cos^11 15° = 1 − 0.965926^11 = 1 − 0.682938 = 0.317062.
+  AntennaInputs in;
+  in.feed_q = 5.0;
+  in.feed_taper_dB = -10.0;
+  const Performance p = antenna_performance(worked(), in);
+  EXPECT_EQ(*p.feed_q, 5.0);
+  EXPECT_NEAR(*p.spillover_efficiency, 0.317062, 1e-6);
+}
+
+TEST(AntennaFigures, SpilloverOfASmallCone) {
+  // With n = 2q + 1, ln cos T = −T²/2 − T⁴/12 − …, and 1 − cos^n T = −expm1(n·ln cos T)
+  //   = n·T²/2 + n·T⁴/12 − n²·T⁴/8 + O(n³·T⁶),
+  // which for n = 1 is 1 − cos T = T²/2 − T⁴/24 and for n = 2 is sin² T = T² − T⁴/3, as it must.
+  // At these cones the terms left out are below 1e-16 of the sum; a difference taken against 1
+  // keeps only the digits that the cosine, rounded near 1, holds (four at T = 1e-6).
+  struct Case {
+    double q, Te;
+  };
+  constexpr Case kCases[] = {{0.0, 1e-6}, {0.5, 1e-4}, {10.0, 1e-5}, {100.0, 1e-6}, {2.0, 1e-8}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.Te);
+    const double n = 2.0 * c.q + 1.0;
+    const double t2 = c.Te * c.Te;
+    const double want = n * t2 / 2.0 + n * t2 * t2 / 12.0 - n * n * t2 * t2 / 8.0;
+    EXPECT_NEAR(spillover_efficiency(c.q, c.Te), want, 1e-14 * want);
+  }
+  // The whole hemisphere holds all the power; the other end of the range.
+  EXPECT_EQ(spillover_efficiency(3.0, kPi / 2.0), 1.0);
+}
+
+TEST(AntennaFigures, IntegratedCrossPolarisationIsAPowerRatio) {
+  // By the Möbius maps of figures.cc, the field of the feed direction ζ = tan(θ/2)·e^(iφ) reaches
+  // the aperture turned by ψ = 2·arg(1 + g·ζ) from the axis ray's, g = tan(β₀/2) for the untilted
+  // feed (a map the tracer confirms: CrossPolarPeakWithoutInputsIsTheTracersPeak). A unit field
+  // turned by ψ has co- and cross-polar parts cos ψ and sin ψ, so with the feed's power
+  // U = cos^2q θ, the integrated level is
+  //   10·log10(∫ U·sin² ψ dΩ / ∫ U·cos² ψ dΩ),
+  // here by the midpoint rule on the cone, far from the tracer's quadrature.
+  struct Case {
+    DoubleDesign d;
+    double q;
+  };
+  const Case kCases[] = {{worked(), 10.0}, {clear_feed(), 33.0}, {forward_design(1.0, 12.0 * kDeg, 10.0 * kDeg, 9.0 * kDeg), 4.0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.q);
+    const double g = std::tan(mizuguchi_beta(c.d.THO, c.d.ECC) / 2.0);
+    constexpr int n_theta = 400, n_phi = 256;
+    double cross = 0.0, co = 0.0;
+    for (int i = 0; i < n_theta; ++i) {
+      const double theta = (i + 0.5) * c.d.THE / n_theta;
+      const double t = std::tan(theta / 2.0);
+      const double weight = std::pow(std::cos(theta), 2.0 * c.q) * std::sin(theta);
+      for (int j = 0; j < n_phi; ++j) {
+        const double phi = (j + 0.5) * 2.0 * kPi / n_phi;
+        const double psi = 2.0 * std::atan2(g * t * std::sin(phi), 1.0 + g * t * std::cos(phi));
+        cross += weight * std::sin(psi) * std::sin(psi);
+        co += weight * std::cos(psi) * std::cos(psi);
+      }
+    }
+    AntennaInputs in;
+    in.feed_q = c.q;
+    const Performance p = antenna_performance(c.d, in);
+    EXPECT_NEAR(*p.cross_polar_integrated_dB, 10.0 * std::log10(cross / co), 1e-4);
+  }
 }
 
 TEST(AntennaFigures, CrossPolarPeakWithoutInputsIsTheTracersPeak) {

@@ -5,18 +5,23 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "antenna/figures.h"
 #include "cli/check.h"
 #include "cli_test_support.h"
+#include "geometry/forward.h"
 
 namespace ombrelta {
 namespace {
 
 using testing::json_objects;
 using testing::run_design;
+
+constexpr double kDeg = std::numbers::pi / 180.0;
 
 // The checked JSON object of one design, and the names of its failed checks.
 struct Checked {
@@ -176,7 +181,7 @@ TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
   EXPECT_EQ(lines[0], "The design is not sound: " + cause + ".");
   EXPECT_EQ(lines[1], "Checks, each against the limit float precision leaves a sound design:");
   EXPECT_TRUE(lines[2].starts_with("  FAIL  the design is physical (")) << lines[2];
-  EXPECT_TRUE(lines[2].ends_with(": 3 of 12 fail, none may")) << lines[2];
+  EXPECT_TRUE(lines[2].ends_with(": 3 of 13 fail, none may")) << lines[2];
   EXPECT_EQ(lines[3], "        " + cause);
   EXPECT_TRUE(lines[4].starts_with("        ECC -37.5")) << lines[4];
   EXPECT_TRUE(lines[5].starts_with("        A -6.72")) << lines[5];
@@ -193,6 +198,64 @@ TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
   EXPECT_TRUE(summary.ends_with("; 12 checks not measured (the rays could not be traced: with these a and c there is "
                                 "no hyperbola branch around F1 (it needs 0 < a < c))"))
       << summary;
+}
+
+// A design whose subreflector stands beyond the main reflector: F 0.408, To 92.62°, THS 67.53°,
+// Te 62.27° (Dm 4.483, Ds 0.989, Lm 0.391), the clearance taken at the To + THS edge, where the
+// edge To − THS lies behind the paraboloid. The tracer stops at the first ray that finds it so;
+// the rays it did trace pass nothing ("every ray leaves the main reflector parallel" of one ray),
+// and the design fails.
+TEST(DesignCheck, ADesignTheRaysCannotFollowNeverPasses) {
+  DoubleDesign beyond;
+  beyond.DM = 4.482770316708475;
+  beyond.F = 0.40806354960344465;
+  beyond.THO = 92.6240299086027 * kDeg;
+  beyond.DS = 0.988750573675731;
+  beyond.A = 0.011758856552750557;
+  beyond.C = 0.23219351146707523;
+  beyond.THS = 67.52699607026423 * kDeg;
+  beyond.THE = 62.27001834369752 * kDeg;
+  beyond.ECC = 19.74626618034234;
+  beyond.DISTM = 0.3908966327472062;
+  beyond.THV = 37.22271210334224 * kDeg;
+  beyond.XCEN = 2.4230413622527083;
+  const DesignGeometry g = to_float(beyond);
+  const TracedGeometry t = trace_design(g);
+  ASSERT_EQ(t.fault, TraceFault::kSubreflectorOutside);
+  cli::CheckReport report;
+  cli::check_design(g, t, 0, "m", report);
+  EXPECT_FALSE(report.pass());
+  EXPECT_GE(report.failed, 1);
+  EXPECT_FALSE(report[cli::CheckId::kCollimation].measured);
+  EXPECT_FALSE(report[cli::CheckId::kCollimation].pass);
+
+  // Each fault of a trace that stops on its way fails the check where it stopped, on a design
+  // that passes every check when traced.
+  struct Case {
+    TraceFault fault;
+    cli::CheckId fails;
+  };
+  constexpr Case kCases[] = {
+      {TraceFault::kMissesSubreflector, cli::CheckId::kEdges},
+      {TraceFault::kSubreflectorOutside, cli::CheckId::kSubreflector},
+      {TraceFault::kMissesMainReflector, cli::CheckId::kAperture},
+      {TraceFault::kNoHyperbola, cli::CheckId::kCollimation},  // in float a design A < C can still say so
+  };
+  const DesignGeometry sound = to_float(forward_design(1.0, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg));
+  TracedGeometry stopped = trace_design(sound);
+  cli::check_design(sound, stopped, 0, "m", report);
+  ASSERT_TRUE(report.pass());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(cli::trace_fault_text(c.fault));
+    stopped.fault = c.fault;
+    cli::check_design(sound, stopped, 0, "m", report);
+    EXPECT_FALSE(report.pass());
+    EXPECT_EQ(report.failed, 1);
+    EXPECT_FALSE(report[c.fails].pass);
+    EXPECT_EQ(report[c.fails].message, "the rays could not be traced: " + cli::trace_fault_text(c.fault));
+    EXPECT_EQ(report.cause, report[c.fails].message);
+    EXPECT_EQ(report.unmeasured, 11);  // the traced checks but the one that fails
+  }
 }
 
 struct MeetsCase {
@@ -328,6 +391,7 @@ TEST(DesignCheck, AValueNeverReadsAsItsLimit) {
     r.test = c.test;
     r.limit = c.limit;
     r.measure = c.measure;
+    r.measured = !std::isnan(c.value);  // as check_design leaves a check it could not make
     EXPECT_EQ(cli::check_line(r), c.want);
   }
 }
@@ -427,6 +491,68 @@ TEST(DesignCheck, AnEccentricityJustBelowOneDoesNotReadAsOne) {
 // G2's subreflector diameter, the largest that clears the beam, at half angle t (radians).
 double clearing_diameter(double F, double THO, double t) {
   return std::sin(t) * std::sin(THO - t) * 4 * F / ((std::cos(THO - t) + 1) * std::sin(THO + t));
+}
+
+// The feed horn's shadow against the blockage tolerance, 1% of the aperture's area. On the worked
+// design (F 1, To 45°, Ds 0.2, Te 15°: Dm 1.514443, F2's shadow 0.564 from the aperture's centre,
+// 0.757 its radius) a horn of D up to 0.3 casts its shadow wholly inside, an ellipse of half axes
+// D/2·cos 45° and D/2, so its share is D²·cos 45°/Dm²: D 0.07, 0.151%, passes with its share in
+// words; D 0.25, 0.0625·0.707107/2.293537 = 1.927%, fails with it, and the blockage efficiency of
+// a uniform aperture, (1 − 0.019269)² = 0.9618.
+TEST(DesignCheck, TheHornsShadowAgainstTheBlockageTolerance) {
+  const std::vector<std::string> worked = {"F=1", "To=45", "Ds=0.2", "Te=15"};
+  const auto with_horn = [&](const char* horn) {
+    std::vector<std::string> args = worked;
+    args.insert(args.end(), {"--horn", horn});
+    return checked(args);
+  };
+  const Checked small = with_horn("0.07");
+  EXPECT_EQ(small.status, 0);
+  EXPECT_EQ(small.failed, std::set<std::string>{});
+  EXPECT_EQ(small.object["check"]["pass"], true);
+  EXPECT_EQ(message(small, "feed_point"),
+            "the feed horn's shadow covers 0.151% of the aperture, within the 1% tolerated: a blockage efficiency "
+            "of 0.997");
+  const Checked large = with_horn("0.25");
+  EXPECT_EQ(large.status, 1);
+  EXPECT_EQ(large.failed, std::set<std::string>{"feed_point"});
+  EXPECT_EQ(message(large, "feed_point"),
+            "the feed horn's shadow covers 1.93% of the aperture, above the 1% tolerated: a blockage efficiency "
+            "of 0.9618");
+  EXPECT_EQ(large.object["check"]["cause"], message(large, "feed_point"));
+
+  // In-process, the tolerance as given: the 0.151% shadow against limits either side of it, and 0,
+  // which no shadow meets. A horn clear of the beam is a plain pass whatever the limit.
+  const DoubleDesign d = forward_design(1.0, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg);
+  antenna::AntennaInputs in;
+  in.horn_diameter = 0.07;
+  const antenna::Performance p = antenna::antenna_performance(d, in);
+  const double share = 0.07 * 0.07 * std::cos(45 * kDeg) / (d.DM * d.DM);
+  ASSERT_NEAR(*p.horn_blocked_fraction, share, 1e-14);
+  struct Case {
+    double tolerance;
+    bool pass;
+  };
+  constexpr Case kCases[] = {{0.01, true}, {0.0016, true}, {0.0015, false}, {0.0, false}};
+  cli::CheckReport report;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.tolerance);
+    cli::check_design(to_float(d), 0, "m", report, 0, &p, c.tolerance);
+    const cli::CheckResult& r = report[cli::CheckId::kFeedPoint];
+    EXPECT_EQ(r.pass, c.pass);
+    EXPECT_EQ(r.warning, c.pass);
+    EXPECT_EQ(r.value, *p.horn_blocked_fraction);
+    EXPECT_EQ(r.limit, c.tolerance);
+    EXPECT_EQ(report.pass(), c.pass);
+  }
+  // The design held 0.2 clear of the beam, and a horn whose shadow stays below it.
+  const DoubleDesign clear = forward_design(1, 35 * kDeg, 20 * kDeg, 10 * kDeg, 0.2);
+  in.horn_diameter = 0.2;
+  const antenna::Performance q = antenna::antenna_performance(clear, in);
+  cli::check_design(to_float(clear), 0, "m", report, 0.2, &q, 0.0);
+  EXPECT_TRUE(report[cli::CheckId::kFeedPoint].pass);
+  EXPECT_FALSE(report[cli::CheckId::kFeedPoint].warning);
+  EXPECT_EQ(report[cli::CheckId::kFeedPoint].value, 0.0);
 }
 
 // Option 1 at an offset angle of only 15°: no half angle between 0 and the offset angle gives a

@@ -158,7 +158,7 @@ TEST(DesignComplete, EachSolutionHasAPictureOfItsOwn) {
 TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   const std::vector<std::string> none = {"Dm=1", "F=3", "Ds=0.9", "Te=10"};
   const testing::Run table = run_design(none);
-  EXPECT_EQ(table.status, 1);
+  EXPECT_EQ(table.status, 4);  // no design
   const std::vector<std::string> out = lines_of(table.out);
   ASSERT_GE(out.size(), 4u);
   // The reason carries the nearest closure's THS, which G1 holds below the THS of an offset
@@ -176,7 +176,7 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(out[3], "no design: Dm must lie above 3.19875 (F=3, Ds=0.9, Te=10 held)");
 
   const testing::Run json = run_design(with(none, {"--json"}));
-  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.status, 4);
   const nlohmann::json o = json_objects(json.out).at(0);
   EXPECT_EQ(o["solutions"], 0);
   EXPECT_EQ(o["status"], "no design");
@@ -186,7 +186,7 @@ TEST(DesignComplete, NoDesignSaysWhichConditionFailsAndWhereOneExists) {
   EXPECT_EQ(o["feasible"]["F"], nlohmann::json::array());
   const double lo = o["feasible"]["DM"][0][0];
   // Just inside the interval a design, just outside none.
-  for (const auto& [factor, status] : {std::pair{1 + 1e-6, 0}, {1 - 1e-6, 1}}) {
+  for (const auto& [factor, status] : {std::pair{1 + 1e-6, 0}, {1 - 1e-6, 4}}) {
     const testing::Run at = run_design({"--csv", "Dm=" + shortest(lo * factor), "F=3", "Ds=0.9", "Te=10"});
     EXPECT_EQ(at.status, status) << factor;
   }
@@ -281,6 +281,75 @@ TEST(DesignComplete, APictureCallsOnlyARealIntrusionIntoTheBeamNegative) {
   EXPECT_EQ(testing::read_file(dir.file("edge.svg")).find(note), std::string::npos);
   run_design({"--svg", dir.file("into.svg"), "F=1", "To=45", "Ds=0.2", "Te=15", "CLR=-0.01"});
   EXPECT_NE(testing::read_file(dir.file("into.svg")).find(note), std::string::npos);
+}
+
+// A no-design point with a margin: the JSON gives an angle's interval in degrees (Te from
+// 0.005245° to 5.19595°, an independent model's figures), and the text names the margin among the
+// values held.
+TEST(DesignComplete, FeasibleAnglesInDegreesAndTheMarginHeld) {
+  const std::vector<std::string> none = {"Dm=9.3344567754076913", "To=15.477875787527344", "Te=31.583412629712736",
+                                         "Lm=0.15089394098784564", "CLR=-0.0030012723986333617"};
+  const testing::Run json = run_design(with(none, {"--json"}));
+  EXPECT_EQ(json.status, cli::kStatusNoDesign);
+  const nlohmann::json te = json_objects(json.out).at(0)["feasible"]["THE"];
+  ASSERT_EQ(te.size(), 1u);
+  EXPECT_NEAR(te[0][0].get<double>(), 0.005245, 5e-7);
+  EXPECT_NEAR(te[0][1].get<double>(), 5.19595, 5e-6);
+  const testing::Run table = run_design(none);
+  EXPECT_NE(table.out.find("no design: Te must lie in 0.00524505..5.19595 (Dm=9.334456775407691, "
+                           "To=15.477875787527344, Lm=0.15089394098784564, CLR=-0.0030012723986333617 held)"),
+            std::string::npos)
+      << table.out;
+}
+
+// The dialogue's option 5 on Dm 1.2, Ds 0.15, Te 12: its float search leaves a clearance of 0.19
+// to 1.16 mm where the relations close at 0, so every row is a warning that says so.
+TEST(DesignComplete, ADialogueSearchThatStoppedShortIsAWarning) {
+  const testing::Run csv = run_design({"--csv", "--solver", "dialogue", "--unit", "m", "Dm=1.2", "Ds=0.15", "Te=12",
+                                       "--sweep", "Lm=0.3:0.6:0.1"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  const std::vector<std::string> lines = lines_of(csv.out);
+  ASSERT_EQ(lines.size(), 5u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> row = testing::csv_cells(lines[i]);
+    EXPECT_EQ(row[15], "warning") << lines[i];
+    EXPECT_NE(row[16].find("the float search stopped short of the design its relations close"), std::string::npos)
+        << row[16];
+    EXPECT_NE(row[16].find(" m where they give 0"), std::string::npos) << row[16];  // the clearance left
+  }
+}
+
+// To above 90°: the design of CLR 0.0477 at To 97.8° is found, and the ray trace passes it; a
+// design whose lower edge lies beyond the main reflector is no design.
+TEST(DesignComplete, ToAbove90DegreesIsCheckedAtTheNearerEdge) {
+  const testing::Run run = run_design({"--json", "--check", "Dm=4.8450358303294987", "F=1.4654699773043922",
+                                       "To=97.799808769476627", "Lm=0.15421183757904622",
+                                       "CLR=0.047673827565529181"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json o = json_objects(run.out).at(0);
+  EXPECT_EQ(o["status"], "ok");
+  EXPECT_NEAR(o["quantities"]["THS"].get<double>(), 34.6148, 1e-4);
+  EXPECT_EQ(o["check"]["pass"], true);
+  const testing::Run beyond = run_design({"--json", "Dm=4.4827703167084749", "F=0.40806354960344465",
+                                          "Ds=0.98875057367573105", "Lm=0.39089663274720621"});
+  EXPECT_EQ(beyond.status, cli::kStatusNoDesign);
+  EXPECT_EQ(json_objects(beyond.out).at(0)["status"], "no design");
+}
+
+// A sweep's rows without a design give their reason alone, at a few solves' cost; the feasible
+// ranges, some hundred solves, come with the point run on its own.
+TEST(DesignComplete, ASweepsRowWithoutADesignGivesItsReasonAlone) {
+  const testing::Run sweep = run_design({"--json", "Dm=1", "F=3", "Ds=0.9", "--sweep", "Te=10:11:1"});
+  EXPECT_EQ(sweep.status, cli::kStatusNoDesign);
+  const std::vector<nlohmann::json> rows = json_objects(sweep.out);
+  ASSERT_EQ(rows.size(), 2u);
+  for (const nlohmann::json& o : rows) {
+    EXPECT_EQ(o["status"], "no design");
+    EXPECT_TRUE(o["feasible"].empty()) << o["feasible"].dump();
+    EXPECT_FALSE(o["why"].get<std::string>().empty());
+  }
+  const testing::Run one = run_design({"--json", "Dm=1", "F=3", "Ds=0.9", "Te=10"});
+  EXPECT_EQ(json_objects(one.out).at(0)["feasible"].size(), 4u);
 }
 
 }  // namespace

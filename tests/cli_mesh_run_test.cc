@@ -166,28 +166,51 @@ TEST(DesignMeshRun, ASweepMeshesThePointItsRowChooses) {
   EXPECT_EQ(files_in(swept), 4u);
 }
 
-// F 1, To 45°, Te 15° with Ds 0.32, 0.33, 0.34: one design, two, none. Point 2's two designs get
-// a set each (the second with -2 before the extensions, as --svg's pictures); point 3 gives none
-// to mesh: status 1, no file.
-TEST(DesignMeshRun, EachDesignOfThePointGetsItsSet) {
+// F 1, To 45°, Te 15° with Ds 0.32, 0.33, 0.34: one design, two, none, in rows 1, 2 and 3 (Ds
+// 0.33's two solutions), 4 (no design). --row is the output's row: row 3 is point 2's solution
+// 2, one set of files under the names given, the bytes of the single design's second set; row 4
+// gives none to mesh and row 5 is beyond the output: status 5, no file.
+TEST(DesignMeshRun, TheRowIsTheOutputsRowNotThePoint) {
   const std::vector<std::string> sweep = {"F=1", "To=45", "Te=15", "--sweep", "Ds=0.32:0.34:0.01", "--csv"};
-  ScratchDir two;
-  const testing::Run run = run_design(with(with(sweep, {"--row", "2"}), mesh_options(two)));
+  ScratchDir row;
+  const testing::Run run = run_design(with(with(sweep, {"--row", "3"}), mesh_options(row)));
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(files_in(two), 8u);
-  const MeshSet first = read_set(two);
-  const MeshSet second = read_set(two, "-2");
-  expect_consistent(first, "");
-  expect_consistent(second, "");
-  EXPECT_NE(first.obj, second.obj);
-  ScratchDir none;
-  const testing::Run empty = run_design(with(with(sweep, {"--row", "3"}), mesh_options(none)));
-  EXPECT_EQ(empty.status, 1);
-  EXPECT_EQ(testing::lines_of(empty.out).size(), 5u);  // the header and the four rows all the same
-  EXPECT_NE(empty.err.find("ombrelta-design: --row 3: the point gives no design: no --stl, --obj or --rims file written\n"),
-            std::string::npos)
-      << empty.err;
-  EXPECT_EQ(files_in(none), 0u);
+  const std::vector<std::string> lines = testing::lines_of(run.out);
+  ASSERT_EQ(lines.size(), 5u);
+  const std::vector<std::string> header = testing::csv_cells(lines[0]);
+  const std::vector<std::string> third = testing::csv_cells(lines[3]);
+  const auto cell = [&](std::string_view name) {
+    return third[static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin())];
+  };
+  EXPECT_EQ(cell("row"), "3");
+  EXPECT_EQ(cell("point"), "2");
+  EXPECT_EQ(cell("solution"), "2");
+  EXPECT_EQ(files_in(row), 4u);
+  ScratchDir single;
+  ASSERT_EQ(run_design(with({"F=1", "To=45", "Ds=0.33", "Te=15"}, mesh_options(single))).status, 0);
+  EXPECT_EQ(files_in(single), 8u);
+  const MeshSet a = read_set(row);
+  const MeshSet b = read_set(single, "-2");
+  expect_consistent(a, "");
+  EXPECT_EQ(a.obj, b.obj);
+  EXPECT_EQ(a.main_stl, b.main_stl);
+  EXPECT_EQ(a.rims, b.rims);
+  EXPECT_NE(a.obj, read_set(single).obj);
+  const struct {
+    const char* row;
+    const char* says;
+  } kUnmeshed[] = {
+      {"4", "ombrelta-design: --row 4: the row is a point with no design: no --stl, --obj or --rims file written\n"},
+      {"5", "ombrelta-design: --row 5: the output has 4 rows: no --stl, --obj or --rims file written\n"},
+  };
+  for (const auto& c : kUnmeshed) {
+    ScratchDir none;
+    const testing::Run empty = run_design(with(with(sweep, {"--row", c.row}), mesh_options(none)));
+    EXPECT_EQ(empty.status, 5);
+    EXPECT_EQ(testing::lines_of(empty.out).size(), 5u);  // the header and the four rows all the same
+    EXPECT_NE(empty.err.find(c.says), std::string::npos) << empty.err;
+    EXPECT_EQ(files_in(none), 0u);
+  }
 }
 
 // A finer tolerance gives more rings; the OBJ's comment names it.
@@ -223,10 +246,9 @@ TEST(DesignMeshRun, UsageErrorsWriteNothing) {
   const RefusedCase cases[] = {
       {with(sweep, {"--stl", "FILE"}),
        "--stl, --obj and --rims write the meshes of one design: with --sweep, choose its row with --row N"},
-      {with(sweep, {"--obj", "FILE", "--row", "4"}), "\"--row 4\": the sweep's points are numbered 1 to 3"},
-      {with(sweep, {"--obj", "FILE", "--row", "0"}), "\"--row 0\": the sweep's points are numbered 1 to 3"},
-      {with(sweep, {"--obj", "FILE", "--row", "2x"}), "\"--row 2x\": the sweep's points are numbered 1 to 3"},
-      {{"--obj", "FILE", "--row", "1"}, "\"--row 1\": --row chooses a point of a --sweep, and there is none"},
+      {with(sweep, {"--obj", "FILE", "--row", "0"}), "\"--row 0\": the output's rows are numbered from 1, in decimal digits"},
+      {with(sweep, {"--obj", "FILE", "--row", "2x"}), "\"--row 2x\": the output's rows are numbered from 1, in decimal digits"},
+      {{"--obj", "FILE", "--row", "1"}, "\"--row 1\": --row chooses a row of a --sweep, and there is none"},
       {with(sweep, {"--row", "1"}),
        "\"--row 1\": --row chooses the design --stl, --obj and --rims mesh, or the pattern's: give one of them"},
       {{"--view", "3d"}, "--view 3d draws the --svg file: give --svg FILE"},
@@ -286,7 +308,7 @@ TEST(DesignMeshRun, TheFiguresOptionsAreTakenFromTheBuiltCommand) {
 }
 
 // A design that cannot be meshed, and a tolerance too fine to mesh: the design is written, no file
-// of the set is, status 1 with the reason. A name that cannot be written stops the run before
+// of the set is, status 5 with the reason. A name that cannot be written stops the run before
 // anything is computed, status 3.
 TEST(DesignMeshRun, WhatCannotBeMeshedOrWritten) {
   struct Case {
@@ -304,7 +326,7 @@ TEST(DesignMeshRun, WhatCannotBeMeshedOrWritten) {
     ScratchDir dir;
     SCOPED_TRACE(::testing::PrintToString(c.design));
     const testing::Run run = run_design(with(with(with(c.design, {"--csv"}), c.extra), mesh_options(dir)));
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 5);
     EXPECT_EQ(testing::lines_of(run.out).size(), 2u);
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
     EXPECT_EQ(files_in(dir), 0u);

@@ -73,11 +73,6 @@ TEST(OutputSet, TheNamesOfFurtherSolutionsAreCheckedWithEveryOther) {
     std::vector<std::string> files;
     std::string want;
   } cases[] = {
-      // A sweep's point 2 of Ds 0.32, 0.33, 0.34 has the two designs of kTwo: found before the
-      // sweep's table is begun.
-      {{"--sweep", "Ds=0.32:0.34:0.01", "--row", "2", "--obj", dir.file("a.obj"), "--rims", dir.file("a-2.obj")},
-       "ombrelta-design: --rims and --obj (solution 2) name one file, \"" + dir.file("a-2.obj") +
-           "\": give each its own\n"},
       {{"--svg", dir.file("a.svg"), "--points", dir.file("a-2.svg")},
        "ombrelta-design: --points and --svg (solution 2) name one file, \"" + dir.file("a-2.svg") +
            "\": give each its own\n"},
@@ -90,8 +85,7 @@ TEST(OutputSet, TheNamesOfFurtherSolutionsAreCheckedWithEveryOther) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.want);
-    const bool sweep = c.files[0] == "--sweep";
-    const testing::Run run = run_design(with(sweep ? std::vector<std::string>{"F=1", "To=45", "Te=15"} : kTwo, c.files));
+    const testing::Run run = run_design(with(kTwo, c.files));
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");  // found before the first byte of the table
     EXPECT_TRUE(run.err.ends_with(c.want)) << run.err;
@@ -416,46 +410,48 @@ TEST(OutputSet, AStandardStreamIsWrittenStraight) {
   EXPECT_EQ(closed.err, "ombrelta-design: cannot write \"/dev/fd/987\": Bad file descriptor\n");
 }
 
-// The CPU seconds and the status of a run in a child process, its standard output `out`.
-std::pair<double, int> cpu_of_run(const std::vector<std::string>& args, int out) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::signal(SIGPIPE, SIG_IGN);
-    ::_exit(cli::run_command(args, out, ::open("/dev/null", O_WRONLY)));
-  }
-  int status = 0;
-  struct rusage used {};
-  if (::wait4(child, &status, 0, &used) != child) return {-1, -1};
-  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
-                     1e-6 * static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec);
-  return {cpu, testing::exit_status(status)};
-}
-
-// A reader gone before the first byte: the run on 8 threads stops at each thread's next point,
-// using less than the CPU of one block of 64 points (measured here), not finishing the 8 blocks it
-// holds. Points with no design are the dearest (their feasible intervals), so they are swept.
-TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinABlock) {
-  const int null = ::open("/dev/null", O_WRONLY);
-  const auto [block, block_status] =
-      cpu_of_run({"--jobs", "1", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=5:5.0063:0.0001"}, null);
-  ::close(null);
-  ASSERT_EQ(block_status, 1);  // no design at any point
+// A reader gone before the first byte: the run on 8 threads stops each thread at its next point,
+// leaving the blocks of 64 points it was computing part-done. Had the threads gone on to the end
+// of the blocks they held, every block begun would be whole: some block begun and not finished
+// shows the stop within a point, whatever the threads had done before the first write failed.
+// The sweep is longer than the blocks the run may hold ahead, so blocks are always in hand then.
+TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinAPoint) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
   ::close(pipe_fds[0]);
-  const auto [left, status] =
-      cpu_of_run({"--jobs", "8", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=5:5.1:0.0001"}, pipe_fds[1]);
+  // 12,501 points (0.2 to 0.3 by 8e-6): 196 blocks, more than the 128 held ahead.
+  std::vector<std::atomic<int>> per_block(196);
+  cli::RunSeams seams;
+  seams.point_solved = [&per_block](std::int64_t point) {
+    per_block[static_cast<std::size_t>((point - 1) / 64)].fetch_add(1, std::memory_order_relaxed);
+  };
+  const int null = ::open("/dev/null", O_WRONLY);
+  // In-process, a write to the pipe with no reader must fail with EPIPE, not end the test.
+  void (*const before)(int) = std::signal(SIGPIPE, SIG_IGN);
+  const int status = cli::run_command(
+      {"--jobs", "8", "--csv", "F=1", "To=45", "Te=15", "--sweep", "Ds=0.2:0.3:0.000008"},
+      pipe_fds[1], null, {}, seams);
+  std::signal(SIGPIPE, before);
+  ::close(null);
   ::close(pipe_fds[1]);
   EXPECT_EQ(status, 3);
-  EXPECT_LT(left, block);
+  int begun = 0;
+  int part_done = 0;
+  for (const std::atomic<int>& n : per_block) {
+    begun += n.load() > 0 ? 1 : 0;
+    part_done += n.load() > 0 && n.load() < 64 ? 1 : 0;
+  }
+  EXPECT_GT(begun, 0);
+  EXPECT_GT(part_done, 0);
 }
 
 // The designs that a mesh file cannot hold: coordinates beyond a float, or a subreflector that
-// the design's own scale folds flat in double. Neither is meshed, in words, with status 1.
+// the design's own scale folds flat in double. Neither is meshed, in words, with status 5.
 TEST(OutputSet, ADesignBeyondFloatsIsNotMeshed) {
   const struct {
     std::vector<std::string> design;
     const char* want;  // in the message; empty: none needed
+    bool or_no_design = false;  // status 4 (no design) will do as well as 5 (not meshed)
   } cases[] = {
       // The dialogue's float search, evaluated in double by the primary variant: a subreflector of
       // 0.2 beside lengths of 1e38 has all its vertices at one point. The secondary variant's search
@@ -463,13 +459,13 @@ TEST(OutputSet, ADesignBeyondFloatsIsNotMeshed) {
       {{"--solver", "dialogue", "F=1e38", "To=35.09", "Ds=0.2138", "Te=12.74"}, "cannot be meshed ("},
       {{"F=1e39", "To=45", "Ds=2e38", "Te=15"},
        "cannot be meshed (its coordinates do not fit the 32-bit floats of a mesh file)"},
-      {{"To=1.4e-45", "Lm=51.98", "Ds=8.78", "Dm=100.32"}, ""},  // no design, or none a file can hold
+      {{"To=1.4e-45", "Lm=51.98", "Ds=8.78", "Dm=100.32"}, "", true},  // no design, or none a file can hold
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.design[0]);
     ScratchDir dir;
     const testing::Run run = run_design(with(c.design, {"--stl", dir.file("a.stl"), "--obj", dir.file("a.obj")}));
-    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_TRUE(run.status == 5 || (c.or_no_design && run.status == 4)) << run.status << run.err;
     EXPECT_NE(run.err.find(c.want), std::string::npos) << run.err;
     EXPECT_TRUE(listing(dir.path()).empty());
   }

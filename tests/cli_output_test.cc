@@ -122,10 +122,10 @@ TEST(DesignOutput, JsonOfASweepIsOneObjectPerRow) {
 }
 
 TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
-  const std::string unit = "in \"quotes\", back\\slash, \t and \xff";  // the last byte is no UTF-8
+  const std::string unit = "in \"quotes\", back\\slash and \xff";  // the last byte is no UTF-8
   const testing::Run json = run_design(with(kOption1, {"--json", "--unit", unit}));
   ASSERT_EQ(json.status, 0);
-  EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash, \t and \xef\xbf\xbd");
+  EXPECT_EQ(json_objects(json.out)[0]["unit"], "in \"quotes\", back\\slash and \xef\xbf\xbd");
   const testing::Run csv = run_design(with(kOption1, {"--csv", "--unit", "a,\"b\""}));
   ASSERT_EQ(csv.status, 0);
   EXPECT_EQ(testing::csv_cells(lines_of(csv.out)[1])[17], "a,\"b\"") << csv.out;
@@ -272,7 +272,9 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   EXPECT_EQ(one.err,
             "ombrelta-design: warning: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
             "number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)\n");
-  const testing::Run sweep = run_design({"--solver", "dialogue", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
+  // Nine digits: every float in its shortest form.
+  const testing::Run sweep =
+      run_design({"--solver", "dialogue", "--digits", "9", "Dm=1", "Ds=0.1", "Te=10", "--sweep", "F=1:3:1"});
   EXPECT_EQ(sweep.status, 0);
   const std::vector<std::string> err = lines_of(sweep.err);
   ASSERT_EQ(err.size(), 3u);

@@ -102,8 +102,6 @@ TEST(PatternUsage, EachRefusalIsSaidInWordsWithStatus2) {
       {with(fed, {"--pattern-cuts"}), "--pattern-cuts puts the cuts in the JSON: give --json"},
       {with(fed, {"--pattern", "c.csv", "--sweep", "To=40:50:5"}),
        "the radiation pattern is of one design: with --sweep, choose its row with --row N"},
-      {with(fed, {"--pattern", "c.csv", "--sweep", "To=40:50:5", "--row", "4"}),
-       "\"--row 4\": the sweep's points are numbered 1 to 3"},
   };
   for (const UsageCase& c : cases) {
     const std::vector<std::string> args = with({"F=1", "To=45", "Ds=0.2", "Te=15"}, c.args);
@@ -153,6 +151,20 @@ TEST(PatternUsage, ARunThatIsRefusedLeavesEveryFileAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(picture));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
   }
+}
+
+// A sweep's row beyond the rows written has no design to compute the pattern of: the table is
+// written, the pattern's file is not, and the status says it.
+TEST(PatternUsage, ARowBeyondTheOutputWritesNoPattern) {
+  ScratchDir dir;
+  const testing::Run run = run_design({"F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5", "--row", "4", "--wavelength",
+                                       "0.05", "--feed-taper", "-12", "--pattern", dir.file("c.csv")});
+  EXPECT_EQ(run.status, cli::kStatusNoMesh);
+  EXPECT_NE(run.out.find("\n  3 "), std::string::npos) << run.out;
+  EXPECT_TRUE(run.err.starts_with(
+      "ombrelta-design: --row 4: the output has 3 rows: no --pattern or --pattern-svg file written\n"))
+      << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("c.csv")));
 }
 
 // A pattern file that cannot be made (its folder is not there) fails the run, status 3, before
@@ -443,7 +455,7 @@ TEST(PatternPlot, IsWellFormedRendersAndCarriesItsMarks) {
 
 // ---- A sweep's point, and the progress line ------------------------------------------------------
 
-TEST(PatternSweep, OnlyThePointRowChoseHasAPattern) {
+TEST(PatternSweep, OnlyTheRowChosenHasAPattern) {
   ScratchDir dir;
   const testing::Run run = run_design({"F=1", "Ds=0.2", "Te=15", "--sweep", "To=40:50:5", "--row", "2", "--wavelength",
                                        "0.05", "--feed-taper", "-12", "--json", "--no-directivity", "--theta-step",
@@ -481,6 +493,36 @@ TEST(PatternSweep, OnlyThePointRowChoseHasAPattern) {
     EXPECT_EQ(testing::csv_cells(lines[3]).at(k), "");
   }
   EXPECT_EQ(header.size() - at, 15u);
+}
+
+// --row counts the output's rows, not the sweep's points: at Ds 0.32 one design, at 0.33 two, so
+// row 3 is point 2's solution 2; and a row of no design says so in every output, pattern null.
+TEST(PatternSweep, TheRowIsTheOutputsNotThePoint) {
+  for (const char* sweep : {"Ds=0.32:0.33:0.01", "Ds=0.33:0.34:0.01"}) {
+    SCOPED_TRACE(sweep);
+    const testing::Run run = run_design({"F=1", "To=45", "Te=15", "--sweep", sweep, "--row", "3", "--wavelength", "0.05",
+                                         "--feed-taper", "-12", "--json", "--no-directivity", "--theta-step", "0.1",
+                                         "--jobs", "2"});
+    const std::vector<nlohmann::json> rows = testing::json_objects(run.out);
+    ASSERT_EQ(rows.size(), 3u);
+    for (const nlohmann::json& row : rows) ASSERT_TRUE(row.contains("pattern"));
+    EXPECT_TRUE(rows[0].at("pattern").is_null());
+    EXPECT_TRUE(rows[1].at("pattern").is_null());
+    if (rows[2].at("solutions") == 2) {
+      EXPECT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(rows[2].at("point"), 2);
+      EXPECT_EQ(rows[2].at("solution"), 2);
+      EXPECT_TRUE(rows[2].at("pattern").is_object());
+    } else {
+      // At Ds 0.34 no design: the row is a point with none.
+      EXPECT_EQ(rows[2].at("solutions"), 0);
+      EXPECT_TRUE(rows[2].at("pattern").is_null());
+      EXPECT_EQ(run.status, cli::kStatusNoMesh);
+      EXPECT_NE(run.err.find("--row 3: the row is a point with no design: no --pattern or --pattern-svg file written\n"),
+                std::string::npos)
+          << run.err;
+    }
+  }
 }
 
 // Two designs of one prescription: each has its own pattern and its own files, the second's with

@@ -130,14 +130,18 @@ TEST(PerformanceOptions, OptionsTogetherAndTheUnit) {
 
 TEST(PerformanceOptions, FrequencyBecomesTheWavelengthInTheDesignsUnit) {
   // λ = c/f = 299792458 m/s / 12e9 Hz = 0.024982704833 m: 24.982704833 mm, and at 25.4 mm to the
-  // inch 0.98357105642 in; 10 GHz in cm is 2.99792458 cm.
+  // inch 0.98357105642 in; 10 GHz in cm is 2.99792458 cm. Every other unit the README names, at
+  // 12 GHz: 0.24982704833 dm, 2.4982704833e-5 km, 24982.704833 um, and at 0.3048 m to the foot
+  // and 0.9144 m to the yard 0.0819642547025 ft, 0.0273214182342 yd.
   struct Case {
     double GHz;
     const char* unit;
     double want;
   };
   const Case cases[] = {{12, "mm", 24.982704833}, {12, "m", 0.024982704833}, {12, "in", 0.98357105642},
-                        {10, "cm", 2.99792458}, {10, "mil", 1180.285267717}};
+                        {10, "cm", 2.99792458}, {10, "mil", 1180.285267717},
+                        {12, "dm", 0.24982704833}, {12, "km", 2.4982704833e-5}, {12, "um", 24982.704833},
+                        {12, "ft", 0.0819642547025}, {12, "yd", 0.0273214182342}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     const antenna::AntennaInputs in =
@@ -521,7 +525,7 @@ TEST(PerformanceThroughTheCommand, TheWarningOfF2InTheBeamInEveryOutput) {
 }
 
 // The --check line of the feed point: a warning that passes without a horn; with one, the
-// fraction of the aperture its shadow covers, which must be 0.
+// fraction of the aperture its shadow covers, which must not exceed the blockage tolerance.
 TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   const auto feed_point = [](const nlohmann::json& o) {
     for (const auto& c : o["check"]["checks"]) {
@@ -540,7 +544,9 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_EQ(w["test"], ">=");
   EXPECT_TRUE(w["message"].get<std::string>().starts_with("the feed point F2 lies 0.1932 inside")) << w["message"];
 
-  const testing::Run horn = testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05"}));
+  // With no blockage tolerance (the default is 1%), the horn's 0.077% fails the check.
+  const testing::Run horn =
+      testing::run_design(with(kWorked, {"--json", "--check", "--horn", "0.05", "--blockage-tolerance", "0"}));
   EXPECT_EQ(horn.status, 1);  // the check fails
   const nlohmann::json h = feed_point(testing::json_objects(horn.out)[0]);
   EXPECT_EQ(h["pass"], false);
@@ -548,7 +554,8 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_NEAR(h["value"].get<double>(), 0.05 * 0.05 * std::cos(45 * kDeg) / (1.5144430 * 1.5144430), 1e-8);
   EXPECT_EQ(h["test"], "<=");
   EXPECT_TRUE(h["message"].get<std::string>().starts_with("the feed horn's shadow covers 0.077")) << h["message"];
-  const testing::Run text = testing::run_design(with(kWorked, {"--check", "--horn", "0.05"}));
+  const testing::Run text =
+      testing::run_design(with(kWorked, {"--check", "--horn", "0.05", "--blockage-tolerance", "0"}));
   EXPECT_NE(text.out.find("\n  FAIL  the feed horn's shadow leaves the main reflector's aperture clear: "),
             std::string::npos)
       << text.out;

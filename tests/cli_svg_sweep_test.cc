@@ -87,7 +87,9 @@ TEST(SweepPlot, OneSeriesPerSolvedQuantityWithGapsWhereRowsAreNotPhysical) {
   for (const auto& [id, s] : series) ids.insert(id);
   std::set<std::string> solved;
   for (std::size_t q = 0; q < kQuantities.size(); ++q) {
-    if (!cli::prescribed(1, kQuantities[q].field)) solved.insert("series-" + std::string(kQuantities[q].name));
+    const auto& four = option_spec(1).prescribed;  // F To Ds Te
+    const bool given = std::any_of(four.begin(), four.end(), [q](Param given_param) { return param_info(given_param).field == kQuantities[q].field; });
+    if (!given) solved.insert("series-" + std::string(kQuantities[q].name));
   }
   EXPECT_EQ(ids, solved);
   EXPECT_EQ(ids.size(), 9u);

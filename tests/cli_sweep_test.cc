@@ -35,11 +35,19 @@ using testing::run_design;
 // complains, and designs that are not a number, 1275 of them.
 const std::vector<std::string> kGrid = {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:3:0.05", "--sweep", "Te=8:20:0.5"};
 
+// The same grid for the complete solver, with F up to 1.5 in place of 3: 1275 points again, 20
+// blocks of rows, of which 20 points have no design. A point with no design costs the complete
+// solver milliseconds where a design costs microseconds (its feasible intervals are searched),
+// and kGrid's 459 of them made this test take seconds on every run of the suite for nothing more
+// than a few of them prove: their rows, numbered with the others, in the same order on any number
+// of threads.
+const std::vector<std::string> kCompleteGrid = {"Dm=1", "Ds=0.1", "--sweep", "F=0.5:1.5:0.02", "--sweep", "Te=8:20:0.5"};
+
 TEST(DesignSweep, AGridGivesTheSameBytesOnOneThreadAndOnMany) {
   const std::vector<std::vector<std::string>> formats = {{"--csv"}, {"--json", "--check"}, {"--check"}};
   for (const bool dialogue : {true, false})
   for (const auto& format : formats) {
-    std::vector<std::string> args = kGrid;
+    std::vector<std::string> args = dialogue ? kGrid : kCompleteGrid;
     args.insert(args.end(), format.begin(), format.end());
     // The complete solver renumbers its rows as they are written: the row numbers too must not
     // depend on the threads.
@@ -117,10 +125,12 @@ Unprogressed without_progress(const std::string& stream, std::int64_t total) {
       u.rest += stream[at++];
       continue;
     }
-    // "\rombrelta-design: DONE of TOTAL designs (PERCENT%)\x1b[K", DONE growing, PERCENT its share.
+    // "\rombrelta-design: DONE of TOTAL designs (PERCENT%), RATE designs/s, TIME left\x1b[K", DONE
+    // growing, PERCENT its share.
     const std::size_t number = at + start.size();
     const std::size_t of_at = stream.find(of, number);
-    const std::size_t end = stream.find("%)\x1b[K", number);
+    const std::size_t end = stream.find("%)", number);
+    const std::size_t line_end = stream.find("\x1b[K", number);
     EXPECT_NE(of_at, std::string::npos);
     EXPECT_NE(end, std::string::npos);
     if (of_at == std::string::npos || end == std::string::npos) return u;
@@ -130,7 +140,9 @@ Unprogressed without_progress(const std::string& stream, std::int64_t total) {
     EXPECT_EQ(std::stoll(stream.substr(of_at + of.size(), end - of_at - of.size())), done * 100 / total);
     last_done = done;
     ++u.drawn;
-    at = end + 5;
+    EXPECT_NE(line_end, std::string::npos);
+    if (line_end == std::string::npos) return u;
+    at = line_end + 3;
     EXPECT_TRUE(stream.compare(at, 1, "\r") == 0) << "the progress line is left, or runs on into: " << stream.substr(at, 40);
   }
   return u;

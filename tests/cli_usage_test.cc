@@ -16,7 +16,8 @@ namespace {
 using testing::run_design;
 
 constexpr std::string_view kUsageLine =
-    "Usage: ombrelta-design [--json | --csv] [--check] [--unit NAME] [--jobs N] [--svg FILE] [--points FILE] "
+    "Usage: ombrelta-design [--json | --csv] [--check] [--blockage-tolerance PERCENT] [--unit NAME] [--jobs N] "
+    "[--digits N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
     "[--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG] "
@@ -116,7 +117,108 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
       {{"F=1", "--sweep", "To=40:50:5", "--sweep", "Ds=0.1:0.2:0.1", "--sweep", "Te=10:20:5"},
        "at most two --sweep: one for a sweep, two for a grid", false},
       {{"--json", "--csv", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--json excludes --csv", false},
-      {{"--jobs", "0", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--jobs: Value 0 not in range 1 to 4096", false},
+      // A name that only starts like a parameter's is none.
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "CLRX=0.1"},
+       "unknown parameter \"CLRX\" in \"CLRX=0.1\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)",
+       true},
+      {{"Dmx=1", "To=45", "Ds=0.2", "Te=15"},
+       "unknown parameter \"Dmx\" in \"Dmx=1\": the parameters are Dm F To Ds Te Lm (or DM F THO DS THE DISTM)",
+       true},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "Tex=10:20:5"},
+       "unknown parameter \"Tex\" in \"--sweep Tex=10:20:5\": the parameters are Dm F To Ds Te Lm (or DM F THO DS "
+       "THE DISTM)",
+       true},
+      // Whole numbers in decimal digits alone: 0x10 is not sixteen, nor 1e3 a thousand.
+      {{"--jobs", "0", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--jobs 0: the threads are a whole number from 1 to 4096, in decimal digits", false},
+      {{"--jobs", "0x10", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--jobs 0x10: the threads are a whole number from 1 to 4096, in decimal digits", false},
+      {{"--jobs", "+8", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--jobs +8: the threads are a whole number from 1 to 4096, in decimal digits", false},
+      {{"--jobs", "4097", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--jobs 4097: the threads are a whole number from 1 to 4096, in decimal digits", false},
+      {{"--digits", "0", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--digits 0: the table's digits are a whole number from 1 to 17, in decimal digits", false},
+      {{"--digits", "18", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--digits 18: the table's digits are a whole number from 1 to 17, in decimal digits", false},
+      {{"--digits", "1e1", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--digits 1e1: the table's digits are a whole number from 1 to 17, in decimal digits", false},
+      {{"--digits", "5", "--csv", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--digits 5: --digits rounds the table, and --json and --csv write every number in full", false},
+      // An empty value, in either spelling, is no value; a naming option's value that begins
+      // with '-' is the next option, taken in the place of a forgotten value.
+      {{"--unit=", "--csv", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--unit needs a unit name", false},
+      {{"--unit", "", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--unit needs a unit name", false},
+      {{"--svg=", "--json", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--svg needs a file name", false},
+      {{"--frequency=", "--json", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--frequency needs a value", false},
+      {{"--jobs", "", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--jobs needs a value", false},
+      {{"--unit", "--csv", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--unit --csv\": a unit name does not begin with '-': --unit's value is missing", false},
+      {{"--svg", "--json", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--svg --json\": a file name that begins with '-' is taken for an option in the place of a missing value: "
+       "write ./--json for a file of that name",
+       false},
+      {{"--stl", "-x.stl", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--stl -x.stl\": a file name that begins with '-' is taken for an option in the place of a missing value: "
+       "write ./-x.stl for a file of that name",
+       false},
+      // A unit's name goes into every output, a line of an OBJ file too.
+      {{"--unit", "m\nv 9 9 9", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--unit: a unit name holds no control character (a line break, a tab...): it is written into every output file",
+       false},
+      {{"--unit", "m\tx", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--unit: a unit name holds no control character (a line break, a tab...): it is written into every output file",
+       false},
+      {{"--unit", "m\x7f", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--unit: a unit name holds no control character (a line break, a tab...): it is written into every output file",
+       false},
+      // --mesh-tolerance, like --row, shapes the mesh files alone.
+      {{"--mesh-tolerance", "1e-3", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--mesh-tolerance 1e-3\": --mesh-tolerance sets how fine the --stl, --obj and --rims meshes are: give one of "
+       "them",
+       false},
+      // The blockage tolerance is the horn's, in --check, from 0% to 100%.
+      {{"--blockage-tolerance", "2", "--horn", "0.07", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--blockage-tolerance 2\": the blockage tolerance is the feed_point check's with a horn: give --check and "
+       "--horn",
+       false},
+      {{"--check", "--blockage-tolerance", "2", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--blockage-tolerance 2\": the blockage tolerance is the feed_point check's with a horn: give --check and "
+       "--horn",
+       false},
+      {{"--check", "--horn", "0.07", "--blockage-tolerance", "-1", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--blockage-tolerance -1\": the blockage tolerance is a percentage of the aperture, 0 to 100", false},
+      {{"--check", "--horn", "0.07", "--blockage-tolerance", "1%", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--blockage-tolerance 1%\": the blockage tolerance is a percentage of the aperture, 0 to 100", false},
+      // Units: a frequency with one, or bare in GHz up to 3000; a length in a unit of its own
+      // only where the run has a length unit to convert it into.
+      {{"--frequency", "12e9", "--unit", "m", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--frequency 12e9: 1.2e+10 GHz lies above 3000 GHz, the most a bare frequency may be: for 12e9 Hz write "
+       "--frequency 12e9Hz (the units are Hz, kHz, MHz and GHz)",
+       false},
+      {{"--frequency", "-5MHz", "--unit", "m", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "--frequency -5MHz: a frequency is above 0 GHz", false},
+      {{"--frequency", "12THz", "--unit", "m", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--frequency 12THz: not a number",
+       false},
+      {{"--frequency", "12ghz", "--unit", "m", "F=1", "To=45", "Ds=0.2", "Te=15"}, "--frequency 12ghz: not a number",
+       false},
+      {{"F=1in", "To=45", "Ds=0.2", "Te=15"},
+       "\"F=1in\": a length typed in in is converted into the run's length unit, and there is none: give --unit "
+       "naming it (km, m, dm, cm, mm, um, mil, in, ft, yd)",
+       false},
+      {{"--unit", "furlong", "F=1", "To=45", "Ds=20cm", "Te=15"},
+       "\"Ds=20cm\": a length typed in cm is converted into the run's length unit, and \"furlong\" is not a length "
+       "unit it knows (km, m, dm, cm, mm, um, mil, in, ft, yd)",
+       false},
+      {{"--horn", "7cm", "F=1", "To=45", "Ds=0.2", "Te=15"},
+       "\"--horn 7cm\": a length typed in cm is converted into the run's length unit, and there is none: give --unit "
+       "naming it (km, m, dm, cm, mm, um, mil, in, ft, yd)",
+       false},
+      {{"--unit", "um", "F=1e300km", "To=45", "Ds=0.2", "Te=15"},
+       "\"1e300km\" in \"F=1e300km\" is too large for a double in um", true},
+      {{"--unit", "m", "F=1", "To=45deg", "Ds=0.2", "Te=15"}, "\"45deg\" in \"To=45deg\" is not a number", true},
+      {{"--unit", "m", "F=1", "To=45", "Ds=-20cm", "Te=15"},
+       "\"Ds=-20cm\": Ds -0.2 is not positive: a prescribed length must be above 0", false},
       {{"--colour", "F=1", "To=45", "Ds=0.2", "Te=15"}, "The following argument was not expected: --colour", false},
   };
   for (const UsageCase& c : cases) {
@@ -191,16 +293,16 @@ TEST(DesignUsage, ValuesAreReadWithOneRoundingToFloat) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.text);
     std::string why;
-    const auto v = cli::read_number(c.text, why);
+    const auto v = cli::read_typed(c.text, why);
     ASSERT_TRUE(v.has_value()) << why;
-    EXPECT_TRUE(testing::same_float(*v, c.value)) << *v;
+    EXPECT_TRUE(testing::same_float(v->value, c.value)) << v->value;
   }
   std::string why;
-  EXPECT_FALSE(cli::read_number("-1e39", why).has_value());
+  EXPECT_FALSE(cli::read_typed("-1e39", why).has_value());
   EXPECT_EQ(why, "is too large for a 32-bit float");
   for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "1d", "infinity"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(cli::read_number(text, why).has_value());
+    EXPECT_FALSE(cli::read_typed(text, why).has_value());
     EXPECT_EQ(why, "is not a number");
   }
 }
@@ -229,11 +331,16 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
   for (const std::string option : {"--json", "--csv", "--check", "--unit", "--jobs", "--svg", "--points", "--sweep", "--version",
                                     "--stl FILE", "--obj FILE", "--rims FILE", "--mesh-tolerance T", "--row N",
                                     "--view 3d|section", "--frequency GHZ", "--wavelength L", "--horn D",
-                                    "--feed-taper DB", "--feed-q Q"}) {
+                                    "--feed-taper DB", "--feed-q Q", "--digits N",
+                                    "--blockage-tolerance PERCENT"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
   EXPECT_NE(run.out.find("Exit status: 0 success, 1 a checked design failed a check, 2 a usage error"),
             std::string::npos);
+  for (const std::string status : {"\n4 the complete solver found no design at any point,\n",
+                                    "\n5 the design to mesh (or draw with --view 3d) cannot be meshed"}) {
+    EXPECT_NE(run.out.find(status), std::string::npos) << status;
+  }
   EXPECT_NE(run.out.find("A sweep takes the place of a value given for the same parameter"), std::string::npos);
   EXPECT_NE(run.out.find("A run makes at most 1000000000\nrows"), std::string::npos);
 }

@@ -99,13 +99,13 @@ TEST(View3d, ALongTitleFitsThePage) {
 }
 
 // The worked design at 1e155: sound, and meshed, but its squared lengths (1e310) overflow, so the
-// view has no finite point to draw. The run says so, with status 1, and leaves nothing in the
+// view has no finite point to draw. The run says so, with status 5, and leaves nothing in the
 // folder: no file, no temporary beside it.
 TEST(View3d, ADesignThatCannotBeDrawnIsSaidSoAndWritesNothing) {
   testing::ScratchDir dir;
   const std::string file = dir.file("v.svg");
   const testing::Run run = testing::run_design({"F=1e155", "To=45", "Ds=2e154", "Te=15", "--svg", file, "--view", "3d"});
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.status, 5);  // not drawn
   EXPECT_NE(run.err.find("ombrelta-design: --view 3d: the design cannot be drawn (a coordinate of its picture is not a "
                          "finite number): its --svg file is not written\n"),
             std::string::npos)

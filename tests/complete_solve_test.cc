@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -111,8 +113,7 @@ TEST(SolveAny, EveryDesignComesBackFromEverySet) {
 // F To Ds Te: for fixed F and To, Ds rises from 0 at THS = 0 to a peak and falls back to 0 at
 // THS = To (the lower MR edge's beam comes down to the axis), so a Ds below the peak is reached
 // twice. Close under the peak the two solutions lie close together, with the peak between them.
-TEST(SolveAny, TwoSolutionsCloseTogether) {
-  const double F = 1;
+void two_solutions_close_together(double F) {
   const double THO = 45 * kDeg;
   const double THE = 15 * kDeg;
   // The peak of Ds over THS, by golden-section search on the forward model.
@@ -145,6 +146,13 @@ TEST(SolveAny, TwoSolutionsCloseTogether) {
   EXPECT_LE(nearest(one, top), 1e-6);  // a double root is fixed to the root of rounding
 }
 
+TEST(SolveAny, TwoSolutionsCloseTogether) {
+  for (const double F : {1e-3, 1.0, 1e3}) {
+    SCOPED_TRACE(F);
+    two_solutions_close_together(F);
+  }
+}
+
 // Designs near each edge of the physical domain still come back from every set.
 TEST(SolveAny, DesignsNearTheEdges) {
   struct Edge {
@@ -166,6 +174,128 @@ TEST(SolveAny, DesignsNearTheEdges) {
     ASSERT_TRUE(physical(d)) << e.name;
     for (const auto& set : fixing_sets()) {
       EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), 1e-9) << e.name << ": " << describe(d, set);
+    }
+  }
+}
+
+// The scale of a design does not matter: a design and its copies scaled by 1e-300, 1e-4 and 1e300
+// (every length and the margin, the angles kept) come back from every set, and the copies are the
+// design scaled. The polynomials grow as a length to the sixth power: unscaled, 1e60 overflowed
+// and 1e-300 underflowed.
+TEST(SolveAny, EveryScaleFrom1eMinus300To1e300) {
+  const DoubleDesign unit = forward_design(1, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg, 0.01);
+  for (const double scale : {1e-300, 1e-4, 1.0, 1e60, 1e300}) {
+    SCOPED_TRACE(scale);
+    const DoubleDesign d = forward_design(scale, unit.THO, unit.THS, unit.THE, 0.01 * scale);
+    ASSERT_TRUE(physical(d));
+    EXPECT_NEAR(d.DM / scale, unit.DM, 1e-15 * unit.DM);  // the forward model is similar itself
+    for (const auto& set : fixing_sets()) {
+      const std::vector<DoubleDesign> got = solve_any(prescribe(d, set));
+      EXPECT_LE(nearest(got, d), 1e-9) << describe(unit, set);
+    }
+  }
+  // The reproducer at 1e60: Dm F Te Lm of the worked design (THS 35.2368°, To 45°).
+  const Prescription p{{{{kDM, 1.5144429639360506e60}, {kF, 1e60}, {kTHE, 15 * kDeg}, {kDISTM, 0.6568021087539486e60}}}, 0};
+  const std::vector<DoubleDesign> got = solve_any(p);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].THO / kDeg, 45, 1e-9);
+  EXPECT_NEAR(got[0].THS / kDeg, 35.2368, 1e-4);
+}
+
+// The subreflector edge nearest the beam from the lower MR edge, and the gap to that beam, from
+// the traced points (geometry/raytrace.h builds them from the conics' definitions): the upper
+// edge for To below 90°, the lower one above.
+double traced_gap(const TracedGeometry& t) { return t.mr_lower.y - std::max(t.sr_lower.y, t.sr_upper.y); }
+
+// To above 90°: the clearance is held at the lower subreflector edge, which is then the one
+// nearer the beam, and the subreflector stands in front of the main reflector. Such designs come
+// back from every set and trace, with the margin as the traced gap.
+TEST(SolveAny, ToAbove90Degrees) {
+  struct Case {
+    double F, THO, THS, THE, h;  // degrees; h as a fraction of F
+  };
+  const Case cases[] = {{1, 100, 40, 32, 0.05}, {2, 95, 30, 24, 0.5}, {1, 120, 30, 28.5, 0.05}, {1, 140, 30, 15, 0.03}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "To " << c.THO << " THS " << c.THS);
+    const DoubleDesign d = forward_design(c.F, c.THO * kDeg, c.THS * kDeg, c.THE * kDeg, c.h * c.F);
+    ASSERT_TRUE(physical(d));
+    const TracedGeometry t = trace_design(to_float(d));
+    ASSERT_EQ(t.fault, TraceFault::kNone);
+    EXPECT_GT(t.sr_lower.y, t.sr_upper.y);  // the lower edge is the one farther from the axis
+    EXPECT_NEAR(traced_gap(t), c.h * c.F, kTraceLength * c.F);
+    for (const auto& set : fixing_sets()) {
+      EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), 1e-9) << describe(d, set);
+    }
+  }
+  // With no margin the lower edge lies on the main reflector: no design, though the same design
+  // with a margin is one.
+  const DoubleDesign touching = forward_design(1, 100 * kDeg, 40 * kDeg, 32 * kDeg, 0);
+  EXPECT_EQ(physical_failures(touching), std::vector<Physical>{Physical::kSrInFront});
+}
+
+// The reproducers: Dm F Ds Lm of To 92.62° had its lower edge 0.045 beyond the main reflector
+// with the clearance taken at the upper edge, and was called a design; Dm F To Lm with CLR 0.0477
+// at To 97.8° was missed, and has a design at THS 34.6148° whose traced gap is that margin.
+TEST(SolveAny, ToAbove90DegreesReproducers) {
+  const Prescription beyond{
+      {{{kDM, 4.4827703167084749}, {kF, 0.40806354960344465}, {kDS, 0.98875057367573105}, {kDISTM, 0.39089663274720621}}},
+      0};
+  EXPECT_TRUE(solve_any(beyond).empty());
+  EXPECT_EQ(explain(beyond).first_failure, Physical::kSrInFront);
+  const double margin = 0.047673827565529181;
+  const Prescription missed{
+      {{{kDM, 4.8450358303294987}, {kF, 1.4654699773043922}, {kTHO, 97.799808769476627 * kDeg}, {kDISTM, 0.15421183757904622}}},
+      margin};
+  const std::vector<DoubleDesign> got = solve_any(missed);
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_NEAR(got[0].THS / kDeg, 34.6148, 1e-4);
+  const TracedGeometry t = trace_design(to_float(got[0]));
+  ASSERT_EQ(t.fault, TraceFault::kNone);
+  EXPECT_NEAR(traced_gap(t), margin, kTraceLength * got[0].F);
+}
+
+// Small To, not prescribed: T from the relation linear in it, and the root polished where P's
+// rounding near its mirror root (the other sign of T) moves it (eliminate.cc, step 3).
+TEST(SolveAny, SmallOffsetAngles) {
+  for (const double THO : {0.5, 1.0, 3.0}) {
+    SCOPED_TRACE(THO);
+    const DoubleDesign d = forward_design(1, THO * kDeg, 0.6 * THO * kDeg, 0.3 * THO * kDeg);
+    ASSERT_TRUE(physical(d));
+    for (const auto& set : fixing_sets()) {
+      EXPECT_LE(nearest(solve_any(prescribe(d, set)), d), 1e-9) << describe(d, set);
+    }
+  }
+}
+
+// Where Dm/Ds grows (complete/eliminate.h): with To prescribed, R2 fixes x through T − x, about
+// Ds/Dm·(T + x), so a prescription typed to 15 digits fixes Ds only to about 1e-15·Dm/Ds, and the
+// design comes back that well. It is found all the same: until Ds was compared with 1e-7·Dm too,
+// the design was dropped from Dm/Ds near 1e8 (THS 1e-8 rad below To).
+TEST(SolveAny, AccuracyAsDmOverDsGrows) {
+  // A value as typed with 15 significant digits.
+  const auto typed = [](double v) {
+    std::array<char, 32> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), v, std::chars_format::general, 15).ptr;
+    double back = 0;
+    std::from_chars(text.data(), end, back);
+    return back;
+  };
+  for (const double gap : {1e-4, 1e-6, 1e-8, 1e-10}) {
+    for (const double THO : {10.0, 45.0, 80.0}) {
+      SCOPED_TRACE(testing::Message() << "gap " << gap << " To " << THO);
+      const DoubleDesign d = forward_design(1, THO * kDeg, THO * kDeg - gap, 5 * kDeg);
+      ASSERT_TRUE(physical(d));
+      const double ratio = d.DM / d.DS;
+      EXPECT_GT(ratio, 0.1 / gap);
+      for (const auto& set : fixing_sets()) {
+        Prescription p = prescribe(d, set);
+        for (Prescribed& g : p.given) g.value = typed(g.value);
+        const std::vector<DoubleDesign> got = solve_any(p);
+        ASSERT_FALSE(got.empty()) << describe(d, set);
+        double best = std::numeric_limits<double>::infinity();
+        for (const DoubleDesign& s : got) best = std::min(best, std::fabs(s.DS - d.DS) / d.DS);
+        EXPECT_LE(best, 1e-13 * ratio) << describe(d, set);
+      }
     }
   }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "geometry/forward.h"
@@ -96,6 +97,7 @@ TEST(Forward, PhysicalFailures) {
       {1, 45, 35, 36, kTeBelowThs},
       {1, 30, 35, 15, kThsBelowTo},  // To below THS: the MR reaches across its axis
       {1, 150, 35, 15, kSumBelow180},
+      {1, 100, 40, 32, kSrInFront},  // To above 90° with no margin: the lower edge on the MR
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(physical_rule(c.fails));
@@ -103,6 +105,40 @@ TEST(Forward, PhysicalFailures) {
     EXPECT_NE(std::find(failed.begin(), failed.end(), c.fails), failed.end());
   }
   EXPECT_TRUE(physical_failures(forward_design(1, 45 * kDeg, 35 * kDeg, 15 * kDeg)).empty());
+}
+
+// Every physical design traces, across the whole domain (To 1° to 178°, a margin from −0.1·F to
+// 0.3·F): the domain refuses a subreflector beyond the main reflector, which the trace cannot pass.
+// The traced gap, from the lower MR edge's beam to the SR edge farther from the axis, is the
+// design's CLR, to the rounding of the float record it is traced from. A fixed generator
+// (splitmix64), so every run sees the same designs.
+TEST(Forward, EveryPhysicalDesignTraces) {
+  std::uint64_t state = 3;
+  const auto next = [&state] {
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    z ^= z >> 31;
+    return static_cast<double>(z >> 11) * 0x1p-53;
+  };
+  const auto in = [&](double lo, double hi) { return lo + (hi - lo) * next(); };
+  int designs = 0;
+  int above_90 = 0;
+  while (designs < 2000) {
+    const double F = std::pow(10.0, in(-2, 2));
+    const double THO = in(1, 178) * kDeg;
+    const double THS = in(0.5, 89) * kDeg;
+    const DoubleDesign d = forward_design(F, THO, THS, in(0.1, THS / kDeg) * kDeg, in(-0.1, 0.3) * F);
+    if (!physical(d)) continue;
+    ++designs;
+    if (d.THO > 90 * kDeg) ++above_90;
+    const TracedGeometry t = trace_design(to_float(d));
+    ASSERT_EQ(t.fault, TraceFault::kNone) << "F " << F << " THO " << THO / kDeg << " THS " << THS / kDeg;
+    // The trace starts from the float record: its rounding, some 6e-8 of each length, grows by
+    // the slopes of the conics at the edges.
+    EXPECT_NEAR(t.mr_lower.y - std::max(t.sr_lower.y, t.sr_upper.y), d.CLR, 1e-5 * (F + d.DM + d.DS));
+  }
+  EXPECT_GT(above_90, 100);
 }
 
 }  // namespace

@@ -65,7 +65,6 @@ struct Want {
   double value;
   double tolerance;
 };
-constexpr double kD1 = 0.05;
 constexpr double kD2 = 0.005;
 constexpr double kD3 = 0.0005;
 constexpr double kD4 = 0.00005;

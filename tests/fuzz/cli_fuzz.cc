@@ -6,7 +6,10 @@
 // check option, `--unit` or `--jobs` with a value, an option of the antenna figures or of the
 // meshes that takes a value (`--frequency`, `--wavelength`, `--horn`, `--feed-taper`, `--feed-q`,
 // `--mesh-tolerance` and `--row` with a number, `--view` with a view's name), a stray word (a flag unknown or incomplete, a
-// bare name, an empty argument), or a few raw bytes. Names are mostly the six parameters, and
+// bare name, an empty argument), or a few raw bytes; or, where raw bytes would be (a production
+// byte of 128 or more), a value with a unit of its own (`NAME=NUMBER` with a length's unit or a
+// near miss, `--frequency NUMBER` with a frequency's), an option given an empty value with '='
+// (`--unit=`), or `--digits` or `--blockage-tolerance` with a whole number, a number or a word. Names are mostly the six parameters, and
 // sometimes a prefix of one, another case or an unknown name; numbers come from a table of the
 // values at the edges (zero, negative, the angle limits, float's range and beyond, infinity and
 // not-a-number, exponent letters of the dialogue's reader, blanks) or are spelled from the bytes.
@@ -18,7 +21,7 @@
 // block: when standard output's 64 KiB are full the next write is refused and the run ends with
 // status 3, which bounds every run, even a grid of a billion rows.
 //
-// What must hold, whatever the bytes: the status is one of the four documented ones (0 to 3); a
+// What must hold, whatever the bytes: the status is one of the six documented ones (0 to 5); a
 // usage error (2) writes nothing to standard output and says what is wrong on standard error; the
 // run leaves no descriptor open. Nothing crashes, nothing else is thrown, nothing loops for ever.
 #include <fcntl.h>
@@ -83,6 +86,15 @@ constexpr std::array<std::string_view, 3> kFormats{"--json", "--csv", "--check"}
 constexpr std::array<std::string_view, 7> kValued{"--frequency", "--wavelength", "--horn",          "--feed-taper",
                                                   "--feed-q",    "--mesh-tolerance", "--row"};
 constexpr std::array<std::string_view, 4> kViews{"3d", "section", "3D", ""};
+// Units a value may carry, and near misses: another case, an angle's, an exponent letter alone.
+constexpr std::array<std::string_view, 12> kLengthUnits{"m", "cm", "mm", "in", "ft", "mil",
+                                                        "km", "M", "deg", "e", "um", "yd"};
+constexpr std::array<std::string_view, 8> kFrequencyUnits{"Hz", "kHz", "MHz", "GHz", "ghz", "THz", "", "e9Hz"};
+// The options that take a value, spelled with '=' and nothing after it (no file option: none is
+// written, but one slip would write it).
+constexpr std::array<std::string_view, 7> kEmptied{"--unit=",  "--jobs=",   "--digits=", "--frequency=",
+                                                   "--view=",  "--solver=", "--row="};
+constexpr std::array<std::string_view, 10> kWholes{"7", "010", "0x10", "+3", "17", "18", "1e1", "", "-1", "0.5"};
 constexpr std::array<std::string_view, 10> kStrays{
     "--help", "--version", "--", "-", "--frobnicate", "Dm", "=1", "", "--sweep", "--jobs"};
 
@@ -119,6 +131,26 @@ std::string raw(Bytes& in) {
     text += c == '\0' ? '=' : c;
   }
   return text;
+}
+
+// A value with a unit, an empty value, or the table's and the horn's options.
+void united(Bytes& in, std::vector<std::string>& args) {
+  switch (in.next() % 4) {
+    case 0:
+      args.push_back(name(in) + '=' + number(in) + std::string(in.pick(kLengthUnits)));
+      break;
+    case 1:
+      args.emplace_back("--frequency");
+      args.push_back(number(in) + std::string(in.pick(kFrequencyUnits)));
+      break;
+    case 2:
+      args.emplace_back(in.pick(kEmptied));
+      break;
+    default:
+      args.emplace_back((in.next() & 1u) != 0 ? "--digits" : "--blockage-tolerance");
+      args.push_back((in.next() & 1u) != 0 ? std::string(in.pick(kWholes)) : number(in));
+      break;
+  }
 }
 
 constexpr unsigned kProductions = 9;
@@ -166,7 +198,11 @@ std::vector<std::string> arguments(Bytes& in) {
         }
         break;
       default:
-        args.push_back(raw(in));
+        if ((b & 0x80u) != 0) {
+          united(in, args);
+        } else {
+          args.push_back(raw(in));
+        }
         break;
     }
   }
@@ -227,7 +263,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string output = drain(out[0]);
   const std::string errors = drain(err[0]);
   const std::string context = shown(args) + "\nstatus " + std::to_string(status) + "\n" + errors;
-  check(status >= ombrelta::cli::kStatusSuccess && status <= ombrelta::cli::kStatusSystem,
+  check(status >= ombrelta::cli::kStatusSuccess && status <= ombrelta::cli::kStatusMost,
         "a status that is not documented", context);
   if (status == ombrelta::cli::kStatusUsage) {
     check(output.empty(), "a usage error after output", context);

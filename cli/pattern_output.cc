@@ -57,6 +57,16 @@ void append_csv_number(std::string& out, double v) {
 }
 
 std::string db_text(double v) { return fixed_decimals(v, 2); }
+
+// A cut's azimuth and its i-th point's θ in degrees, as asked (DesignPattern), else from the
+// radians of the pattern.
+double cut_phi(const DesignPattern& p, std::size_t c) {
+  return c < p.phi_deg.size() ? p.phi_deg[c] : p.pattern.cuts[c].phi * kDegree;
+}
+double cut_theta(const DesignPattern& p, std::size_t c, std::size_t i) {
+  if (p.theta_step_deg > 0) return -p.theta_max_deg + static_cast<double>(i) * p.theta_step_deg;
+  return p.pattern.cuts[c].points[i].theta * kDegree;
+}
 std::string angle_text(double radians) { return significant(radians * kDegree, 4); }
 
 }  // namespace
@@ -165,6 +175,9 @@ std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& option
   p->wavelength = wavelength;
   p->feed_q = feed_q;
   p->polarisation = options.polarisation;
+  p->phi_deg = options.phi_deg;
+  p->theta_max_deg = options.theta_max_deg;
+  p->theta_step_deg = options.theta_step_deg;
   pattern::Feed feed;
   feed.q = feed_q;
   feed.polarisation = options.polarisation;
@@ -182,9 +195,9 @@ std::string pattern_csv(const DesignPattern& p) {
     out += kPatternCsvColumns[i];
   }
   out += '\n';
-  const auto row = [&out](std::string_view kind, const pattern::FieldPoint& f) {
+  const auto row = [&out](std::string_view kind, const pattern::FieldPoint& f, double phi, double theta) {
     out += kind;
-    for (const double v : {f.phi * kDegree, f.theta * kDegree, std::sin(f.theta) * std::cos(f.phi),
+    for (const double v : {phi, theta, std::sin(f.theta) * std::cos(f.phi),
                            std::sin(f.theta) * std::sin(f.phi), f.co_dB, f.cross_dB, f.co_phase * kDegree,
                            f.cross_phase * kDegree}) {
       out += ',';
@@ -192,10 +205,11 @@ std::string pattern_csv(const DesignPattern& p) {
     }
     out += ",deg\n";
   };
-  for (const pattern::Cut& cut : p.pattern.cuts) {
-    for (const pattern::FieldPoint& f : cut.points) row("cut", f);
+  for (std::size_t c = 0; c < p.pattern.cuts.size(); ++c) {
+    const std::vector<pattern::FieldPoint>& points = p.pattern.cuts[c].points;
+    for (std::size_t i = 0; i < points.size(); ++i) row("cut", points[i], cut_phi(p, c), cut_theta(p, c, i));
   }
-  for (const pattern::FieldPoint& f : p.pattern.uv) row("uv", f);
+  for (const pattern::FieldPoint& f : p.pattern.uv) row("uv", f, f.phi * kDegree, f.theta * kDegree);
   return out;
 }
 
@@ -261,7 +275,7 @@ void append_pattern_json(std::string& out, const DesignPattern& p, bool cuts) {
     if (k > 0) out += ',';
     out += '{';
     append_key(out, "phi_deg");
-    append_number(out, c.phi * kDegree);
+    append_number(out, cut_phi(p, k));
     out += ',';
     append_key(out, "hpbw_deg");
     append_number(out, c.hpbw * kDegree);
@@ -277,7 +291,7 @@ void append_pattern_json(std::string& out, const DesignPattern& p, bool cuts) {
         const pattern::FieldPoint& q = c.points[i];
         if (i > 0) out += ',';
         out += '[';
-        append_number(out, q.theta * kDegree);
+        append_number(out, cut_theta(p, k, i));
         for (const double v : {q.co_dB, q.cross_dB, q.co_phase * kDegree, q.cross_phase * kDegree}) {
           out += ',';
           append_number(out, v);

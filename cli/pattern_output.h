@@ -107,6 +107,11 @@ struct DesignPattern {
   double wavelength = 0;  // in the design's unit
   double feed_q = 0;
   pattern::Polarisation polarisation = pattern::Polarisation::kX;
+  // The cuts as asked, in degrees: the k-th point of a cut lies at −theta_max_deg + k·theta_step_deg
+  // (written so, not turned back from the radians computed with).
+  std::vector<double> phi_deg;
+  double theta_max_deg = 0;
+  double theta_step_deg = 0;
   pattern::Pattern pattern;
 };
 

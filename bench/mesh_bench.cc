@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/mesh_formats.h"
+#include "complete/families.h"
 #include "mesh/mesh.h"
 
 namespace {
@@ -48,6 +49,24 @@ void BM_MeshAntenna(benchmark::State& state) {
   counters(state, a);
   state.counters["triangles_per_s"] = benchmark::Counter(
       state.counters["triangles"] * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// The meshes of a design of each family (F 1, To 45°, THS 30°, Te 12°; the compensated
+// Gregorian's margin 0.3), against today's classical path on the same classical design: the
+// tilted feed's polar distance and the ellipsoid's curvature bound cost the rings they ask for.
+void BM_MeshFamily(benchmark::State& state) {
+  const double deg = std::numbers::pi / 180;
+  const Family f = kFamilies[static_cast<std::size_t>(state.range(0))];
+  const FamilyDesign d =
+      family_design(f, 1, 45 * deg, 30 * deg, 12 * deg, f == Family::kCompensatedGregorian ? 0.3 : 0.0);
+  const double t = std::pow(10.0, -static_cast<double>(state.range(1))) * d.DM;
+  AntennaMesh a;
+  for (auto _ : state) {
+    a = mesh_antenna(d, t);
+    benchmark::DoNotOptimize(a.main_reflector.vertices.data());
+  }
+  counters(state, a);
+  state.SetLabel(std::string(family_name(f)));
 }
 
 // Writing one format of the meshes; the file's bytes (both files for STL) as a counter.
@@ -109,6 +128,10 @@ void BM_StreamMeshFiles(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MeshAntenna)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeshFamily)
+    ->ArgsProduct({{0, 1, 2, 3}, {4, 5}})
+    ->ArgNames({"family", "tolerance_exp"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteStl)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteObj)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRims)->DenseRange(2, 6)->ArgName("tolerance_exp")->Unit(benchmark::kMillisecond);

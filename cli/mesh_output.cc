@@ -89,6 +89,15 @@ void MeshFiles::discard() {
 }
 
 MeshFault MeshFiles::write(const DoubleDesign& d, std::optional<double> tolerance, std::string_view unit) {
+  return write_design(d, tolerance, unit);
+}
+
+MeshFault MeshFiles::write(const FamilyDesign& d, std::optional<double> tolerance, std::string_view unit) {
+  return write_design(d, tolerance, unit);
+}
+
+template <class D>
+MeshFault MeshFiles::write_design(const D& d, std::optional<double> tolerance, std::string_view unit) {
   const MeshPlan plan = plan_meshes(d, tolerance.value_or(default_mesh_tolerance(d)), unit);
   if (plan.fault != MeshFault::kNone) {
     discard();
@@ -111,8 +120,11 @@ MeshFault MeshFiles::write(const DoubleDesign& d, std::optional<double> toleranc
   return MeshFault::kNone;
 }
 
-MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
-                           std::string_view unit, const CloseFile& close, const RenameFile& rename) {
+namespace {
+
+template <class D>
+MeshFault write_set(const MeshPaths& p, const D& d, std::optional<double> tolerance, std::string_view unit,
+                    const CloseFile& close, const RenameFile& rename) {
   OutputSet set(close, rename);
   MeshFiles files(p, set);
   const MeshFault fault = files.write(d, tolerance, unit);
@@ -120,8 +132,7 @@ MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optio
   return fault;
 }
 
-std::string frame_3d_json(const DoubleDesign& d, std::string_view unit) {
-  const Frame3d f = frame_3d(d, unit);
+std::string frame_json(const Frame3d& f, std::string_view unit) {
   std::string out = "{\"origin\":";
   append_json_string(out, f.origin);
   out += ",\"unit\":";
@@ -137,6 +148,24 @@ std::string frame_3d_json(const DoubleDesign& d, std::string_view unit) {
   append_vec(out, "aperture_centre", f.aperture_centre);
   out += '}';
   return out;
+}
+
+}  // namespace
+
+MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
+                           std::string_view unit, const CloseFile& close, const RenameFile& rename) {
+  return write_set(p, d, tolerance, unit, close, rename);
+}
+
+MeshFault write_mesh_files(const MeshPaths& p, const FamilyDesign& d, std::optional<double> tolerance,
+                           std::string_view unit, const CloseFile& close, const RenameFile& rename) {
+  return write_set(p, d, tolerance, unit, close, rename);
+}
+
+std::string frame_3d_json(const DoubleDesign& d, std::string_view unit) { return frame_json(frame_3d(d, unit), unit); }
+
+std::string frame_3d_json(const FamilyDesign& d, std::string_view unit) {
+  return frame_json(frame_3d(d, unit), unit);
 }
 
 }  // namespace ombrelta::cli

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cli/output_file.h"
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "mesh/mesh.h"
 
@@ -71,11 +72,17 @@ class MeshFiles {
   /// cannot be meshed writes nothing, leaves every name of it as it was (discard) and returns its
   /// fault (mesh_fault_text says why); a failed write throws WriteError. Called once.
   MeshFault write(const DoubleDesign& d, std::optional<double> tolerance, std::string_view unit);
+  /// The same for a design of any family (mesh/mesh.h): its ellipsoid or hyperboloid, the rim
+  /// its feed's cone cuts, in its frame. Called once, instead of the other.
+  MeshFault write(const FamilyDesign& d, std::optional<double> tolerance, std::string_view unit);
 
   /// Takes the files out of the set: every name of them stays as it was.
   void discard();
 
  private:
+  template <class D>
+  MeshFault write_design(const D& d, std::optional<double> tolerance, std::string_view unit);
+
   MeshPaths paths_;
   std::vector<OutputFile*> files_;
 };
@@ -85,6 +92,8 @@ class MeshFiles {
 /// as OutputSet's.
 MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optional<double> tolerance,
                            std::string_view unit, const CloseFile& close = {}, const RenameFile& rename = {});
+MeshFault write_mesh_files(const MeshPaths& p, const FamilyDesign& d, std::optional<double> tolerance,
+                           std::string_view unit, const CloseFile& close = {}, const RenameFile& rename = {});
 
 /// The JSON object `geometry.frame_3d` of design `d` (mesh/frame.h), on one line:
 ///   {"origin":"…","unit":"mm","F1":[x,y,z],"F2":[…],"axis":[0,0,1],"feed_axis":[…],
@@ -92,5 +101,7 @@ MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optio
 /// `unit` null when no unit is named; each number the shortest decimal that reads back to the same
 /// double, null when it is not finite.
 std::string frame_3d_json(const DoubleDesign& d, std::string_view unit);
+/// The same for a design of any family (frame_3d of mesh/frame.h): its tilted feed axis.
+std::string frame_3d_json(const FamilyDesign& d, std::string_view unit);
 
 }  // namespace ombrelta::cli

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/family_plane.h"
 #include "cli/labels.h"
 #include "cli/output.h"
 #include "cli/parameters.h"
@@ -19,6 +20,7 @@
 #include "cli/svg.h"
 #include "cli/vec.h"
 #include "geometry/options.h"
+#include "complete/families.h"
 #include "geometry/raytrace.h"
 #include "lexical/number_text.h"
 
@@ -60,6 +62,7 @@ constexpr std::string_view kDimensionColour = "#404040";
 constexpr std::string_view kBad = "#d11f1f";
 constexpr std::string_view kGood = "#2a7d3a";
 constexpr std::string_view kAxisDash = "14,4,2,4";
+constexpr std::string_view kFeedAxisDash = "6,3";
 
 const svg::Stroke kMainStroke{kMainColour, 3.2};
 const svg::Stroke kToVertexStroke{kMainColour, 1.4, "6,5", 0.55};
@@ -67,6 +70,7 @@ const svg::Stroke kSubStroke{kSubColour, 3.2};
 const svg::Stroke kEdgeRayStroke{kRayColour, 1.4};
 const svg::Stroke kCentralRayStroke{kRayColour, 1.1, "5,3"};
 const svg::Stroke kAxisStroke{kAxisColour, 1, kAxisDash};
+const svg::Stroke kFeedAxisStroke{kInk, 1, kFeedAxisDash};
 const svg::Stroke kDimensionStroke{kDimensionColour, 0.9};
 const svg::Stroke kGuideStroke{kAxisColour, 0.8, "1.5,2.5"};
 const svg::Stroke kHornStroke{kInk, 3.6};
@@ -157,7 +161,7 @@ std::string_view symbol(const QuantityInfo& q) {
 struct Subject {
   const Request& r;
   const Design& d;
-  const DesignGeometry& g;
+  DesignGeometry g;
   TracedGeometry t;
   Sections sections;
   CheckReport check;
@@ -166,10 +170,14 @@ struct Subject {
   bool paraboloid = false;          // F is a positive number: the paraboloid and its vertex are drawn
   bool into_beam = false;           // the subreflector reaches into the beam by more than rounding
   std::string_view unit;
+  // A design of a family (geometry/family.h), drawn from its plane (cli/family_plane.h), which the
+  // trace and the sections above are filled from; none for the classical record.
+  const FamilyDesign* family = nullptr;
+  FamilyPlane plane;
 };
 
 Subject subject(const Request& r, const Design& d) {
-  Subject s{r, d, d.g, trace_design(d.g), {}, {}, {}, false, false, false, r.unit};
+  Subject s{r, d, d.g, trace_design(d.g), {}, {}, {}, false, false, false, r.unit, nullptr, {}};
   s.sections = trace_sections(s.g, s.t);
   check_design(s.g, s.t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, s.check,
                r.solver == Solver::kComplete ? r.margin : 0, &d.performance);
@@ -185,6 +193,95 @@ Subject subject(const Request& r, const Design& d) {
   const double rounding = d.complete() ? 1e-12 * F : 0.0;
   const double traced_rounding = d.complete() ? kTraceLength * F : 0.0;
   s.into_beam = dbl(s.g.CLR) < -rounding || (s.traced && s.t.clearance < -traced_rounding);
+  return s;
+}
+
+// A family design's values as the float record the labels read them from (five significant
+// digits of each shown).
+DesignGeometry family_record(const FamilyDesign& f) {
+  DesignGeometry g;
+  const auto n = [](double v) { return static_cast<float>(v); };
+  g.DM = n(f.DM);
+  g.F = n(f.F);
+  g.THO = n(f.THO);
+  g.DS = n(f.DS);
+  g.A = n(f.A);
+  g.C = n(f.C);
+  g.THS = n(f.THS);
+  g.THE = n(f.THE);
+  g.ECC = n(f.ECC);
+  g.DISTM = n(f.DISTM);
+  g.CLR = n(f.CLR);
+  g.XCEN = n(f.XCEN);
+  g.THV = std::numeric_limits<float>::quiet_NaN();
+  return g;
+}
+
+// The horn of a family design: the segment of its diameter at F2 across the feed axis
+// (cos(α + β), −sin(α + β)), along w = (sin(α + β), cos(α + β)), and the part of it whose height
+// lies strictly within the beam's, XCEN ∓ DM/2 (as horn_drawing does for the classical design).
+HornDrawing family_horn(const FamilyDesign& f, double horn_diameter) {
+  HornDrawing h;
+  const double c = std::cos(f.ALPHA + f.BETA);
+  const double s = std::sin(f.ALPHA + f.BETA);
+  const Vec3 F2 = feed_point(f);
+  h.centre = {F2.x, F2.y};
+  const double half = horn_diameter / 2.0;
+  const auto at = [&](double t) { return Vec2{h.centre.x + t * s, h.centre.y + t * c}; };
+  const double lower_t = c > 0 ? -half : c < 0 ? half : s >= 0 ? -half : half;
+  h.lower_end = at(lower_t);
+  h.upper_end = at(-lower_t);
+  h.beam_lower = f.XCEN - f.DM / 2.0;
+  h.beam_upper = f.XCEN + f.DM / 2.0;
+  double from = -half;
+  double to = half;
+  if (c != 0) {
+    const double t1 = (h.beam_lower - h.centre.y) / c;
+    const double t2 = (h.beam_upper - h.centre.y) / c;
+    from = std::max(from, std::min(t1, t2));
+    to = std::min(to, std::max(t1, t2));
+  } else if (!(h.beam_lower < h.centre.y && h.centre.y < h.beam_upper)) {
+    to = from;
+  }
+  h.blocks = from < to;
+  if (h.blocks) {
+    const bool increasing = lower_t < 0;
+    h.blocked_from = at(increasing ? from : to);
+    h.blocked_to = at(increasing ? to : from);
+  }
+  return h;
+}
+
+Subject family_subject(const Request& r, const Design& d, const FamilyDesign& f) {
+  Subject s{r, d, family_record(f), {}, {}, {}, {}, false, false, false, r.unit, &f, family_plane(f)};
+  const FamilyPlane& p = s.plane;
+  TracedGeometry& t = s.t;
+  t.fault = TraceFault::kNone;
+  t.F1 = p.F1;
+  t.F2 = p.F2;
+  t.mr_vertex = p.mr_vertex;
+  t.sr_vertex = p.sr_vertex;
+  t.mr_axis = p.mr_axis;
+  t.sr_axis = p.sr_axis;
+  t.mr_lower = p.mr_lower;
+  t.mr_upper = p.mr_upper;
+  t.sr_lower = p.sr_lower;
+  t.sr_upper = p.sr_upper;
+  t.aperture_x = p.aperture_x;
+  t.rays = p.rays;
+  t.clearance = f.CLR;
+  t.mr_on_axis = p.mr_on_axis;
+  t.feed_distance = f.DISTM;
+  s.sections.main_reflector = p.main_reflector;
+  s.sections.subreflector = p.subreflector;
+  s.sections.to_vertex = p.to_vertex;
+  s.sections.mr_traced = true;
+  s.traced = p.traced;
+  s.paraboloid = std::isfinite(f.F) && f.F > 0;
+  if (r.performance.horn_diameter) s.horn = family_horn(f, *r.performance.horn_diameter);
+  // The margin below zero by more than double rounding: the subreflector (or, in the classical
+  // Gregorian, F2) reaches into the beam.
+  s.into_beam = f.CLR < -1e-12 * std::fabs(f.F);
   return s;
 }
 
@@ -309,6 +406,62 @@ std::vector<Row> legend_rows(const Subject& s) {
   return rows;
 }
 
+// The family in words at the start of a heading: "Compensated Gregorian".
+std::string family_heading(Family f) {
+  std::string name(family_name(f));
+  if (!name.empty()) name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  return name;
+}
+
+// A family design's legend: the family and the prescribed set, the four prescribed values, the
+// other two and what the family solves for (THS, the conic, the tilts, the margin, the aperture's
+// centre, F2's clearance from the beam), the unit and the key with the feed axis.
+std::vector<Row> family_legend_rows(const Subject& s) {
+  const Request& r = s.r;
+  const FamilyDesign& f = *s.family;
+  std::vector<Row> rows;
+  std::string heading = family_heading(f.family) + ", " + given_symbols(r) + " prescribed";
+  if (s.d.solutions > 1) heading += ", solution " + std::to_string(s.d.solution) + " of " + std::to_string(s.d.solutions);
+  const std::vector<std::string> lines = svg::wrap(heading, kLegendWidth + kMargin / 2, kLegendSize, true);
+  std::transform(lines.begin(), lines.end(), std::back_inserter(rows),
+                 [](const std::string& l) { return Row{"", l, "", true}; });
+  const auto length = [&](double v) { return value_text(v, Dimension::kLength, s.unit); };
+  const auto angle = [&](double v) { return value_text(v / kDegree, Dimension::kAngle, s.unit); };
+  const auto param_row = [&](Param p) {
+    const double v = param_value(f, p);
+    const bool is_angle = param_info(p).angle;
+    return Row{std::string(param_info(p).symbol), std::string(parameter_words(p).short_name),
+               is_angle ? angle(v) : length(v)};
+  };
+  rows.push_back({"", "prescribed", "", true});
+  std::transform(r.params.begin(), r.params.end(), std::back_inserter(rows), param_row);
+  rows.push_back({"", "solved", "", true});
+  for (const ParamInfo& info : kParams) {
+    if (std::find(r.params.begin(), r.params.end(), info.param) == r.params.end()) rows.push_back(param_row(info.param));
+  }
+  const std::string conic = is_gregorian(f.family) ? "ellipsoid" : "hyperboloid";
+  rows.push_back({"THS", "MR half angle at F1", angle(f.THS)});
+  rows.push_back({"ECC", "eccentricity", value_text(f.ECC, Dimension::kNone, s.unit)});
+  rows.push_back({"C", "half interfocal c", length(f.C)});
+  rows.push_back({"A", conic + " a", length(f.A)});
+  rows.push_back({"\u03B1", "subreflector axis tilt", angle(f.ALPHA)});
+  rows.push_back({"\u03B2", "feed axis tilt", angle(f.BETA)});
+  rows.push_back({"h", "margin of the closure", length(std::fabs(f.CLR) <= 1e-12 * std::fabs(f.F) ? 0.0 : f.CLR)});
+  rows.push_back({"XCEN", "aperture centre", length(f.XCEN)});
+  rows.push_back({"F2", "F2 from the beam", length(f.F2_GAP)});
+  rows.push_back({"", s.unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(s.unit), ""});
+  rows.push_back({"", "", ""});
+  rows.push_back({"", "main reflector", "", false, 0});
+  rows.push_back({"", "paraboloid on to its vertex", "", false, 1});
+  rows.push_back({"", "subreflector, " + conic, "", false, 2});
+  rows.push_back({"", "feed rays: edge, central", "", false, 3});
+  rows.push_back({"", "paraboloid and subreflector axes", "", false, 4});
+  rows.push_back({"", "feed axis", "", false, 7});
+  rows.push_back({"", "dimensions and angles", "", false, 5});
+  if (s.horn) rows.push_back({"", "feed horn (red: in the beam)", "", false, 6});
+  return rows;
+}
+
 // 5. The notes: what is not drawn and why, the warnings, the failed checks.
 struct Note {
   std::string text;
@@ -385,6 +538,53 @@ std::vector<Note> notes(const Subject& s) {
                      false});
   }
   return notes;
+}
+
+// A family design's notes: what could not be drawn, where its margin is measured, where F2 and
+// the horn stand against the beam.
+std::vector<Note> family_notes(const Subject& s) {
+  const FamilyDesign& f = *s.family;
+  std::vector<Note> said;
+  // A design outside its family's physical domain, from its root cause (complete/families.h).
+  const std::vector<FamilyPhysical> failures = family_failures(f);
+  if (!failures.empty()) {
+    said.push_back({"The design is not physical: it does not satisfy " + std::string(family_rule(f.family, failures.front())) +
+                        ".",
+                    true});
+  }
+  if (!s.traced) {
+    said.push_back({"Not drawn: the feed's rays beyond where they stop, the aperture and its span DM. The feed's rays "
+                     "could not all be traced through the design's reflectors.",
+                     true});
+  }
+  std::string margin = "The margin h, " + value_text(dbl(s.g.CLR), Dimension::kLength, s.unit) + ", is measured from " +
+                       std::string(s.plane.margin_of) + " up to the ray that leaves the lower main reflector edge";
+  switch (f.family) {
+    case Family::kClassicalGregorian:
+      margin += ": the Gregorian's subreflector lies beyond F1 and cannot block, while F2 stands on the beam's side.";
+      break;
+    case Family::kCompensatedGregorian:
+      margin += ": nothing blocks in this family, and the scale is the margin given.";
+      break;
+    default:
+      margin += ", where the subreflector could block the beam.";
+      break;
+  }
+  said.push_back({margin, s.into_beam});
+  // F2 within double rounding of the beam's edge (the classical Gregorian at h = 0) stands on it.
+  const double gap = f.F2_GAP;
+  const std::string where = std::fabs(gap) <= 1e-12 * std::fabs(f.F)
+                                ? "F2 stands on the beam's edge"
+                                : "F2 stands " + value_text(std::fabs(gap), Dimension::kLength, s.unit) +
+                                      (gap > 0 ? " outside the beam" : " inside the beam");
+  said.push_back({where + (is_compensated(f.family) ? ", on the far side of the paraboloid axis." : "."), false});
+  if (s.horn) {
+    said.push_back({"The feed horn, " + value_text(*s.r.performance.horn_diameter, Dimension::kLength, s.unit) +
+                         " across, is drawn to scale at F2 across the feed axis" +
+                         (s.horn->blocks ? ", red where it stands in the main reflector's beam." : ", clear of the beam."),
+                     false});
+  }
+  return said;
 }
 
 // The notes as the lines they are set in, each with whether it is said in red.
@@ -465,8 +665,18 @@ class Drawing {
       drawn(axis);
     }
     if (finite(t_.F2)) {
-      const std::vector<Px> axis = {at_(t_.F1), at_(t_.F2)};
+      // A Gregorian's subreflector lies beyond F1: its axis runs on through F1 to its vertex.
+      const bool beyond = s_.family != nullptr && is_gregorian(s_.family->family) && finite(t_.sr_vertex);
+      const std::vector<Px> axis = {beyond ? at_(t_.sr_vertex) : at_(t_.F1), at_(t_.F2)};
       svg::polyline(doc_, axis, kAxisStroke);
+      drawn(axis);
+    }
+    if (s_.family != nullptr && finite(t_.F2) && t_.rays[kCentralRay].points >= 2) {
+      // The feed axis, from F2 through the subreflector and a sixth on.
+      const Vec2 f2 = t_.F2;
+      const Vec2 hit = t_.rays[kCentralRay].path[1];
+      const std::vector<Px> axis = {at_(f2), at_(Vec2{f2.x + 7.0 / 6 * (hit.x - f2.x), f2.y + 7.0 / 6 * (hit.y - f2.y)})};
+      svg::polyline(doc_, axis, kFeedAxisStroke, "feed-axis");
       drawn(axis);
     }
     const std::vector<Px> to_vertex = px_line(s_.sections.to_vertex);
@@ -560,8 +770,10 @@ class Drawing {
   // beam that leaves the lower main reflector edge; red when the subreflector reaches into it.
   void clearance() {
     if (!s_.traced) return;
-    const Px edge = at_(t_.sr_upper);
-    const Px beam = at_(Vec2{t_.sr_upper.x, t_.mr_lower.y});
+    // A family's margin where its closure measures it (cli/family_plane.h).
+    const bool family = s_.family != nullptr;
+    const Px edge = family ? at_(s_.plane.margin_from) : at_(t_.sr_upper);
+    const Px beam = family ? at_(s_.plane.margin_to) : at_(Vec2{t_.sr_upper.x, t_.mr_lower.y});
     const std::string_view colour = s_.into_beam ? kBad : kGood;
     svg::line(doc_, edge, beam, {colour, 2.2});
     labels_.keep_off({edge, beam});
@@ -572,7 +784,7 @@ class Drawing {
     clearance_at_ = Px{edge.first, (edge.second + beam.second) / 2};
     std::string value = significant(shown_clearance(s_), 3);
     if (value == "-0") value = "0";
-    clearance_text_ = "clearance " + value + (s_.unit.empty() ? "" : " " + std::string(s_.unit));
+    clearance_text_ = (family ? "h " : "clearance ") + value + (s_.unit.empty() ? "" : " " + std::string(s_.unit));
   }
 
   // The focal length F, under everything, from the vertex to F1, its value under its middle,
@@ -648,11 +860,19 @@ class Drawing {
   void angles() {
     if (!s_.traced || !f2_) return;
     const Px f2 = *f2_;
-    const Px sr_axis = towards(f1_, f2);
+    // THS and To are measured from the bisector of the main reflector's edge rays at F1, the
+    // subreflector axis in a classical design; a family design's is drawn, faint, as THS's first leg.
+    const bool family = s_.family != nullptr;
+    const double tho_model = family ? s_.family->THO : 0.0;
+    const Px sr_axis = family ? towards(f1_, at_(Vec2{-std::cos(tho_model), std::sin(tho_model)})) : towards(f1_, f2);
     const double to_f2 = distance(f1_, f2);
-    const std::vector<Px> guide = {f1_, at_(t_.sr_upper)};
-    svg::polyline(doc_, guide, kGuideStroke);
-    labels_.keep_off(guide);
+    // The faint line from F1 to the upper subreflector edge, along the upper edge ray, which a
+    // Gregorian's rays draw themselves (they cross at F1).
+    if (!family || !is_gregorian(s_.family->family)) {
+      const std::vector<Px> guide = {f1_, at_(t_.sr_upper)};
+      svg::polyline(doc_, guide, kGuideStroke);
+      labels_.keep_off(guide);
+    }
     // THS inside the subreflector's bowl, nearer F1 than any of it: a feed ray meets the
     // subreflector coming from F2, on the far side, and leaves it away from F1, so no ray passes
     // there.
@@ -699,9 +919,23 @@ class Drawing {
       }
     }
     const std::vector<Px> ths_arc = std::move(ths_arc_found);
+    if (family && !ths_arc.empty()) {
+      const std::vector<Px> bisector = {f1_, plus(f1_, distance(f1_, ths_arc.front()) + 8, sr_axis)};
+      svg::polyline(doc_, bisector, kGuideStroke);
+      labels_.keep_off(bisector);
+    }
     // Te at F2, from the subreflector axis, towards F1, to the upper edge ray.
     const double feed_radius = std::clamp(0.45 * distance(f2, at_(t_.sr_upper)), 14.0, 0.45 * to_f2 + 14);
-    const std::vector<Px> te_arc = arc(f2, std::min(feed_radius, 50.0), towards(f2, f1_), the);
+    // A family's from the feed axis, turned to the upper edge ray on whichever side it lies.
+    Px te_from = towards(f2, f1_);
+    double te_turn = the;
+    if (family && t_.rays[kCentralRay].points >= 2 && t_.rays[kUpperRay].points >= 2) {
+      te_from = towards(f2, at_(t_.rays[kCentralRay].path[1]));
+      const Px upper = towards(f2, at_(t_.rays[kUpperRay].path[1]));
+      // Anticlockwise on the page (y down) when the cross product of the two is negative.
+      te_turn = te_from.first * upper.second - te_from.second * upper.first < 0 ? the : -the;
+    }
+    const std::vector<Px> te_arc = arc(f2, std::min(feed_radius, 50.0), te_from, te_turn);
     // An angle is drawn only where it is one an antenna can have, between 0° and 180°: the
     // half angle of a design whose search went astray may be −332°.
     const auto drawable = [](double a) { return a > 0 && a < std::numbers::pi; };
@@ -849,6 +1083,9 @@ void legend(svg::Document& doc, const std::vector<Row>& rows) {
         case 4:
           svg::polyline(doc, {a, b}, kAxisStroke);
           break;
+        case 7:
+          svg::polyline(doc, {a, b}, kFeedAxisStroke);
+          break;
         case 6:
           svg::polyline(doc, {a, Px{kLegendLeft + 19, ly}}, kHornStroke);
           svg::polyline(doc, {Px{kLegendLeft + 19, ly}, b}, kHornBlockingStroke);
@@ -901,8 +1138,11 @@ void notes_text(svg::Document& doc, double top, const std::vector<std::pair<std:
 
 }  // namespace
 
-std::string design_picture(const Request& r, const Design& d) {
-  const Subject s = subject(r, d);
+namespace {
+
+// The page of a subject: `antenna` names it in the title ("Open Cassegrain antenna").
+std::string page(const Subject& s, const std::vector<Row>& rows, const std::vector<Note>& said, std::string_view antenna) {
+  const Request& r = s.r;
 
   // 1.–2. The extent, and the scale that fits it in the frame.
   const Extent e = extent(s);
@@ -911,7 +1151,6 @@ std::string design_picture(const Request& r, const Design& d) {
   const double scale = drawing_scale(e, dm_room, below_room);
 
   // 3. The legend's rows, which the frame is at least as tall as.
-  const std::vector<Row> rows = legend_rows(s);
   const double legend_height = static_cast<double>(rows.size()) * kLegendRow + 14;
 
   // 4. The frame of the drawing, and the antenna centred in it.
@@ -924,19 +1163,19 @@ std::string design_picture(const Request& r, const Design& d) {
   const Box frame{kDrawLeft, kDrawTop, kDrawLeft + kDrawWidth, kDrawTop + frame_height};
 
   // 5. The notes, which set the page's height.
-  const std::vector<std::pair<std::string, bool>> lines = note_lines(notes(s));
+  const std::vector<std::pair<std::string, bool>> lines = note_lines(said);
   const double scale_top = frame.y1 + 16;
   const double notes_top = scale_top + 46;
   const double height = notes_top + static_cast<double>(lines.size()) * 17 + kMargin;
 
   // 6. The page, its title and frame, and the drawing in it.
-  svg::Document doc("Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry");
+  svg::Document doc(std::string(antenna) + ", " + title_set(r) + ": cross-section in the plane of symmetry");
   svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
   doc.comment("Model coordinates in the plane of symmetry: origin at F1, x along the paraboloid axis from its "
               "vertex towards the aperture, y towards the main reflector's offset; drawn at " +
               doc.number(scale) + " px per length unit, y upwards.");
   const std::string title =
-      "Open Cassegrain antenna, " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
+      std::string(antenna) + ", " + title_set(r) + ": cross-section in the plane of symmetry, to scale";
   const double title_size = svg::fitted_size(title, kTitleSize, kWidth - 2 * kMargin, true);
   svg::text(doc, {kMargin, kTitleBaseline}, title, {title_size, kInk, "start", true});
   svg::rect(doc, frame.x0, frame.y0, kDrawWidth, frame_height, "#fbfbfd", "#d5d8de", 1, "frame");
@@ -949,6 +1188,18 @@ std::string design_picture(const Request& r, const Design& d) {
   // A design whose numbers overflow the drawing's arithmetic (lengths of 1e300) is no picture.
   std::string picture = doc.finish(kWidth, height);
   return doc.finite() ? picture : std::string();
+}
+
+}  // namespace
+
+std::string design_picture(const Request& r, const Design& d) {
+  const Subject s = subject(r, d);
+  return page(s, legend_rows(s), notes(s), "Open Cassegrain antenna");
+}
+
+std::string design_picture(const Request& r, const Design& d, const FamilyDesign& f) {
+  const Subject s = family_subject(r, d, f);
+  return page(s, family_legend_rows(s), family_notes(s), family_heading(f.family) + " antenna");
 }
 
 }  // namespace ombrelta::cli

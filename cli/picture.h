@@ -31,11 +31,33 @@
 
 #include "cli/request.h"
 #include "cli/study.h"
+#include "geometry/family.h"
 
 namespace ombrelta::cli {
 
 /// The cross-section of design `d` of the request as a standalone SVG document; empty for a design
 /// that cannot be drawn, a number of its page not being finite (svg::kNotFinite).
 std::string design_picture(const Request& r, const Design& d);
+
+/// The cross-section of `f`, a design of any family (geometry/family.h), of the request (its four
+/// prescribed parameters, unit and horn) and of `d`, the run's design it belongs to (its solution
+/// and solutions are read; its record is not): the front end's entry point for a family design.
+/// Drawn from cli/family_plane.h in double, as the classical picture is but for:
+///   - the title and the legend's heading name the family ("Compensated Gregorian antenna, …");
+///   - the subreflector is the family's conic, a Gregorian's ellipsoid beyond F1 with the rays
+///     crossing there, its axis drawn from F2 through F1 to its vertex;
+///   - the feed axis, tilted in a compensated design ("feed-axis", dashed, from F2 through the
+///     subreflector), the central ray along it and the edge rays at ±Te about it (the feed's cone
+///     in the plane), and Te's arc from it; To's and THS's arcs from the bisector of the main
+///     reflector's edge rays (drawn faint in its place), no longer the subreflector axis;
+///   - F2 wherever it lies, below the paraboloid axis in a compensated design;
+///   - the margin h drawn where the family's closure measures it, from the subreflector's highest
+///     edge (or, in the classical Gregorian, F2) to the lower edge's ray, labelled "h …", red
+///     when negative;
+///   - the legend lists the solved THS, eccentricity, c, a, the tilts ALPHA and BETA, h, XCEN and
+///     F2's distance from the beam; the notes say where h is measured, where F2 stands and the
+///     horn's place; the checks of --check are not drawn (they are the caller's to add).
+/// Empty for a design that cannot be drawn (svg::kNotFinite).
+std::string design_picture(const Request& r, const Design& d, const FamilyDesign& f);
 
 }  // namespace ombrelta::cli

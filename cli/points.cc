@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cli/check.h"
+#include "cli/family_plane.h"
 #include "cli/mesh_output.h"
 #include "cli/output.h"
 #include "cli/vec.h"
@@ -27,7 +28,92 @@ void append_point_json(std::string& out, Vec2 p) {
   out += ']';
 }
 
+// A point of a family design, in double.
+void append_double_point(std::string& out, Vec2 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+    out += "null";
+    return;
+  }
+  out += '[';
+  append_json_number(out, p.x);
+  out += ',';
+  append_json_number(out, p.y);
+  out += ']';
+}
+
 }  // namespace
+
+std::string section_points(const Request& r, const FamilyDesign& d, std::string& note) {
+  const FamilyPlane p = family_plane(d);
+  note.clear();
+  std::string out = "surface,point,x,y,length_unit\n";
+  std::string unit = ",";
+  unit += csv_field(r.unit);
+  unit += '\n';
+  const auto surface = [&](std::string_view name, const std::vector<Vec2>& points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      out += name;
+      out += ',';
+      out += std::to_string(i + 1);
+      out += ',';
+      append_json_number(out, points[i].x);
+      out += ',';
+      append_json_number(out, points[i].y);
+      out += unit;
+    }
+  };
+  surface("main_reflector", p.main_reflector);
+  surface("subreflector", p.subreflector);
+  if (!p.traced) note = "the feed's rays could not all be traced through the design's reflectors";
+  return out;
+}
+
+void append_geometry_json(std::string& out, const FamilyDesign& d, std::string_view unit) {
+  const FamilyPlane p = family_plane(d);
+  out += R"({"frame":)";
+  append_json_string(out, kFrame);
+  out += R"(,"fault":)";
+  if (p.traced) {
+    out += "null";
+  } else {
+    append_json_string(out, "the feed's rays could not all be traced through the design's reflectors");
+  }
+  out += R"(,"F1":)";
+  append_double_point(out, p.F1);
+  out += R"(,"F2":)";
+  append_double_point(out, p.F2);
+  out += R"(,"paraboloid":{"focal_length":)";
+  append_json_number(out, d.F);
+  out += R"(,"vertex":)";
+  append_double_point(out, p.mr_vertex);
+  out += R"(,"axis":)";
+  append_double_point(out, p.mr_axis);
+  out += is_gregorian(d.family) ? R"(},"ellipsoid":{"a":)" : R"(},"hyperboloid":{"a":)";
+  append_json_number(out, d.A);
+  out += R"(,"c":)";
+  append_json_number(out, d.C);
+  out += R"(,"eccentricity":)";
+  append_json_number(out, d.ECC);
+  out += R"(,"vertex":)";
+  append_double_point(out, p.sr_vertex);
+  out += R"(,"axis":)";
+  append_double_point(out, p.sr_axis);
+  out += R"(},"axis_angle":)";
+  append_json_number(out, std::fabs(d.ALPHA) / kRadiansPerDegree);
+  out += R"(,"main_reflector_edges":{"lower":)";
+  append_double_point(out, p.mr_lower);
+  out += R"(,"upper":)";
+  append_double_point(out, p.mr_upper);
+  out += R"(},"subreflector_edges":{"lower":)";
+  append_double_point(out, p.sr_lower);
+  out += R"(,"upper":)";
+  append_double_point(out, p.sr_upper);
+  out += R"(},"feed_axis":)";
+  append_double_point(out, p.feed_axis);
+  out += R"(,"frame_3d":)";
+  out += frame_3d_json(d, unit);
+  out += '}';
+}
 
 std::string section_points(const Request& r, const Design& d, std::string& note) {
   const TracedGeometry t = trace_design(d.g);

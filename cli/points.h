@@ -14,6 +14,7 @@
 
 #include "cli/request.h"
 #include "cli/study.h"
+#include "geometry/family.h"
 #include "geometry/raytrace.h"
 
 namespace ombrelta::cli {
@@ -42,5 +43,20 @@ void append_geometry_json(std::string& out, const DesignGeometry& g, const Trace
 /// frame in three dimensions as the object's last member, "frame_3d" (frame_3d_json of
 /// cli/mesh_output.h, from the design in double): the frame the --stl, --obj and --rims files are in.
 void append_geometry_json(std::string& out, const Design& d, std::string_view unit);
+
+// A design of any family (geometry/family.h), in the same frame, from cli/family_plane.h: the
+// same rows and members, each number the shortest decimal that reads back to the same double
+// (the family's designs are made in double).
+
+/// The CSV of the sections of a family design, the rows as section_points gives them; `note` is
+/// set when the feed's rays could not all be traced, else cleared.
+std::string section_points(const Request& r, const FamilyDesign& d, std::string& note);
+
+/// The JSON object of a family design's geometry: the members of the classical one above, the
+/// subreflector's conic under "hyperboloid" (Cassegrain families) or "ellipsoid" (Gregorian), with
+/// a, c, eccentricity, vertex (the one nearer F1) and axis (F1 → F2); "axis_angle" |ALPHA|; then
+/// "feed_axis", the unit direction of the feed's axis at F2, and "frame_3d" (frame_3d_json of a
+/// family design).
+void append_geometry_json(std::string& out, const FamilyDesign& d, std::string_view unit);
 
 }  // namespace ombrelta::cli

@@ -8,7 +8,11 @@
 #include <numbers>
 #include <vector>
 
+#include <type_traits>
+
+#include "antenna/conic_trace.h"
 #include "cli/svg.h"
+#include "complete/families.h"
 #include "lexical/number_text.h"
 #include "mesh/mesh.h"
 
@@ -86,8 +90,10 @@ constexpr int kHornPoints = 96;
 // intersection of two convex sets, bounded by the rim's points inside the cylinder and by the
 // cylinder's points on the disc's plane inside the rim: for the cylinder's point at the angle φ,
 // (x, y) = (DM/2)·(cos φ, sin φ), and z from the plane's equation (p − F2)·n = 0, n the feed axis:
-//   z = F2.z − ((x − F2.x)·n.x + (y − F2.y)·n.y) / n.z   (n.z = cos THO; none when THO is 90°).
-void horn(Scene& s, const DoubleDesign& d, double diameter) {
+//   z = F2.z − ((x − F2.x)·n.x + (y − F2.y)·n.y) / n.z   (n.z = cos THO, cos(ALPHA + BETA) for a
+// family design; none when the feed axis stands across the beam).
+template <class D>
+void horn(Scene& s, const D& d, double diameter) {
   const Vec3 c = s.frame.F2;
   const Vec3 n = s.frame.feed_axis;
   const Vec3 u{1, 0, 0};
@@ -111,7 +117,8 @@ void horn(Scene& s, const DoubleDesign& d, double diameter) {
   }
 }
 
-Scene scene(const DoubleDesign& d, std::optional<double> horn_diameter) {
+template <class D>
+Scene scene(const D& d, std::optional<double> horn_diameter) {
   Scene s;
   s.frame = frame_3d(d);
   s.main = mesh_reflector(d, Reflector::kMain, kViewRings);
@@ -121,8 +128,23 @@ Scene scene(const DoubleDesign& d, std::optional<double> horn_diameter) {
   return s;
 }
 
+// A family design's feed axis, drawn from F2 through the subreflector's point on it (its mesh's
+// vertex 0) and a fifth of that on.
+Vec3 feed_axis_end(const Scene& s) { return s.frame.F2 + 1.2 * (s.sub.vertices[0] - s.frame.F2); }
+
+// Where the central ray meets the main reflector: in a classical Cassegrain on the main
+// reflector's cone axis (its mesh's vertex 0: the axis ray runs along the subreflector axis, back
+// through F2); in a family design where the tracer takes the ray along the feed axis, which in a
+// compensated one lands off the cone's axis.
+Vec3 central_on_main(const Scene& s, const DoubleDesign& /*d*/) { return s.main.vertices[0]; }
+Vec3 central_on_main(const Scene& s, const FamilyDesign& d) {
+  const antenna::TracedRay3 t = antenna::trace_conic_ray(antenna::conic_reflectors(d), feed_axis(d), Vec3{0, 0, 1});
+  return t.complete ? plane_to_frame(d, Vec2{t.mr_point.x, t.mr_point.y}) : s.main.vertices[0];
+}
+
 // Every point the drawing must hold: both meshes, the foci, and the beam's section at its end.
-std::vector<Vec3> extent(const Scene& s, const DoubleDesign& d) {
+template <class D>
+std::vector<Vec3> extent(const Scene& s, const D& d) {
   std::vector<Vec3> pts = s.main.vertices;
   pts.insert(pts.end(), s.sub.vertices.begin(), s.sub.vertices.end());
   pts.push_back(s.frame.F1);
@@ -132,10 +154,12 @@ std::vector<Vec3> extent(const Scene& s, const DoubleDesign& d) {
     const double t = 2 * std::numbers::pi * k / 72;
     pts.push_back({0.5 * d.DM * std::cos(t), 0.5 * d.DM * std::sin(t), s.beam_end});
   }
+  if constexpr (std::is_same_v<D, FamilyDesign>) pts.push_back(feed_axis_end(s));
   return pts;
 }
 
-View3d layout(const Scene& s, const DoubleDesign& d, double* drawn_height) {
+template <class D>
+View3d layout(const Scene& s, const D& d, double* drawn_height) {
   View3d v = axes();
   double xmin = std::numeric_limits<double>::infinity();
   double xmax = -xmin;
@@ -235,14 +259,18 @@ Px View3d::at(const Vec3& p) const { return {x0 + scale * dot(p, right), y0 - sc
 
 double View3d::depth(const Vec3& p) const { return dot(p, eye); }
 
-std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double> horn_diameter) {
+namespace {
+
+template <class D>
+std::optional<View3d> layout_of(const D& d, std::optional<double> horn_diameter) {
   if (mesh_design_fault(d) != MeshFault::kNone) return std::nullopt;
   double height = 0;
   return layout(scene(d, horn_diameter), d, &height);
 }
 
-std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
-                        std::optional<double> horn_diameter) {
+template <class D>
+std::string view_svg(const D& d, std::string_view unit, std::string_view title, std::optional<double> horn_diameter) {
+  constexpr bool kFamily = std::is_same_v<D, FamilyDesign>;
   if (mesh_design_fault(d) != MeshFault::kNone) return {};
   const Scene s = scene(d, horn_diameter);
   double drawn_height = 0;
@@ -310,10 +338,19 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
     }
   }
 
+  // A family design's feed axis, dashed, from F2 through the subreflector and on, and its cone's
+  // edges in the plane of symmetry (the subreflector's rim points at azimuths 0 and π).
+  if constexpr (kFamily) {
+    svg::polyline(doc, {v.at(f.F2), v.at(feed_axis_end(s))}, {svg::kInk, 1, "8,3,2,3"}, "feed-axis");
+    const Vec3 cone_upper = s.sub.vertices[s.sub.rim.front()];
+    const Vec3 cone_lower = s.sub.vertices[s.sub.rim[s.sub.rim.size() / 2]];
+    svg::polyline(doc, {v.at(cone_upper), v.at(f.F2), v.at(cone_lower)}, {kRayColour, 0.9, "3,2"}, "feed-cone");
+  }
+
   // The central ray: along the feed axis from F2 to the subreflector, back along it past F2 to
   // the main reflector, and out along the beam.
   const Vec3 s0 = s.sub.vertices[0];
-  const Vec3 m0 = s.main.vertices[0];
+  const Vec3 m0 = central_on_main(s, d);
   const Vec3 out{m0.x, m0.y, s.beam_end};
   svg::polyline(doc, {v.at(f.F2), v.at(s0), v.at(m0), v.at(out)}, {kRayColour, 1.5}, "central-ray");
   svg::arrowhead(doc, v.at(out), along(v.at(m0), v.at(out)), kRayColour, 9);
@@ -403,6 +440,7 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   stroke_row({kRayColour, 1.5}, "central ray");
   swatch("#e8e8e9", "the tube the beam fills");
   stroke_row(beam, "beam: edge rays, section");
+  if constexpr (kFamily) stroke_row({svg::kInk, 1, "8,3,2,3"}, "feed axis; its cone, dotted");
   svg::circle(doc, {kLegendLeft + 8, y - 4}, 4.2, kRayColour, svg::kInk, 1.2);
   svg::text(doc, {kLegendLeft + 24, y}, "F2, the feed point", {12.5, svg::kInk});
   y += 20;
@@ -427,5 +465,26 @@ std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::strin
   std::string view = doc.finish(kWidth, height);
   return doc.finite() ? view : std::string();
 }
+
+}  // namespace
+
+std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double> horn_diameter) {
+  return layout_of(d, horn_diameter);
+}
+
+std::optional<View3d> view_3d_layout(const FamilyDesign& d, std::optional<double> horn_diameter) {
+  return layout_of(d, horn_diameter);
+}
+
+std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter) {
+  return view_svg(d, unit, title, horn_diameter);
+}
+
+std::string view_3d_svg(const FamilyDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter) {
+  return view_svg(d, unit, title, horn_diameter);
+}
+
 
 }  // namespace ombrelta::cli

@@ -36,6 +36,7 @@
 #include <string_view>
 
 #include "cli/vec.h"
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "mesh/frame.h"
 
@@ -75,5 +76,16 @@ std::optional<View3d> view_3d_layout(const DoubleDesign& d, std::optional<double
 /// inside the beam's cylinder x² + y² ≤ (DM/2)² (absent when none is).
 std::string view_3d_svg(const DoubleDesign& d, std::string_view unit, std::string_view title,
                         std::optional<double> horn_diameter = {});
+
+/// The same for a design of any family (geometry/family.h), the front end's entry point: the
+/// meshes of mesh/mesh.h's FamilyDesign overloads (the ellipsoid, the rim the tilted feed cone
+/// cuts), the central ray along the feed axis as the conic tracer takes it, the horn across the
+/// tilted feed axis, and besides: "feed-axis" (dashed, from F2 through the subreflector and a
+/// fifth on) and "feed-cone" (the cone's edges in the plane of symmetry, from the subreflector's
+/// rim to F2 and back). The title, which should name the family, is the caller's. Empty for a
+/// design that mesh_design_fault refuses.
+std::string view_3d_svg(const FamilyDesign& d, std::string_view unit, std::string_view title,
+                        std::optional<double> horn_diameter = {});
+std::optional<View3d> view_3d_layout(const FamilyDesign& d, std::optional<double> horn_diameter = {});
 
 }  // namespace ombrelta::cli

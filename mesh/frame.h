@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "geometry/raytrace.h"
 #include "geometry/vec3.h"
@@ -47,8 +48,8 @@ inline constexpr std::string_view kUnnamedUnit = "the design's length unit";
 struct Frame3d {
   std::string_view origin = kFrameOrigin;  // the frame in words
   std::string unit;                        // the unit of every length (kUnnamedUnit if none named)
-  Vec3 F1;               // the paraboloid's focus, the hyperboloid's focus nearer the main reflector
-  Vec3 F2;               // the feed point, the hyperboloid's other focus
+  Vec3 F1;               // the paraboloid's focus, the conic's focus nearer the main reflector
+  Vec3 F2;               // the feed point, the subreflector conic's other focus
   Vec3 axis;             // unit vector along the paraboloid axis, the outgoing beam: (0, 0, 1)
   Vec3 feed_axis;        // unit vector from F2 towards the subreflector (towards F1)
   Vec3 aperture_centre;  // centre of the aperture disc, in the aperture plane: the plane
@@ -65,5 +66,14 @@ double rim_centre(const DoubleDesign& d);
 
 /// A point of the ray tracer's plane of symmetry in the frame.
 Vec3 plane_to_frame(const DoubleDesign& d, Vec2 p);
+
+/// The same three for a design of any family (geometry/family.h, whose plane coordinates are the
+/// tracer's): F2 stands 2·C from F1 along the subreflector axis at ALPHA from −z towards +y, and
+/// the feed axis is the family's, turned by BETA from the line F2 → F1: (0, −sin(ALPHA + BETA),
+/// cos(ALPHA + BETA)). Of a classical Cassegrain (ALPHA = THO, BETA = 0) it is the frame above, to
+/// the bit when ALPHA is THO. The JSON's `geometry.frame_3d` of a family design.
+Frame3d frame_3d(const FamilyDesign& d, std::string_view unit = {});
+double rim_centre(const FamilyDesign& d);
+Vec3 plane_to_frame(const FamilyDesign& d, Vec2 p);
 
 }  // namespace ombrelta

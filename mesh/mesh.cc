@@ -9,6 +9,8 @@
 #include <numbers>
 #include <utility>
 
+#include "complete/families.h"
+
 namespace ombrelta {
 
 namespace {
@@ -66,31 +68,68 @@ struct Paraboloid {
   double curvature() const { return 1 / (2 * F); }
 };
 
-// The subreflector: a direction v from F2, at t from the feed axis, meets the branch around F1 at
-// ρ = (C² − A²)/(C·cos t − A) from F2. A point Q of the branch has |Q − F1| = |Q − F2| − 2·A; with
-// Q − F1 = (F2 − F1) + ρ·v, |F2 − F1| = 2·C and (F2 − F1)·v = −2·C·cos t (v points back towards
-// F1), squaring gives 4·C² − 4·C·ρ·cos t + ρ² = ρ² − 4·A·ρ + 4·A², so ρ·(C·cos t − A) = C² − A².
-struct Hyperboloid {
+// The subreflector: a direction v from F2, at t from the line F2 → F1, meets the conic at
+// ρ = (C² − A²)/(C·cos t − A) from F2, the hyperboloid's branch around F1 and the ellipsoid alike.
+// A point Q of the branch has |Q − F1| = |Q − F2| − 2·A; with Q − F1 = (F2 − F1) + ρ·v,
+// |F2 − F1| = 2·C and (F2 − F1)·v = −2·C·cos t, squaring gives
+// 4·C² − 4·C·ρ·cos t + ρ² = ρ² − 4·A·ρ + 4·A², so ρ·(C·cos t − A) = C² − A². A point of the
+// ellipsoid has |Q − F1| = 2·A − |Q − F2|, whose square gives the same equation term by term
+// (both sides of ρ·(A − C·cos t) = A² − C² positive there, A > C). With the feed along the axis
+// (every classical design) t is the angle from the feed axis that the ring is made at; a tilted
+// feed (the compensated families) measures it from the line to F1.
+struct Conic {
   Vec3 F1;
   Vec3 F2;
-  Vec3 e1;  // across the feed axis in the plane of symmetry; x is the other
+  Vec3 e1;  // across the conic's axis in the plane of symmetry; x is the other
   double A;
   double C;
-  double B2;  // C² − A²
-  Vec3 point(const Vec3& v, double cos_t) const { return F2 + (B2 / (C * cos_t - A)) * v; }
-  // The bisector of the unit vectors from F1 and towards F2 at the point: the normal of a mirror
-  // that images F2 into F1, on F2's side.
-  Vec3 normal(const Vec3& v, const Vec3& point) const { return unit(unit(point - F1) - v); }
+  double B2;  // C² − A²: negative for the ellipsoid
+  double K;   // the bound on the graph's Hessian (mesh.h)
+  bool ellipsoid = false;
+  bool tilted = false;  // the feed axis off the line F2 → F1
+  Vec3 towards_F1{};    // unit, F2 → F1, for a tilted feed
+  Vec3 point(const Vec3& v, double cos_t) const {
+    const double c = tilted ? dot(v, towards_F1) : cos_t;
+    return F2 + (B2 / (C * c - A)) * v;
+  }
+  // The bisector of the reflected ray and the reversed incoming one, on F2's side: a mirror that
+  // images F2 into F1 sends the ray on from F1 (the hyperboloid, the unit vector from F1) or
+  // through it (the ellipsoid, towards F1).
+  Vec3 normal(const Vec3& v, const Vec3& point) const {
+    return ellipsoid ? unit(unit(F1 - point) - v) : unit(unit(point - F1) - v);
+  }
   std::array<double, 2> projected(const Vec3& p) const { return {p.x, dot(p, e1)}; }
-  double curvature() const { return A / B2; }
+  double curvature() const { return K; }
+  // The ellipsoid's bound over one triangle, of its vertices' largest distance from the axis
+  // (conic_curvature below: the disc of that radius holds the projected triangle): what the
+  // ellipsoid's fast-growing curvature far from its vertex asks of that triangle alone.
+  double curvature_over(const std::array<std::array<double, 2>, 3>& q) const {
+    double rho2 = 0;
+    for (const auto& p : q) {
+      const double across = p[1] - axis_e1;
+      rho2 = std::max(rho2, p[0] * p[0] + across * across);
+    }
+    const double minor2 = -B2;
+    const double r = std::max(0.0, 1 - rho2 / minor2);
+    return A / minor2 / (r * std::sqrt(r));
+  }
+  double axis_e1 = 0;  // the conic axis's coordinate along e1 (it runs through F1, square to e1)
 };
 
 struct Surfaces {
   Cone main_cone;
   Cone sub_cone;
   Paraboloid paraboloid;
-  Hyperboloid hyperboloid;
+  Conic conic;
 };
+
+// The main reflector's cone of directions at F1: about the direction seen at THO from the axis,
+// half angle THS, in every family (geometry/family.h: the feed's cone leaves F1 as that cone).
+Cone main_cone(double THO, double THS) {
+  const double s = std::sin(THO);
+  const double c = std::cos(THO);
+  return Cone{Vec3{0.0, s, -c}, Vec3{0.0, c, s}, Vec3{-1.0, 0.0, 0.0}, THS};
+}
 
 Surfaces surfaces(const DoubleDesign& d) {
   const Frame3d f = frame_3d(d);
@@ -108,9 +147,58 @@ Surfaces surfaces(const DoubleDesign& d) {
       Cone{towards_mr, upward, Vec3{-1.0, 0.0, 0.0}, d.THS},
       Cone{f.feed_axis, upward, Vec3{1.0, 0.0, 0.0}, d.THE},
       Paraboloid{f.F1, d.F},
-      Hyperboloid{f.F1, f.F2, upward, d.A, d.C, (d.C - d.A) * (d.C + d.A)},
+      Conic{f.F1, f.F2, upward, d.A, d.C, (d.C - d.A) * (d.C + d.A), d.A / ((d.C - d.A) * (d.C + d.A))},
   };
   return out;
+}
+
+// The largest angle of a feed ray from the line F2 → F1: the feed cone's half angle beyond the
+// feed axis's tilt from that line.
+double widest_feed_angle(const FamilyDesign& d) { return std::fabs(d.BETA) + d.THE; }
+
+// The Hessian bound of the conic as a graph along its axis over the plane square to it through
+// its centre, ρ the distance from the axis:
+//   - the hyperboloid, g = A·√(1 + ρ²/B²), B² = C² − A²: A/B², at its vertex (mesh.h);
+//   - the ellipsoid, ρ²/B² + s²/A² = 1 with B² = A² − C², the half beyond the centre
+//     g = A·√(1 − ρ²/B²): g' = −(A/B²)·ρ·(1 − ρ²/B²)^(−1/2), so radially
+//     g'' = −(A/B²)·(1 − ρ²/B²)^(−3/2) and around g'/ρ = −(A/B²)·(1 − ρ²/B²)^(−1/2), −g convex
+//     and both eigenvalues growing with ρ, the radial one the larger. Over a triangle whose
+//     projected vertices lie within ρ ≤ ρmax (a disc, convex: the whole projected triangle does)
+//     they are at most K = (A/B²)·(1 − ρmax²/B²)^(−3/2), and mesh.h's chord argument holds for −g.
+//     The bound is taken so triangle by triangle (Conic::curvature_over, ρmax its own vertices'),
+//     and once for the whole patch, ρmax the rim's, for the first ring count.
+//     The feed ray at t from the line F2 → F1 meets the ellipsoid ρ(t)·sin t = B²·sin t/(A − C·cos t)
+//     from the axis, whose derivative in t, B²·(A·cos t − C)/(A − C·cos t)², is positive while
+//     cos t > C/A (up to the equator, where the ellipsoid stops being a graph): the farthest
+//     vertex from the axis is the rim's at the widest feed angle, in the plane of symmetry.
+double conic_curvature(const FamilyDesign& d) {
+  const double b2 = (d.C - d.A) * (d.C + d.A);
+  if (!is_gregorian(d.family)) return d.A / b2;
+  const double t = widest_feed_angle(d);
+  const double minor2 = -b2;
+  const double rho = minor2 * std::sin(t) / (d.A - d.C * std::cos(t));
+  const double q = 1 - rho * rho / minor2;
+  return d.A / minor2 / (q * std::sqrt(q));
+}
+
+Surfaces surfaces(const FamilyDesign& d) {
+  const Frame3d f = frame_3d(d);
+  const double sa = std::sin(d.ALPHA);
+  const double ca = std::cos(d.ALPHA);
+  // The feed's cone about the feed axis (0, fy, fz): e1 = (0, fz, −fy) across it in the plane and
+  // e2 = +x, so that e1 × e2 = −feed_axis, as for the classical design above. Through the
+  // ellipsoid's crossing at F1 the azimuth turns by π (geometry/family.h), so there both are
+  // reversed (a turn by π of the pattern, its winding kept): azimuth 0 still feeds the main
+  // reflector's upper edge, and azimuth φ the point at −φ on the same side of the plane.
+  const double turn = is_gregorian(d.family) ? -1.0 : 1.0;
+  const Vec3 e1 = turn * Vec3{0.0, f.feed_axis.z, -f.feed_axis.y};
+  const Vec3 e2{turn, 0.0, 0.0};
+  Conic conic{f.F1, f.F2, Vec3{0.0, ca, sa}, d.A, d.C, (d.C - d.A) * (d.C + d.A), conic_curvature(d)};
+  conic.ellipsoid = is_gregorian(d.family);
+  conic.tilted = d.BETA != 0;
+  conic.towards_F1 = Vec3{0.0, -sa, ca};
+  conic.axis_e1 = dot(f.F1, conic.e1);
+  return Surfaces{main_cone(d.THO, d.THS), Cone{f.feed_axis, e1, e2, d.THE}, Paraboloid{f.F1, d.F}, conic};
 }
 
 // One reflector's surface as the mesh sees it: the cone of directions it is parametrised by, the
@@ -119,22 +207,25 @@ struct Surface {
   Reflector r;
   Cone cone;
   Paraboloid paraboloid;
-  Hyperboloid hyperboloid;
+  Conic conic;
   Vec3 point(const Vec3& u, double cos_t) const {
-    return r == Reflector::kMain ? paraboloid.point(u) : hyperboloid.point(u, cos_t);
+    return r == Reflector::kMain ? paraboloid.point(u) : conic.point(u, cos_t);
   }
   Vec3 normal(const Vec3& u, const Vec3& p) const {
-    return r == Reflector::kMain ? Paraboloid::normal(u, p) : hyperboloid.normal(u, p);
+    return r == Reflector::kMain ? Paraboloid::normal(u, p) : conic.normal(u, p);
   }
   std::array<double, 2> projected(const Vec3& p) const {
-    return r == Reflector::kMain ? Paraboloid::projected(p) : hyperboloid.projected(p);
+    return r == Reflector::kMain ? Paraboloid::projected(p) : conic.projected(p);
   }
-  double curvature() const { return r == Reflector::kMain ? paraboloid.curvature() : hyperboloid.curvature(); }
+  double curvature() const { return r == Reflector::kMain ? paraboloid.curvature() : conic.curvature(); }
+  // Whether the bound is taken triangle by triangle (the ellipsoid) or once for the surface.
+  bool per_triangle() const { return r == Reflector::kSub && conic.ellipsoid; }
 };
 
-Surface surface(const DoubleDesign& d, Reflector r) {
+template <class D>
+Surface surface(const D& d, Reflector r) {
   const Surfaces s = surfaces(d);
-  return {r, r == Reflector::kMain ? s.main_cone : s.sub_cone, s.paraboloid, s.hyperboloid};
+  return {r, r == Reflector::kMain ? s.main_cone : s.sub_cone, s.paraboloid, s.conic};
 }
 
 // Ring i of N: the directions at i·Θ/N from the cone's axis (ring N at Θ exactly), 6·i of them
@@ -186,6 +277,7 @@ Fit fit_of(const Rings& rings, const Surface& s) {
   rings.ring(0, inner, inner_normals);
   f.fits_floats = fit(inner) && fit(inner_normals);
   double worst = 0;
+  double worst_bound = 0;
   for (int i = 1; i <= rings.count(); ++i) {
     rings.ring(i, outer, outer_normals);
     f.fits_floats = f.fits_floats && fit(outer) && fit(outer_normals);
@@ -197,13 +289,19 @@ Fit fit_of(const Rings& rings, const Surface& s) {
       const Vec3& a = at(t[0]);
       const Vec3& b = at(t[1]);
       const Vec3& c = at(t[2]);
-      worst = std::max(worst, enclosing_radius_squared(s.projected(a), s.projected(b), s.projected(c)));
+      const std::array<std::array<double, 2>, 3> q{s.projected(a), s.projected(b), s.projected(c)};
+      const double r2 = enclosing_radius_squared(q[0], q[1], q[2]);
+      if (s.per_triangle()) {
+        worst_bound = std::max(worst_bound, s.conic.curvature_over(q) / 2 * r2);
+      } else {
+        worst = std::max(worst, r2);
+      }
       f.fits_floats = f.fits_floats && has_normal(a, b, c) && has_normal(as_floats(a), as_floats(b), as_floats(c));
     }
     std::swap(inner, outer);
     std::swap(inner_normals, outer_normals);
   }
-  f.bound = s.curvature() / 2 * worst;
+  f.bound = s.per_triangle() ? worst_bound : s.curvature() / 2 * worst;
   return f;
 }
 
@@ -231,6 +329,26 @@ double curvature(const DoubleDesign& d, Reflector r) {
   return r == Reflector::kMain ? 1 / (2 * d.F) : d.A / ((d.C - d.A) * (d.C + d.A));
 }
 
+// The same for a design of any family: the feed's rays reach the widest angle t from the line
+// F2 → F1 on the rim; ρ(t) and the radial stretch grow with t on the hyperboloid and fall on the
+// ellipsoid (from C + A at t = 0, both), so the larger of their values at the two ends.
+double stretch(const FamilyDesign& d, Reflector r) {
+  if (r == Reflector::kMain) {
+    const double c = std::cos((d.THO + d.THS) / 2);
+    return d.F / (c * c);
+  }
+  const double t = widest_feed_angle(d);
+  const double b2 = (d.C - d.A) * (d.C + d.A);
+  const double den = d.C * std::cos(t) - d.A;
+  const double rho = b2 / den;
+  const double drho = b2 * d.C * std::sin(t) / (den * den);
+  return std::max({std::fabs(rho), std::fabs(rho * std::cos(t) + drho * std::sin(t)), d.C + d.A});
+}
+
+double curvature(const FamilyDesign& d, Reflector r) {
+  return r == Reflector::kMain ? 1 / (2 * d.F) : conic_curvature(d);
+}
+
 // The fewest rings near the first estimate whose bound holds; 0 when more than kMaxRings would be
 // needed. `fits_floats` tells whether the mesh of the rings returned fits floats: at the first
 // count that does not, the search stops, since a finer mesh of the same coordinates fits no better.
@@ -239,7 +357,8 @@ struct Fitted {
   bool fits_floats = true;
 };
 
-Fitted fitted(const DoubleDesign& d, Reflector r, double tolerance) {
+template <class D>
+Fitted fitted(const D& d, Reflector r, double tolerance) {
   const Surface s = surface(d, r);
   const double half_angle = r == Reflector::kMain ? d.THS : d.THE;
   const double first = first_rings(curvature(d, r), stretch(d, r), half_angle, tolerance);
@@ -291,11 +410,25 @@ std::string_view mesh_fault_text(MeshFault f) {
 
 double default_mesh_tolerance(const DoubleDesign& d) { return kDefaultToleranceFraction * d.DM; }
 
+double default_mesh_tolerance(const FamilyDesign& d) { return kDefaultToleranceFraction * d.DM; }
+
 MeshFault mesh_design_fault(const DoubleDesign& d) {
   if (!physical(d)) return MeshFault::kNotPhysical;
   // The feed's rim ray at THE meets the branch at a positive distance only if C·cos THE > A.
   if (!(d.THE < std::numbers::pi / 2 && d.C * std::cos(d.THE) > d.A)) return MeshFault::kFeedMissesBranch;
   return MeshFault::kNone;
+}
+
+MeshFault mesh_design_fault(const FamilyDesign& d) {
+  if (!family_failures(d).empty()) return MeshFault::kNotPhysical;
+  // The widest feed ray meets the hyperboloid's branch at a positive distance only if
+  // C·cos t > A; the ellipsoid it always meets, and the patch is a graph along the axis (the
+  // curvature bound above) while cos t > C/A, short of the equator: on a physical Gregorian, whose
+  // rim lies beyond F1 (the equator lies between the foci), it always is.
+  const double t = widest_feed_angle(d);
+  const bool meets = is_gregorian(d.family) ? d.A * std::cos(t) > d.C
+                                            : t < std::numbers::pi / 2 && d.C * std::cos(t) > d.A;
+  return meets ? MeshFault::kNone : MeshFault::kFeedMissesBranch;
 }
 
 std::uint32_t ring_start(int i) { return i == 0 ? 0u : static_cast<std::uint32_t>(1 + 3 * i * (i - 1)); }
@@ -344,11 +477,19 @@ RingMaker::RingMaker(const DoubleDesign& d, Reflector r, int rings) : d_(d), r_(
   assert(mesh_design_fault(d) == MeshFault::kNone);
 }
 
-void RingMaker::ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const {
-  make_ring(surface(d_, r_), i, rings_, points, normals);
+RingMaker::RingMaker(const FamilyDesign& d, Reflector r, int rings) : family_(d), r_(r), rings_(rings) {
+  assert(rings >= 1 && rings <= kMaxRings);
+  assert(mesh_design_fault(d) == MeshFault::kNone);
 }
 
-Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings) {
+void RingMaker::ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const {
+  make_ring(family_ ? surface(*family_, r_) : surface(d_, r_), i, rings_, points, normals);
+}
+
+namespace {
+
+template <class D>
+Mesh reflector_mesh(const D& d, Reflector r, int rings) {
   assert(rings >= 1 && rings <= kMaxRings);
   assert(mesh_design_fault(d) == MeshFault::kNone);
   const Surface s = surface(d, r);
@@ -382,7 +523,8 @@ Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings) {
   return m;
 }
 
-MeshPlan plan_meshes(const DoubleDesign& d, double tolerance, std::string_view unit) {
+template <class D>
+MeshPlan meshes_plan(const D& d, double tolerance, std::string_view unit) {
   MeshPlan p;
   p.tolerance = tolerance;
   p.fault = mesh_design_fault(d);
@@ -406,16 +548,36 @@ MeshPlan plan_meshes(const DoubleDesign& d, double tolerance, std::string_view u
   return p;
 }
 
-AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit) {
-  const MeshPlan p = plan_meshes(d, tolerance, unit);
+template <class D>
+AntennaMesh antenna_mesh(const D& d, double tolerance, std::string_view unit) {
+  const MeshPlan p = meshes_plan(d, tolerance, unit);
   AntennaMesh a;
   a.fault = p.fault;
   a.tolerance = p.tolerance;
   a.frame = p.frame;
   if (a.fault != MeshFault::kNone) return a;
-  a.main_reflector = mesh_reflector(d, Reflector::kMain, p.main_rings);
-  a.subreflector = mesh_reflector(d, Reflector::kSub, p.sub_rings);
+  a.main_reflector = reflector_mesh(d, Reflector::kMain, p.main_rings);
+  a.subreflector = reflector_mesh(d, Reflector::kSub, p.sub_rings);
   return a;
+}
+
+}  // namespace
+
+Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings) { return reflector_mesh(d, r, rings); }
+Mesh mesh_reflector(const FamilyDesign& d, Reflector r, int rings) { return reflector_mesh(d, r, rings); }
+
+MeshPlan plan_meshes(const DoubleDesign& d, double tolerance, std::string_view unit) {
+  return meshes_plan(d, tolerance, unit);
+}
+MeshPlan plan_meshes(const FamilyDesign& d, double tolerance, std::string_view unit) {
+  return meshes_plan(d, tolerance, unit);
+}
+
+AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit) {
+  return antenna_mesh(d, tolerance, unit);
+}
+AntennaMesh mesh_antenna(const FamilyDesign& d, double tolerance, std::string_view unit) {
+  return antenna_mesh(d, tolerance, unit);
 }
 
 }  // namespace ombrelta

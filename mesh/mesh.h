@@ -71,6 +71,31 @@
 // paraboloid), so no triangle has zero area. At any ring count the smallest angle of a triangle
 // stays above 15° on sound designs: 19.7° at the worst of the test suite's designs (two rings on
 // a wide main reflector), 22° to 25° from three rings on, which the test suite checks.
+//
+// Every family (geometry/family.h). The same pattern meshes a design of any family, through the
+// overloads that take a FamilyDesign:
+//   - the main reflector as above: in every family the feed's cone leaves F1 as the circular cone
+//     of half angle THS about the direction THO, whose rim is the circle of diameter DM;
+//   - the subreflector by the feed's direction v within the cone of half angle THE about the feed
+//     axis, which a compensated design tilts by BETA from the line F2 → F1; the point is where
+//     the ray meets the conic, (C² − A²)/(C·cos t − A) from F2 with t now the angle from that line
+//     (the same polar form for the hyperboloid and the ellipsoid, mesh.cc). Its rim is the feed
+//     cone's, a plane curve on the conic (geometry/family.h), and feeds the main reflector's rim.
+//     On the ellipsoid (the Gregorian families) the pattern is turned by π about the feed axis, so
+//     that azimuth 0 still feeds the main reflector's upper edge through the crossing at F1 and
+//     azimuth π its lower one; off the plane of symmetry a subreflector point at azimuth φ feeds
+//     the main reflector near −φ (exactly at −φ in the classical families, whose cones share an
+//     axis through the conic's symmetry).
+//   - the ellipsoid's vertex normals are the bisector (u1 − v)/|u1 − v| with u1 the unit vector
+//     from the point towards F1, the direction the ray leaves in; they face F2, the ellipsoid's
+//     concave side.
+//   - the accuracy argument holds with the conic a graph along its own axis (not the tilted feed's)
+//     over the plane square to it; the ellipsoid's Hessian bound is derived in mesh.cc:
+//     K = (A/B²)·(1 − ρmax²/B²)^(−3/2), B² = A² − C², ρmax a triangle's largest vertex distance
+//     from the axis, so that each triangle's bound is its own curvature's (the ellipsoid curves
+//     ever faster away from its vertex) and error_bound the largest of them.
+// A classical Cassegrain meshed as a FamilyDesign (family_design of complete/families.h) gives the
+// DoubleDesign path's meshes, to rounding.
 #pragma once
 
 #include <array>
@@ -78,6 +103,9 @@
 #include <string_view>
 #include <vector>
 
+#include <optional>
+
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "mesh/frame.h"
 
@@ -122,6 +150,7 @@ inline constexpr double kDefaultToleranceFraction = 1e-4;
 
 /// kDefaultToleranceFraction·DM.
 double default_mesh_tolerance(const DoubleDesign& d);
+double default_mesh_tolerance(const FamilyDesign& d);
 
 /// What mesh_antenna decides before it makes the meshes: the fault, the frame and each
 /// reflector's ring count, found with at most two rings held at a time, so that a plan of any
@@ -139,6 +168,7 @@ struct MeshPlan {
 
 /// The plan of the meshes of design `d` as fine as `tolerance` asks (see mesh_antenna).
 MeshPlan plan_meshes(const DoubleDesign& d, double tolerance, std::string_view unit = {});
+MeshPlan plan_meshes(const FamilyDesign& d, double tolerance, std::string_view unit = {});
 
 /// The first vertex of ring i and the vertices it holds: 0 and 1 for ring 0, 1 + 3·i·(i − 1) and
 /// 6·i for the others.
@@ -176,11 +206,13 @@ class StoredRings final : public Rings {
 class RingMaker final : public Rings {
  public:
   RingMaker(const DoubleDesign& d, Reflector r, int rings);
+  RingMaker(const FamilyDesign& d, Reflector r, int rings);
   int count() const override { return rings_; }
   void ring(int i, std::vector<Vec3>& points, std::vector<Vec3>& normals) const override;
 
  private:
   DoubleDesign d_;
+  std::optional<FamilyDesign> family_;  // set: the rings of this design, not of d_
   Reflector r_;
   int rings_;
 };
@@ -199,12 +231,19 @@ struct AntennaMesh {
 /// made whole (6·N² triangles of 12 bytes and 1 + 3·N·(N + 1) vertices and normals of 24 bytes
 /// each: 0.5 GB for a reflector at kMaxRings; the files are written from the plan instead).
 AntennaMesh mesh_antenna(const DoubleDesign& d, double tolerance, std::string_view unit = {});
+/// The same for a design of any family: the entry point of the front end's --stl, --obj, --rims.
+AntennaMesh mesh_antenna(const FamilyDesign& d, double tolerance, std::string_view unit = {});
 
 /// One reflector's mesh with a given ring count (1 to kMaxRings), for a design that mesh_antenna
 /// would mesh; what mesh_antenna builds once it has chosen the count.
 Mesh mesh_reflector(const DoubleDesign& d, Reflector r, int rings);
+Mesh mesh_reflector(const FamilyDesign& d, Reflector r, int rings);
 
 /// The fault mesh_antenna would report for this design before looking at a tolerance.
 MeshFault mesh_design_fault(const DoubleDesign& d);
+/// For a family design: kNotPhysical when family_failures (complete/families.h) finds a fault,
+/// kFeedMissesBranch when the widest feed ray, |BETA| + THE from the line F2 → F1, misses the
+/// hyperboloid's branch (or passes the ellipsoid's equator, which no physical Gregorian does).
+MeshFault mesh_design_fault(const FamilyDesign& d);
 
 }  // namespace ombrelta

@@ -11,14 +11,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/picture.h"
 #include "cli/svg.h"
+#include "complete/families.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
 
@@ -287,6 +291,45 @@ std::string sweep_name(const ::testing::TestParamInfo<Sweep>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySet, PictureLabels, ::testing::ValuesIn(sweeps()), sweep_name);
+
+// The designs of every family (complete/families.h), drawn in-process (cli/picture.h's entry
+// point for a family design): To from 35° to 55°, Te from 8° to 16°, THS 15° below To, every
+// other one with a margin (the compensated Gregorian's always beyond its lower edge's height),
+// four prescribed sets in turn, in metres or millimetres, every third with a horn.
+TEST(PictureLabels, FamilyDesignsTextsStandClear) {
+  const double deg = std::numbers::pi / 180;
+  const std::vector<std::array<Param, 4>> sets = {{Param::kF, Param::kTHO, Param::kDS, Param::kTHE},
+                                                  {Param::kDM, Param::kF, Param::kTHE, Param::kDISTM},
+                                                  {Param::kDM, Param::kTHO, Param::kDS, Param::kDISTM},
+                                                  {Param::kF, Param::kTHO, Param::kTHE, Param::kDISTM}};
+  int drawn = 0;
+  int n = 0;
+  for (const Family family : kFamilies) {
+    for (const double to : {35.0, 45.0, 55.0}) {
+      for (const double te : {8.0, 12.0, 16.0}) {
+        ++n;
+        const double low = 2 * std::tan(7.5 * deg);  // the lower edge's height at F 1
+        const double h = family == Family::kCompensatedGregorian ? low + 0.04 * (1 + n % 2) : (n % 2) * 0.02;
+        const FamilyDesign f = family_design(family, 1, to * deg, (to - 15) * deg, te * deg, h);
+        if (!family_failures(f).empty()) continue;
+        cli::Request r;
+        r.unit = n % 2 == 0 ? "m" : "mm";
+        r.params = sets[static_cast<std::size_t>(n) % sets.size()];
+        if (n % 3 == 0) r.performance.horn_diameter = 0.05;
+        const std::string svg = cli::design_picture(r, cli::Design{}, f);
+        ASSERT_FALSE(svg.empty());
+        ++drawn;
+        const Page page = read_page(svg);
+        EXPECT_GT(page.texts.size(), 20u);
+        const std::vector<std::string> found = clashes(page);
+        std::string said;
+        for (const std::string& c : found) said += "\n  " + c;
+        EXPECT_TRUE(found.empty()) << family_name(family) << " To " << to << " Te " << te << said;
+      }
+    }
+  }
+  EXPECT_GE(drawn, 24);
+}
 
 // The bounds of the boxes hold for the renderer's own font: every distinct text of the first
 // picture of each sweep, set alone on a row of a page with its size and weight, draws no ink

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/view3d.h"
+#include "complete/families.h"
 #include "mesh/mesh.h"
 #include "tests/cli_picture_support.h"
 #include "tests/cli_test_support.h"
@@ -315,6 +316,99 @@ TEST(View3d, TheCommandDrawsTheHornItIsGiven) {
   EXPECT_EQ(svg.find("id=\"horn-blocking\""), std::string::npos);
   ASSERT_EQ(testing::run_design(clear).status, 0);
   EXPECT_EQ(testing::read_file(dir.file("v.svg")).find("id=\"horn"), std::string::npos);
+}
+
+
+// One design of each family (complete/families.h): F 1, To 45°, THS 30°, Te 12°, the compensated
+// Gregorian's margin 0.3 beyond its lower edge's height 2·tan(7.5°) = 0.263.
+std::vector<FamilyDesign> family_designs() {
+  const double deg = std::numbers::pi / 180;
+  std::vector<FamilyDesign> out;
+  for (const Family f : kFamilies) {
+    out.push_back(family_design(f, 1, 45 * deg, 30 * deg, 12 * deg, f == Family::kCompensatedGregorian ? 0.3 : 0));
+  }
+  return out;
+}
+
+// Every family's view: both rims, the foci where the projection puts the frame's, and the feed
+// axis drawn from F2 along (0, −sin(α + β), cos(α + β)) as the projection carries it, its cone's
+// edges ending on the subreflector's rim at azimuths 0 and π.
+TEST(View3dFamilies, EveryFamilyDrawsItsTiltedFeed) {
+  for (const FamilyDesign& d : family_designs()) {
+    SCOPED_TRACE(std::string(family_name(d.family)));
+    const std::string svg = cli::view_3d_svg(d, "m", std::string(family_name(d.family)), 0.05);
+    ASSERT_FALSE(svg.empty());
+    const auto v = cli::view_3d_layout(d, 0.05);
+    ASSERT_TRUE(v.has_value());
+    for (const char* id : {"main-rim", "sub-rim", "central-ray", "horn", "scale-bar"}) {
+      EXPECT_FALSE(element(svg, id).empty()) << id;
+    }
+    const double deg = std::numbers::pi / 180;
+    const Vec3 F1{0, -(std::tan(7.5 * deg) + std::tan(37.5 * deg)), 1};
+    const Vec3 F2 = F1 + (2 * d.C) * Vec3{0, std::sin(d.ALPHA), -std::cos(d.ALPHA)};
+    for (const auto& [id, p] : {std::pair{"F1", F1}, std::pair{"F2", F2}}) {
+      const Px c = centre_of(svg, id);
+      EXPECT_NEAR(c.first, v->at(p).first, 0.02) << id;
+      EXPECT_NEAR(c.second, v->at(p).second, 0.02) << id;
+    }
+    const std::vector<Px> axis = polyline_points(element(svg, "feed-axis"));
+    ASSERT_EQ(axis.size(), 2u);
+    const Px from = v->at(F2);
+    const Px towards = v->at(F2 + Vec3{0, -std::sin(d.ALPHA + d.BETA), std::cos(d.ALPHA + d.BETA)});
+    const double want = std::atan2(towards.second - from.second, towards.first - from.first);
+    EXPECT_NEAR(std::atan2(axis[1].second - axis[0].second, axis[1].first - axis[0].first), want, 1e-3);
+    const std::vector<Px> cone = polyline_points(element(svg, "feed-cone"));
+    const std::vector<Px> rim = polyline_points(element(svg, "sub-rim"));
+    ASSERT_EQ(cone.size(), 3u);
+    EXPECT_NEAR(cone[0].first, rim.front().first, 0.02);
+    EXPECT_NEAR(cone[2].second, rim[rim.size() / 2].second, 0.02);
+  }
+}
+
+// The central ray's point on the main reflector, read back from the page: in the plane x = 0 the
+// projection is one to one, page x = x0 + s·cos A·z and page y = y0 − s·(cos E·y − sin E·sin A·z).
+// It lies on the paraboloid z = (y + XCEN)²/(4·F), inside the rim, and the ray leaves it along z.
+TEST(View3dFamilies, TheCentralRayMeetsTheMainReflectorInsideItsRim) {
+  const double a = 50 * std::numbers::pi / 180;
+  const double e = 12 * std::numbers::pi / 180;
+  for (const FamilyDesign& d : family_designs()) {
+    SCOPED_TRACE(std::string(family_name(d.family)));
+    const std::string svg = cli::view_3d_svg(d, "m", "view");
+    const auto v = cli::view_3d_layout(d);
+    ASSERT_TRUE(v.has_value());
+    const std::vector<Px> ray = polyline_points(element(svg, "central-ray"));
+    ASSERT_EQ(ray.size(), 4u);
+    const double z = (ray[2].first - v->x0) / (v->scale * std::cos(a));
+    const double y = ((v->y0 - ray[2].second) / v->scale + std::sin(e) * std::sin(a) * z) / std::cos(e);
+    const double xcen = std::tan(7.5 * std::numbers::pi / 180) + std::tan(37.5 * std::numbers::pi / 180);
+    EXPECT_NEAR(z, (y + xcen) * (y + xcen) / 4, 2e-4);  // to the page's hundredth of a pixel
+    EXPECT_LT(std::fabs(y), d.DM / 2);
+    // Where the feed axis's ray lands, 2·F·ζ_p from the paraboloid axis: ζ_p = tan(α/2) in a
+    // classical design (the ray along the conic's axis), b = t·(1 − k²)/(1 + t²·k²) in a
+    // compensated one (the affine map's image of ζ_f = 0; geometry/family.h), t = tan(α/2),
+    // k = (e + 1)/(e − 1). The main reflector cone's axis point, 2·tan(To/2), lies elsewhere there.
+    const double t = std::tan(d.ALPHA / 2);
+    const double k = (d.ECC + 1) / (d.ECC - 1);
+    const double zeta = is_compensated(d.family) ? t * (1 - k * k) / (1 + t * t * k * k) : t;
+    EXPECT_NEAR(y + xcen, 2 * zeta, 2e-4);
+    // Out along the beam: the last leg keeps the point's y, its z grows.
+    const double z_out = (ray[3].first - v->x0) / (v->scale * std::cos(a));
+    const double y_out = ((v->y0 - ray[3].second) / v->scale + std::sin(e) * std::sin(a) * z_out) / std::cos(e);
+    EXPECT_NEAR(y_out, y, 2e-4);
+    EXPECT_GT(z_out, z);
+  }
+}
+
+// A classical Cassegrain drawn as a family design is laid out as the classical view.
+TEST(View3dFamilies, ClassicalCassegrainAsToday) {
+  const DoubleDesign d = worked();
+  const auto today = cli::view_3d_layout(d);
+  const auto family = cli::view_3d_layout(family_design(d));
+  ASSERT_TRUE(today && family);
+  EXPECT_NEAR(family->scale, today->scale, 1e-9 * today->scale);
+  EXPECT_NEAR(family->x0, today->x0, 1e-6);
+  EXPECT_NEAR(family->y0, today->y0, 1e-6);
+  EXPECT_EQ(cli::view_3d_svg(FamilyDesign{}, "m", "t"), "");
 }
 
 }  // namespace

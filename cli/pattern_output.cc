@@ -96,7 +96,8 @@ std::string set_pattern_option(PatternOptions& options, std::string_view flag, s
   if (flag == "--polarisation") {
     constexpr pattern::Polarisation kAll[] = {pattern::Polarisation::kX, pattern::Polarisation::kY,
                                               pattern::Polarisation::kRhcp, pattern::Polarisation::kLhcp};
-    const auto* p = std::ranges::find_if(kAll, [text](pattern::Polarisation q) { return polarisation_text(q) == text; });
+    const auto* p =
+        std::ranges::find_if(kAll, [text](pattern::Polarisation q) { return polarisation_text(q) == text; });
     if (p == std::end(kAll)) return typed + ": the polarisations are x, y, rhcp and lhcp";
     options.polarisation = *p;
     return {};
@@ -148,7 +149,9 @@ std::string validate_pattern_options(const PatternOptions& options, const Perfor
     return "the radiation pattern needs the feed's pattern: give --feed-taper DB or --feed-q Q";
   }
   // Each option alone was taken; together the cuts may hold too many points.
-  if (const std::string why = library_refusal(options); !why.empty()) return "--phi, --theta-max and --theta-step: " + why;
+  if (const std::string why = library_refusal(options); !why.empty()) {
+    return "--phi, --theta-max and --theta-step: " + why;
+  }
   return {};
 }
 
@@ -319,7 +322,9 @@ std::vector<std::pair<std::string, std::string>> pattern_figure_rows(const Desig
   rows.emplace_back("Peak gain", db_text(f.peak_gain_dBi) + " dBi");
   if (std::isfinite(f.directivity_dBi)) rows.emplace_back("Directivity", db_text(f.directivity_dBi) + " dBi");
   rows.emplace_back("Peak gain less GO gain", db_text(f.gain_minus_go_dB) + " dB");
-  if (std::isfinite(f.cross_peak_dB)) rows.emplace_back("Cross-polar peak within -3 dB", db_text(f.cross_peak_dB) + " dB");
+  if (std::isfinite(f.cross_peak_dB)) {
+    rows.emplace_back("Cross-polar peak within -3 dB", db_text(f.cross_peak_dB) + " dB");
+  }
   if (std::isfinite(f.squint)) {
     rows.emplace_back("Beam squint", angle_text(f.squint) + " deg towards phi " + angle_text(f.squint_phi) + " deg");
   }

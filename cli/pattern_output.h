@@ -116,8 +116,8 @@ struct DesignPattern {
 };
 
 /// The pattern of design `d` of the classical family (pattern::classical) with the feed q,
-/// polarisation and horn given, on `threads` threads (0: every core); throws pattern::PatternError for a request the antenna cannot be
-/// sampled for.
+/// polarisation and horn given, on `threads` threads (0: every core); throws
+/// pattern::PatternError for a request the antenna cannot be sampled for.
 std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& options, const DoubleDesign& d,
                                                     double wavelength, double feed_q,
                                                     std::optional<double> horn_diameter,

@@ -7,6 +7,7 @@
 
 #include "cli/output.h"
 #include "cli/plot.h"
+#include "cli/run.h"
 #include "cli/svg.h"
 #include "lexical/number_text.h"
 
@@ -194,7 +195,7 @@ std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request
       };
     }
     patterns.push_back(design_pattern(r.pattern, design, *d.performance.wavelength, *d.performance.feed_q,
-                                      r.performance.horn_diameter, each, r.jobs));
+                                      r.performance.horn_diameter, each, r.jobs > 0 ? r.jobs : default_jobs()));
   }
   return patterns;
 }

@@ -39,8 +39,9 @@ std::string pattern_plot(const DesignPattern& p, std::string_view title, std::st
 std::vector<Design> pattern_designs(const Request& r, std::string& notes);
 
 /// The patterns of `designs` (pattern_designs, in order), with the request's options, its
-/// figures' wavelength and feed, and --jobs threads: one per solution, none (a null) for a design
-/// that is not physical, or no design, which `notes` then says, a line each. Throws pattern::PatternError for an antenna too many wavelengths across to sample.
+/// figures' wavelength and feed, and --jobs threads (default_jobs when not given): one per
+/// design, none (a null) for one that is not physical, or no design, which `notes` then says, a
+/// line each. Throws pattern::PatternError for an antenna too many wavelengths across to sample.
 std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request& r, const std::vector<Design>& designs,
                                                                    const pattern::Progress& progress,
                                                                    std::string& notes);

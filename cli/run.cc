@@ -229,7 +229,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           names.emplace_back(solution_of(option, k), name);
         }
       }
-      for (std::size_t k = 2; k <= n_pattern; ++k) std::ranges::copy(pattern_files_by_option(r.pattern, k), std::back_inserter(names));
+      for (std::size_t k = 2; k <= n_pattern; ++k) {
+        std::ranges::copy(pattern_files_by_option(r.pattern, k), std::back_inserter(names));
+      }
       for (std::size_t i = given; i < names.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
           if (names[j].second.empty() || !same_file(names[i].second, names[j].second)) continue;

@@ -351,7 +351,8 @@ TEST(PatternTable, TheFiguresFollowTheAntennaFigures) {
   ASSERT_NE(at, std::string::npos) << run.out;
   EXPECT_LT(run.out.find("Antenna figures, by geometrical optics:"), at);
   const std::string rest = run.out.substr(at);
-  for (const char* line : {"\n  Wavelength                        0.05 m\n", "\n  Feed polarisation, q              x, ",
+  for (const char* line : {"\n  Wavelength                        0.05 m\n",
+                           "\n  Feed polarisation, q              x, ",
                            "\n  Peak gain                         ", "\n  Half-power beamwidth, phi 90      ",
                            "\n  First sidelobe, phi 45            "}) {
     EXPECT_NE(rest.find(line), std::string::npos) << line;
@@ -404,7 +405,8 @@ TEST(PatternGrid, TheGridSpansSinThetaMaxAndMirrorsAcrossThePlaneOfSymmetry) {
   ScratchDir dir;
   const testing::Run run =
       run_design(with(kWorked, {"--wavelength", "0.05", "--feed-taper", "-12", "--json", "--no-directivity",
-                                "--theta-step", "0.1", "--theta-max", "6", "--uv", "3", "--pattern", dir.file("c.csv")}));
+                                "--theta-step", "0.1", "--theta-max", "6", "--uv", "3", "--pattern",
+                                dir.file("c.csv")}));
   ASSERT_EQ(run.status, 0) << run.err;
   const nlohmann::json p = testing::json_objects(run.out).at(0).at("pattern");
   EXPECT_EQ(p.at("uv_points"), 3);
@@ -500,9 +502,9 @@ TEST(PatternSweep, OnlyTheRowChosenHasAPattern) {
 TEST(PatternSweep, TheRowIsTheOutputsNotThePoint) {
   for (const char* sweep : {"Ds=0.32:0.33:0.01", "Ds=0.33:0.34:0.01"}) {
     SCOPED_TRACE(sweep);
-    const testing::Run run = run_design({"F=1", "To=45", "Te=15", "--sweep", sweep, "--row", "3", "--wavelength", "0.05",
-                                         "--feed-taper", "-12", "--json", "--no-directivity", "--theta-step", "0.1",
-                                         "--jobs", "2"});
+    const testing::Run run =
+        run_design({"F=1", "To=45", "Te=15", "--sweep", sweep, "--row", "3", "--wavelength", "0.05", "--feed-taper",
+                    "-12", "--json", "--no-directivity", "--theta-step", "0.1", "--jobs", "2"});
     const std::vector<nlohmann::json> rows = testing::json_objects(run.out);
     ASSERT_EQ(rows.size(), 3u);
     for (const nlohmann::json& row : rows) ASSERT_TRUE(row.contains("pattern"));
@@ -518,8 +520,9 @@ TEST(PatternSweep, TheRowIsTheOutputsNotThePoint) {
       EXPECT_EQ(rows[2].at("solutions"), 0);
       EXPECT_TRUE(rows[2].at("pattern").is_null());
       EXPECT_EQ(run.status, cli::kStatusNoMesh);
-      EXPECT_NE(run.err.find("--row 3: the row is a point with no design: no --pattern or --pattern-svg file written\n"),
-                std::string::npos)
+      EXPECT_NE(
+          run.err.find("--row 3: the row is a point with no design: no --pattern or --pattern-svg file written\n"),
+          std::string::npos)
           << run.err;
     }
   }

@@ -125,11 +125,16 @@ double cross_ratio(const Reflectors& r, const Vec3& a, const Vec3& p, double the
   return std::abs(dot(t.field, f.cross_pol)) / std::abs(dot(t.field, f.co));
 }
 
-ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, double q, int panels) {
+namespace {
+
+// The cone's figures with any tracer: `trace(d, e, e2)` carries the ray leaving F2 along d with
+// the field vectors e and e2 through both reflectors (trace_ray for the hyperboloid, trace_conic_ray
+// for either conic); `a` is the feed axis.
+template <class Trace>
+ConeFigures cone_figures_with(const Trace& trace, const Vec3& a, double half_angle, double q, int panels) {
   ConeFigures out;
-  const Vec3 a = feed_axis(r, tilt);
   const Polarisations pol = polarisations(a);
-  const TracedRay3 axis = trace_ray(r, a, pol.in_plane, pol.across);
+  const TracedRay3 axis = trace(a, pol.in_plane, pol.across);
   if (!axis.complete) return out;
   const ApertureFrame frame_in = frame_of(axis.field);
   const ApertureFrame frame_across = frame_of(axis.field2);
@@ -145,7 +150,7 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   const auto sample_at = [&](double cos_theta, double sin_theta, double cos_phi, double sin_phi) {
     const Vec3 d = cos_theta * a + sin_theta * (cos_phi * in_plane + sin_phi * kZ);
     const TracedRay3 t =
-        trace_ray(r, d, ludwig3_copolar(a, pol.in_plane, d), ludwig3_copolar(a, pol.across, d));
+        trace(d, ludwig3_copolar(a, pol.in_plane, d), ludwig3_copolar(a, pol.across, d));
     Sample s{};
     if (!t.complete) {
       complete = false;
@@ -291,6 +296,18 @@ ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, do
   return out;
 }
 
+}  // namespace
+
+ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, double q, int panels) {
+  const auto trace = [&](const Vec3& d, const Vec3& e, const Vec3& e2) { return trace_ray(r, d, e, e2); };
+  return cone_figures_with(trace, feed_axis(r, tilt), half_angle, q, panels);
+}
+
+ConeFigures cone_figures(const ConicReflectors& r, const Vec3& axis, double half_angle, double q, int panels) {
+  const auto trace = [&](const Vec3& d, const Vec3& e, const Vec3& e2) { return trace_conic_ray(r, d, e, e2); };
+  return cone_figures_with(trace, axis, half_angle, q, panels);
+}
+
 double aperture_intensity(const Reflectors& r, double q, double y, double z) {
   // The main reflector point above (y, z): |P| = P_x + 2·F with P_y² + P_z² = y² + z² gives
   // P_x = (y² + z²)/(4·F) − F.
@@ -312,15 +329,37 @@ double aperture_intensity(const Reflectors& r, double q, double y, double z) {
   return std::pow(cos_theta, 2.0 * q) / (k * k);
 }
 
-Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
-                   int panels) {
-  const Reflectors r = reflectors(d);
-  const double R = d.DM / 2.0;
-  const double y0 = r.F2.y;
-  const double dy = y0 - d.XCEN;  // the ellipse's centre from the circle's
-  const double ay = horn_diameter / 2.0 * std::abs(std::cos(d.THO));
-  const double az = horn_diameter / 2.0;
-  const bool weighted = !std::isnan(q);
+double aperture_intensity(const ConicReflectors& r, const Vec3& axis, double q, double y, double z) {
+  // The main reflector point above (y, z), as for the hyperboloid above.
+  const double rho2 = y * y + z * z;
+  const Vec3 p2{rho2 / (4.0 * r.F) - r.F, y, z};
+  const double rp = norm(p2);
+  const Vec3 u = (1.0 / rp) * p2;
+  // The subreflector point on the line through F1: the hyperboloid's P = ρ·u with
+  // |P − F2| = ρ + 2·A gives ρ = (C² − A²)/(A + C·(u·s)) (above); the ellipsoid's lies beyond F1,
+  // P = −ρ·u, with |P − F2| = 2·A − ρ: ρ² + 4·C·ρ·(u·s) + 4·C² = 4·A² − 4·A·ρ + ρ², so
+  // ρ = (A² − C²)/(A + C·(u·s)), its denominator positive for every u since A > C.
+  const double denominator = r.A + r.C * dot(u, r.s);
+  if (!(denominator > 0.0)) return kNaN;
+  const double r1 = (r.ellipsoid ? r.A * r.A - r.C * r.C : r.C * r.C - r.A * r.A) / denominator;
+  const Vec3 p1 = (r.ellipsoid ? -r1 : r1) * u;
+  const Vec3 from_feed = p1 - r.F2;
+  const double r2 = norm(from_feed);
+  const double cos_theta = dot(axis, from_feed) / r2;
+  const double k = rp * r2 / r1;
+  return std::pow(cos_theta, 2.0 * q) / (k * k);
+}
+
+namespace {
+
+// The shadow of horn_shadow for the ellipse of half axes ay (in y) and az (in z) about (y0, 0)
+// and the aperture circle of diameter DM about (XCEN, 0); `intensity(y, z)` the aperture's power
+// density, read only when `weighted`.
+template <class Intensity>
+Shadow shadow_of(double DM, double XCEN, double y0, double ay, double az, bool weighted,
+                 const Intensity& intensity, double amplitude_total, int panels) {
+  const double R = DM / 2.0;
+  const double dy = y0 - XCEN;  // the ellipse's centre from the circle's
   const GaussRule& g = gauss();
 
   // Polar coordinates about the ellipse's centre: (y0 + ay·ρ·cos t, az·ρ·sin t), ρ in [0, 1],
@@ -344,7 +383,7 @@ Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double
       const double rho = lo + (hi - lo) * 0.5 * (1.0 + g.x[static_cast<std::size_t>(i)]);
       const double w = 0.5 * (hi - lo) * g.w[static_cast<std::size_t>(i)] * ay * az * rho;
       area += w;
-      if (weighted) amplitude += w * std::sqrt(aperture_intensity(r, q, y0 + cy * rho, cz * rho));
+      if (weighted) amplitude += w * std::sqrt(intensity(y0 + cy * rho, cz * rho));
     }
   };
 
@@ -423,6 +462,26 @@ Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double
   sh.area_fraction = area / (kPi * R * R);
   sh.amplitude_fraction = weighted ? amplitude / amplitude_total : 0.0;
   return sh;
+}
+
+}  // namespace
+
+Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
+                   int panels) {
+  const Reflectors r = reflectors(d);
+  const auto intensity = [&](double y, double z) { return aperture_intensity(r, q, y, z); };
+  return shadow_of(d.DM, d.XCEN, r.F2.y, horn_diameter / 2.0 * std::abs(std::cos(d.THO)), horn_diameter / 2.0,
+                   !std::isnan(q), intensity, amplitude_total, panels);
+}
+
+Shadow horn_shadow(const FamilyDesign& d, double horn_diameter, double q, double amplitude_total, int panels) {
+  const ConicReflectors r = conic_reflectors(d);
+  const Vec3 axis = family_feed_axis(d);
+  const auto intensity = [&](double y, double z) { return aperture_intensity(r, axis, q, y, z); };
+  // The horn square to the feed axis f = (cos(α + β), −sin(α + β), 0): its in-plane diameter
+  // projects along x onto |cos(α + β)| of itself, the one across the plane onto all of it.
+  return shadow_of(d.DM, d.XCEN, r.F2.y, horn_diameter / 2.0 * std::abs(std::cos(d.ALPHA + d.BETA)),
+                   horn_diameter / 2.0, !std::isnan(q), intensity, amplitude_total, panels);
 }
 
 }  // namespace ombrelta::antenna

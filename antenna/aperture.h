@@ -24,7 +24,9 @@
 // levels are good to far below 1e-10 dB.
 #pragma once
 
+#include "antenna/conic_trace.h"
 #include "antenna/reflectors.h"
+#include "geometry/family.h"
 #include "geometry/forward.h"
 
 namespace ombrelta::antenna {
@@ -52,6 +54,13 @@ struct ConeFigures {
 ConeFigures cone_figures(const Reflectors& r, double tilt, double half_angle, double q,
                          int panels = kPanels);
 
+/// The same for a design of any family: the cone of half angle `half_angle` about the unit feed
+/// axis `axis` (family_feed_axis), traced through the whole conic and paraboloid
+/// (trace_conic_ray). The ellipsoid's tube of rays converges to F1 and leaves it as a spherical
+/// wave, so aperture_per_solid_angle holds for it as for the hyperboloid.
+ConeFigures cone_figures(const ConicReflectors& r, const Vec3& axis, double half_angle, double q,
+                         int panels = kPanels);
+
 /// The feed polarised along p, its axis a: the tangent of the angle by which the aperture field
 /// of the ray (θ, φ) is turned from the axis ray's, as |E·cross| / |E·co|. Not a number when a
 /// ray does not reach the aperture.
@@ -62,6 +71,11 @@ double cross_ratio(const Reflectors& r, const Vec3& a, const Vec3& p, double the
 /// point above (y, z), the subreflector point on the line from F1 to it (the hyperboloid's focal
 /// property), and the feed angle at F2. Not a number outside the sheets.
 double aperture_intensity(const Reflectors& r, double q, double y, double z);
+
+/// The same for a design of any family with its feed along the unit `axis`: the main reflector
+/// point above (y, z), the conic's point on the line through F1 (ahead of F1 on the hyperboloid,
+/// beyond it on the ellipsoid), and the feed angle at F2 from `axis`.
+double aperture_intensity(const ConicReflectors& r, const Vec3& axis, double q, double y, double z);
 
 /// What the feed horn's shadow takes from the aperture (a circle of diameter DM about (XCEN, 0)):
 /// the horn is a disk of diameter D at F2 facing along the feed axis, so its shadow along x is
@@ -87,6 +101,12 @@ inline constexpr int kShadowPanels = 4;
 /// default on the tests' cases, a centre on the rim or within 1e-8 of it
 /// included.
 Shadow horn_shadow(const DoubleDesign& d, double horn_diameter, double q, double amplitude_total,
+                   int panels = kShadowPanels);
+
+/// The shadow of a horn of diameter D at F2 square to the family design's feed axis: the ellipse
+/// about (y_F2, 0) with half axes D/2·|cos(α + β)| in y and D/2 in z, by the same quadrature, its
+/// amplitude weighted by the family's aperture_intensity.
+Shadow horn_shadow(const FamilyDesign& d, double horn_diameter, double q, double amplitude_total,
                    int panels = kShadowPanels);
 
 }  // namespace ombrelta::antenna

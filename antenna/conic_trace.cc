@@ -34,6 +34,10 @@ ConicReflectors conic_reflectors(double F, double alpha, double e, double C) {
 
 ConicReflectors conic_reflectors(const FamilyDesign& d) { return conic_reflectors(d.F, d.ALPHA, d.ECC, d.C); }
 
+Vec3 family_feed_axis(const FamilyDesign& d) {
+  return Vec3{std::cos(d.ALPHA + d.BETA), -std::sin(d.ALPHA + d.BETA), 0.0};
+}
+
 TracedRay3 trace_conic_ray(const ConicReflectors& r, const Vec3& d, const Vec3& e, const Vec3& e2) {
   TracedRay3 t;
   t.sr_point = t.mr_point = t.out = t.field = t.field2 = kNowhere;

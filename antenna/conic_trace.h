@@ -33,6 +33,10 @@ ConicReflectors conic_reflectors(double F, double alpha, double e, double C);
 /// The reflectors of a family design (F, ALPHA, ECC and C are read).
 ConicReflectors conic_reflectors(const FamilyDesign& d);
 
+/// The feed axis of a family design at F2, a unit vector: the line F2 → F1 is u(α + π) =
+/// (cos α, −sin α, 0), and β turns it in α's sense, so u(α + π + β) = (cos(α + β), −sin(α + β), 0).
+Vec3 family_feed_axis(const FamilyDesign& d);
+
 /// Traces the ray leaving F2 along the unit direction d with field vectors e and e2 (at right
 /// angles to d): the conic first (the sheet around F1, or the ellipsoid's point ahead), then the
 /// paraboloid. `complete` false, and the rest not a number, where it meets neither.

@@ -1,11 +1,13 @@
 // The antenna figures of figures.h.
 #include "antenna/figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numbers>
 
 #include "antenna/aperture.h"
+#include "antenna/conic_trace.h"
 #include "antenna/reflectors.h"
 
 namespace ombrelta::antenna {
@@ -176,6 +178,106 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
     p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
   }
 
+  if (q) {
+    double efficiency = *p.spillover_efficiency * *p.illumination_efficiency;
+    if (p.blockage_efficiency) efficiency *= *p.blockage_efficiency;
+    p.aperture_efficiency = efficiency;
+    if (p.wavelength) {
+      const double ratio = std::numbers::pi * d.DM / *p.wavelength;
+      p.gain_dBi = decibels_of_power(ratio * ratio * efficiency);
+    }
+  }
+  return p;
+}
+
+// The figures of a family design: those of the classical one above, step by step, with the
+// family's axes and conic.
+Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in) {
+  Performance p;
+  const ConicReflectors r = conic_reflectors(d);
+  const Vec3 axis = family_feed_axis(d);
+
+  // 1. Feed and axes. The Mizuguchi tilt for this α and e (mizuguchi_beta holds for either conic:
+  //    k = (e + 1)/(e − 1) is negative for the ellipsoid, geometry/family.h, step 2). The feed's
+  //    cone, Te about the feed axis, and the one the tilt β₀ would give share the line F2 → F1's
+  //    plane: the axis leaves the rim when |β₀ − β| > Te, the cones part at 2·Te; only the
+  //    hyperboloid has a sheet that a direction can miss (cos θ ≤ 1/e, trace_conic_ray step 1).
+  p.alpha = d.ALPHA;
+  p.beta = d.BETA;
+  p.mizuguchi_beta = mizuguchi_beta(d.ALPHA, d.ECC);
+  p.mizuguchi_met = std::abs(p.beta - p.mizuguchi_beta) <= kMizuguchiRounding;
+  const double off = std::abs(p.mizuguchi_beta - p.beta);
+  p.mizuguchi_axis_off_subreflector = off > d.THE;
+  p.mizuguchi_cone_misses_subreflector = off >= 2.0 * d.THE;
+  p.mizuguchi_axis_off_sheet = !r.ellipsoid && std::cos(off) <= 1.0 / d.ECC;
+
+  // 2. Blockage. F2 = 2·C·u(α) at the height 2·C·sin α, as the classical figures. The horn, a disk
+  //    of diameter D square to the feed axis f = (cos(α + β), −sin(α + β), 0), casts along x the
+  //    ellipse about (y_F2, 0) with half axes a_y = D/2·|cos(α + β)| (its in-plane diameter runs
+  //    along z × f = (sin(α + β), cos(α + β), 0)) and D/2. The ellipse's point nearest the
+  //    aperture circle's centre (XCEN, 0) is its rim point in the plane of symmetry on the
+  //    centre's side (the squared distance is concave in cos t, horn_gap in complete/families.cc),
+  //    |δ| − a_y away, δ = y_F2 − XCEN, or the centre is inside: the shadow stands
+  //    max(0, |δ| − a_y) − Dm/2 outside the circle (negative: how far in).
+  const double delta = r.F2.y - d.XCEN;
+  p.feed_beam_gap = std::abs(delta) - d.DM / 2.0;
+  p.feed_in_beam = p.feed_beam_gap < 0.0;
+  if (in.horn_diameter) {
+    const double a_y = *in.horn_diameter / 2.0 * std::abs(std::cos(d.ALPHA + d.BETA));
+    p.horn_beam_gap = std::max(0.0, std::abs(delta) - a_y) - d.DM / 2.0;
+  }
+
+  // 3. Wavelength.
+  if (in.wavelength) {
+    const double lambda = *in.wavelength;
+    p.wavelength = lambda;
+    p.Dm_wavelengths = d.DM / lambda;
+    p.Ds_wavelengths = d.DS / lambda;
+    p.Lm_wavelengths = d.DISTM / lambda;
+    p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
+    p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
+  }
+
+  // 4 and 5. The aperture, traced through the family's conic. With neither a pattern nor a horn
+  //    only the cross-polar peak is asked for: the traced cone's (cone_cross_polar).
+  std::optional<double> q = in.feed_q;
+  if (!q && in.feed_taper_dB) q = feed_q_from_taper(*in.feed_taper_dB, d.THE);
+  const bool cone_only = !q && !in.horn_diameter;
+  ConeFigures cone;
+  ConeCrossPolar bare;
+  if (cone_only) {
+    bare = cone_cross_polar(r, axis, d.THE);
+  } else {
+    cone = cone_figures(r, axis, d.THE, q.value_or(0.0));
+  }
+  p.traced = cone_only ? bare.complete : cone.complete;
+  const double cross_peak = !p.traced ? kNaN : cone_only ? bare.peak : cone.cross_peak;
+  p.cross_polar_peak_dB = decibels_of_field(cross_peak);
+  p.cross_polar_none = is_compensated(d.family) && p.mizuguchi_met && cross_peak <= kCrossPolarRounding;
+  if (cone_only) return p;
+
+  std::optional<Shadow> shadow;
+  if (in.horn_diameter) {
+    shadow = horn_shadow(d, *in.horn_diameter, q.value_or(kNaN), cone.amplitude);
+    p.horn_blocked_fraction = shadow->area_fraction;
+  }
+  if (q) {
+    p.feed_q = *q;
+    // The feed's cone about its own axis is the subreflector's rim (geometry/family.h: Te is the
+    // cone's half angle about the feed axis), so the closed form above holds unchanged.
+    p.spillover_efficiency = spillover_efficiency(*q, d.THE);
+    const double area = std::numbers::pi * d.DM * d.DM / 4.0;
+    const auto traced = [&](double v) { return cone.complete ? v : kNaN; };
+    p.illumination_efficiency = traced(cone.amplitude * cone.amplitude / (area * cone.power));
+    p.edge_illumination_min_dB = traced(decibels_of_power(cone.rim_intensity_min / cone.peak_intensity));
+    p.edge_illumination_max_dB = traced(decibels_of_power(cone.rim_intensity_max / cone.peak_intensity));
+    p.cross_polar_integrated_dB = traced(decibels_of_power(cone.cross_power));
+  }
+  if (shadow) {
+    p.blockage_from_uniform_aperture = !q;
+    const double blocked = !q ? shadow->area_fraction : cone.complete ? shadow->amplitude_fraction : kNaN;
+    p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
+  }
   if (q) {
     double efficiency = *p.spillover_efficiency * *p.illumination_efficiency;
     if (p.blockage_efficiency) efficiency *= *p.blockage_efficiency;

@@ -24,6 +24,7 @@
 
 #include <optional>
 
+#include "geometry/family.h"
 #include "geometry/forward.h"
 
 namespace ombrelta::antenna {
@@ -44,6 +45,17 @@ inline constexpr double kMainReflectorMinWavelengths = 20.0;
 /// leaves a peak cross-polarisation of tan(2·asin(tan(δ/2)·tan(Te/2))) ≈ δ·tan(Te/2): at this
 /// tolerance −91 dB for a feed cone of Te = 30°.
 inline constexpr double kMizuguchiTolerance = 1e-4;
+
+/// A traced cross-polar ratio |E_cross|/|E_co| at or below this (−200 dB) is taken as rounding in
+/// a compensated design: an exact zero traced in double leaves about 1e-15 per reflection, and a
+/// tilt off the condition by δ leaves δ·tan(Te/2) (kMizuguchiTolerance), 1e-10 only for δ near
+/// 1e-10 rad.
+inline constexpr double kCrossPolarRounding = 1e-10;
+
+/// A family design meets the Mizuguchi condition when its β stands within this of
+/// mizuguchi_beta(α, e): the solver computes both from the same tangents, so rounding leaves a
+/// few ulp; a design read back from shortest decimals keeps them.
+inline constexpr double kMizuguchiRounding = 1e-12;
 
 /// What the figures need beyond the geometry.
 struct AntennaInputs {
@@ -77,6 +89,8 @@ struct Performance {
                               // along the axis
   double feed_beam_gap = 0;   // F2's distance from that cylinder's surface: positive outside,
                               // negative inside
+  std::optional<double> horn_beam_gap;  // the horn's rim's distance from that cylinder, with a
+                                        // horn: positive its shadow clear, negative how far in
   std::optional<double> horn_blocked_fraction;  // aperture area the horn's shadow covers, a fraction
   std::optional<double> blockage_efficiency;    // (1 − the blocked share of ∫ √I dA)²
   bool blockage_from_uniform_aperture = false;  // no feed pattern was given: the efficiency is a
@@ -106,6 +120,9 @@ struct Performance {
   //    there is none.
   double cross_polar_peak_dB = 0;                  // 20·log10 max |E_cross|/|E_co| over the aperture
   std::optional<double> cross_polar_integrated_dB;  // 10·log10 ∫|E_cross|²/∫|E_co|², feed power weighted
+  bool cross_polar_none = false;  // a compensated design meeting the Mizuguchi condition whose
+                                  // traced peak is at most kCrossPolarRounding: the levels above
+                                  // are rounding, none by geometrical optics
 
   bool traced = false;  // every ray of the figures reached the aperture (false: a design the
                         // tracer cannot follow; the traced figures are then not a number)
@@ -134,5 +151,19 @@ double closed_cross_polar_peak(const DoubleDesign& d, double beta, double beta0)
 /// not physical (geometry/forward.h) gives figures without meaning, and one whose rays do not all
 /// reach the aperture gives `traced` false and its traced figures not a number.
 Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in);
+
+/// Every figure of a design of any family (geometry/family.h), the same figures by the same
+/// integrals, traced through its own conic (trace_conic_ray) with the feed along its own axis
+/// (family_feed_axis): α and β are the design's, the Mizuguchi readout compares β with
+/// mizuguchi_beta(α, e) within kMizuguchiRounding, and the cross-polar peak comes from the traced
+/// cone (cone_cross_polar) when no pattern or horn asks for the whole aperture. feed_beam_gap is
+/// F2's distance from the beam and horn_beam_gap (with a horn) the horn rim's, horn_gap's
+/// (complete/families.h) measure. Blockage is the horn's shadow alone. The subreflector's cannot
+/// reach the beam while CLR ≥ 0: its rim is a plane curve on the conic (geometry/family.h), an
+/// ellipse, and so is its projection along x, symmetric about the plane of symmetry, so its axes
+/// lie along y and z and its highest point is the edge in the plane, CLR below the beam's lowest
+/// point; a design with CLR < 0 has that shadow, which is not figured here. For a classical
+/// Cassegrain the figures are those of the same design's DoubleDesign to rounding.
+Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in);
 
 }  // namespace ombrelta::antenna

@@ -20,6 +20,8 @@
 
 #include "antenna/figures.h"
 #include "geometry/design.h"
+#include "geometry/family.h"
+#include "geometry/forward.h"
 #include "geometry/raytrace.h"
 
 namespace ombrelta::cli {
@@ -64,7 +66,8 @@ struct CheckResult {
   Test test = Test::kAtMost;
   double limit = 0;
   std::string measure;       // the value's unit or scale: "rad", "of F", the length unit, or empty
-  bool count = false;        // the value counts failed conditions (of kPhysicalCount)
+  bool count = false;        // the value counts failed conditions (of count_of)
+  int count_of = kPhysicalCount;  // how many conditions there are: the family's for a family design
   bool pass = false;
   bool measured = true;      // false: it could not be made, because of the root cause
   bool warning = false;      // it passes, but what it measured is worth a word (`message` says it)
@@ -78,6 +81,7 @@ struct CheckReport {
   int unmeasured = 0;  // checks that could not be made
   std::string cause;   // the root cause of the failure, in words; empty when the design passes
   std::string unmeasured_because;  // why the checks not made could not be made
+  bool in_double = false;  // the design traced in double against double limits (a family design)
   bool pass() const { return failed == 0 && unmeasured == 0; }
   const CheckResult& operator[](CheckId id) const { return results[static_cast<std::size_t>(id)]; }
 };
@@ -137,6 +141,40 @@ void check_design(const DesignGeometry& g, int option, std::string_view unit, Ch
 void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, std::string_view unit,
                   CheckReport& report, double margin = 0, const antenna::Performance* figures = nullptr,
                   double blockage_tolerance = kBlockageTolerance);
+
+/// The limit of check_family_design's traced lengths (relative) and angles (radians): a design of
+/// the families is solved in double to 1e-9 relative (complete/families.h), and traced in double.
+inline constexpr double kFamilyTrace = 1e-9;
+
+/// Checks a design of any family (geometry/family.h) by tracing its own surfaces in double
+/// (antenna/conic_trace.h): the paraboloid of F and the conic of F1, F2 = 2·C·u(α) and e, the
+/// feed's cone of half angle Te about its own axis (tilted by β in a compensated design). The same
+/// fourteen checks, in the same order and words where they mean the same; the slots whose
+/// quantity the families do not have measure their own:
+///   physical      family_failures, of kFamilyPhysicalCount conditions, in family_rule's words;
+///   collimation   every traced ray (rings and spokes of the cone) leaves parallel to x;
+///   path_length   their paths from F2 to the plane x = 0 are equally long;
+///   aperture      the cone's edge rays in the plane land Dm apart (kAperture);
+///   chord         they meet the conic Ds apart;
+///   edges         F1 sees the main reflector's edges at To ± THS: the edge rays leave F1 there;
+///   te (kSemiAxis) the conic's points on the rays To ± THS through F1, found from its definition,
+///                 stand Te from the feed axis at F2: the rims of the cone and the conic agree;
+///   distm         the line from F2 along the axis, away from F1, meets the paraboloid Lm away;
+///   focus (kEdgeAngle) every ray between the reflectors passes through F1;
+///   xcen          the edge rays land about XCEN;
+///   clr           the family's margin measured on the traced edges is CLR;
+///   subreflector  the traced edges lie in front of the main reflector;
+///   clearance     the family's closure (complete/families.h), named in words, keeps the margin
+///                 h = d.H: the Cassegrains' subreflector edge nearest the beam, the classical
+///                 Gregorian's F2, the compensated Gregorian's subreflector below the beam;
+///   feed_point    F2's signed distance from the traced beam, or with `horn` > 0 the horn rim's
+///                 (horn_gap's measure): passes when clear, and with a warning when the shadow's
+///                 share of the aperture (antenna::horn_shadow) is within `blockage_tolerance`; F2
+///                 in the beam without a horn passes with a warning, as check_design.
+/// A design whose edge rays do not reach the aperture is never a pass: the aperture check fails
+/// with the reason.
+void check_family_design(const FamilyDesign& d, std::string_view unit, double horn, double blockage_tolerance,
+                         CheckReport& report);
 
 /// The report for a reader, one line each, without line ends: for a failed design the root cause
 /// first ("The design is not sound: …"), then the checks made, PASS, WARN (passed, with a

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 
 namespace ombrelta::cli {
 

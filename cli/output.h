@@ -1,7 +1,9 @@
 // How the designs of a run are written: a readable table (one design, or one row per design of a
-// sweep), one JSON object per design, or CSV rows under a header. Every number of a design is the
-// shortest decimal that reads back to the same float; angles are in degrees as the dialogue's
-// report shows them, lengths in whatever unit the values were given in, named by --unit.
+// sweep), one JSON object per design, or CSV rows under a header. In the JSON and the CSV every
+// number of a design is the shortest decimal that reads back to the same double (the complete
+// solver's) or float (the dialogue's); the table gives kTableDigits significant digits. Angles are
+// in degrees as the dialogue's report shows them, lengths in whatever unit the values were given
+// in, named by --unit.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +12,9 @@
 #include <vector>
 
 #include "cli/check.h"
+#include "cli/design_words.h"
+#include "cli/json_csv.h"
+#include "cli/remarks.h"
 #include "cli/request.h"
 #include "cli/study.h"
 
@@ -29,86 +34,28 @@ class Writer {
   /// The head of a design's row, which carries its row number; written in row order, before the
   /// text of row().
   virtual void row_head(std::int64_t row, std::string& out) const = 0;
-  /// One design and, with --check, its checks, without the head. Called from several threads at once.
-  virtual void row(const Design& d, const CheckReport* check, std::string& out, std::string& err) const = 0;
-  /// After the last design; `failed` of `rows` designs failed a check.
-  virtual void end(std::int64_t rows, std::int64_t failed, std::string& out) const = 0;
+  /// Where a row has no place for its design's branch.
+  static constexpr std::size_t kNoBranch = std::string::npos;
+  /// One design and, with --check, its checks, without the head, and what standard error is to say
+  /// of it (cli/remarks.h: the table's; the other formats carry theirs in the data). Called from
+  /// several threads at once. Returns where in `out` the design's branch goes (kNoBranch: nowhere): the branches
+  /// are numbered only as the rows are written in order (cli/branches.h), and branch_text's text
+  /// is put there then.
+  virtual std::size_t row(const Design& d, const CheckReport* check, std::string& out,
+                          std::vector<Remark>& remarks) const = 0;
+  /// The text of a design's branch, at the place row() gave (0: a point with no design).
+  virtual void branch_text(int branch, std::string& out) const = 0;
+  /// After the last design; `failed` of the `designs` made (a point with none not counted) failed
+  /// a check.
+  virtual void end(std::int64_t designs, std::int64_t failed, std::string& out) const = 0;
 };
 
-/// The writer of the request's format.
+/// The writer of the request's format: one of the three below.
 std::unique_ptr<Writer> make_writer(const Request& r);
 
-/// Appends the shortest decimal that reads back to the same float: "1.5144424", "1e-07", and
-/// "nan", "inf" or "-inf" for a value that is not finite.
-void append_float(std::string& out, float v);
-
-/// Appends a JSON number, the shortest decimal that reads back to the same float or double, or
-/// null for a value that is not finite.
-void append_json_number(std::string& out, float v);
-void append_json_number(std::string& out, double v);
-
-/// Appends a string as a JSON string, quotes and escapes included; bytes that are not UTF-8
-/// become U+FFFD. The program's own texts need no escape and are copied as they are.
-void append_json_string(std::string& out, std::string_view s);
-
-/// A CSV field (RFC 4180): quoted when it holds a comma, a quote or a line break.
-std::string csv_field(std::string_view s);
-
-/// A quantity of the design as written: an angle in degrees as degrees() gives it, else as stored.
-float shown(const QuantityInfo& q, const DesignGeometry& g);
-
-/// What a run computes, in one line: "Option 1: F To Ds Te prescribed, To from 30 to 60 by 10;
-/// lengths in m, angles in degrees".
-std::string run_title(const Request& r);
-
-/// The warnings of a design, in words: the root finder's messages, then (with `non_finite`) the
-/// quantities that are not finite. Empty for a design that closed without trouble.
-std::vector<std::string> warning_texts(const Design& d, bool non_finite = true);
-
-/// What every output says of a design, the first that applies: "not finite" (a quantity is not a
-/// number or infinite), "unsound" (a condition of a physical design fails, geometry/forward.h),
-/// "warning" (the root finder complained), else "ok". Only a physical design is ever ok.
-/// A point of the complete solver that gives no design is "no design".
-enum class Status { kOk, kWarning, kUnsound, kNotFinite, kNoDesign };
-Status design_status(const Design& d);
-std::string_view status_text(Status s);
-
-/// The text of quantity i (of kQuantities) of a design as written: the complete solver's the
-/// shortest decimal of its double (a prescribed value as typed, a solved angle in degrees), the
-/// dialogue's the shortest decimal of its float; empty when it is not a number or infinite. With
-/// `digits` (1 to 17; 0: in full), the table's: rounded to that many significant digits when the
-/// shortest decimal has more (table_number).
-std::string quantity_text(const Request& r, const Design& d, std::size_t i, int digits = 0);
-
-/// `text`, the shortest decimal of `v`, when it has at most `digits` significant digits (a
-/// trailing zero of a whole number is none: "1200" has two), else `v` rounded to `digits` as
-/// significant() writes it: 0.1 and 1200 stay, 1.5144429639360506 at 7 digits is "1.514443".
-std::string table_number(const std::string& text, double v, int digits);
-
-/// Why a point gives no design and where one exists, one line each: "no design: Te < THS fails",
-/// then per prescribed value "Ds must lie in 0.31..0.52 (Dm=1, F=3, Te=10 held)".
-std::vector<std::string> no_design_lines(const Request& r, const Design& d);
-
-/// Why a prescription gives no design, in words: the first failed condition of the closure of
-/// the relations that came nearest to a design, with its values ("Te 17° is not below THS
-/// 16.13°: a Cassegrain subreflector needs Te < THS"), else the engine's reason.
-std::string no_design_reason(const NoDesign& none, std::string_view unit);
-
-/// Whether the request prescribes the quantity (a field of kQuantities).
-bool prescribed(const Request& r, float DesignGeometry::*field);
-
-/// The four prescribed parameters by menu symbol: "F To Ds Te".
-std::string given_symbols(const Request& r);
-
-/// What a title calls the run's set: "option 1", or "Dm F Ds Lm prescribed" for a set that is
-/// no option.
-std::string title_set(const Request& r);
-
-/// The warnings every output gives with a design: warning_texts, then each failed condition of a
-/// physical design in an engineer's words (cli/soundness.h), then for a physical design the
-/// antenna figures' warnings (performance_warnings of cli/performance.h: F2 inside the beam, for
-/// nearly every design of this family, and what the inputs given open), lengths carrying `unit`.
-/// They leave the design's status as it is: the status speaks of the geometry.
-std::vector<std::string> design_warnings(const Design& d, std::string_view unit);
+/// The readable table (cli/table_writer.cc), JSON (cli/json_writer.cc) and CSV (cli/csv_writer.cc).
+std::unique_ptr<Writer> make_table_writer(const Request& r);
+std::unique_ptr<Writer> make_json_writer(const Request& r);
+std::unique_ptr<Writer> make_csv_writer(const Request& r);
 
 }  // namespace ombrelta::cli

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "cli/output.h"
+#include "cli/json_csv.h"
 #include "cli/output_file.h"
 #include "cli/performance.h"
 #include "cli/request.h"

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <vector>
 
-#include "cli/output.h"
+#include "cli/design_words.h"
 #include "cli/plot.h"
 #include "cli/run.h"
 #include "cli/svg.h"

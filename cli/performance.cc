@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <utility>
 
+#include "cli/shared_numbers.h"
 #include "lexical/decimal.h"
 #include "lexical/number_text.h"
 
@@ -15,7 +15,6 @@ namespace ombrelta::cli {
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kDegree = std::numbers::pi / 180.0;
 
 // A cross-polar level at or below this is rounding, not the design (antenna/figures.h).

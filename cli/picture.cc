@@ -18,7 +18,7 @@
 #include "cli/performance.h"
 #include "cli/quantities.h"
 #include "cli/svg.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/options.h"
 #include "complete/families.h"
 #include "geometry/raytrace.h"
@@ -292,7 +292,7 @@ Subject family_subject(const Request& r, const Design& d, const FamilyDesign& f)
 double shown_clearance(const Subject& s) {
   const double clr = dbl(s.g.CLR);
   const double size = std::max(std::fabs(dbl(s.g.DM)), std::fabs(dbl(s.g.F)));
-  return !s.into_beam && std::fabs(clr) <= kTraceLength * size ? 0.0 : clr;
+  return !s.into_beam && zero_but_for_rounding(clr, size) ? 0.0 : clr;
 }
 
 // The span's text, beside it on the right: "DM 1.5144 m".

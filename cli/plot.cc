@@ -12,7 +12,7 @@
 #include "cli/parameters.h"
 #include "cli/performance.h"
 #include "cli/svg.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/degrees.h"
 #include "geometry/forward.h"
 #include "geometry/options.h"
@@ -236,12 +236,13 @@ void SweepPlot::add(const Design& d) {
   } else {
     ++unphysical_;
   }
-  if (d.solution <= 1) {
+  // One series per solution branch (cli/branches.h), the first in the curve itself.
+  if (d.branch <= 1) {
     take(curves_[static_cast<std::size_t>(c)], d, drawn);
     return;
   }
   const auto it = std::find_if(branches_.begin(), branches_.end(),
-                               [&](const Curve& b) { return b.index == j && b.branch == d.solution; });
+                               [&](const Curve& b) { return b.index == j && b.branch == d.branch; });
   if (it != branches_.end()) {
     take(*it, d, drawn);
     return;
@@ -250,7 +251,7 @@ void SweepPlot::add(const Design& d) {
   const auto n = static_cast<std::size_t>(stretches_);
   Curve branch{j, std::vector<std::vector<Span>>(quantities_.size() + figures_.size(), std::vector<Span>(n)),
                std::vector<bool>(n, false),
-               d.solution};
+               d.branch};
   take(branch, d, drawn);
   branches_.push_back(std::move(branch));
 }
@@ -302,8 +303,8 @@ std::string SweepPlot::svg() const {
                      std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.");
   }
   if (!branches_.empty()) {
-    header.emplace_back("Dotted in a curve's colour: the second, third, ... solution at each point (ascending THS), "
-                     "each branch a series of its own.");
+    header.emplace_back("Dotted in a curve's colour: the further solution branches, numbered along the sweep as "
+                     "each goes on, each a series of its own.");
   }
   if (unphysical_ > 0) {
     header.push_back(std::to_string(unphysical_) + (unphysical_ == 1 ? " row is" : " rows are") +
@@ -387,8 +388,8 @@ std::string SweepPlot::svg() const {
     // length of the designs' size (kTraceLength of it, the tolerance of the traced checks). Its
     // noise would fill the panel as if it were a real variation.
     const double largest = std::max(std::fabs(lo), std::fabs(hi));
-    const bool rounding_zero = lo <= hi && dimension == Dimension::kLength && size_ > 0 && largest > 0 &&
-                               largest <= kTraceLength * size_;
+    const bool rounding_zero =
+        lo <= hi && dimension == Dimension::kLength && largest > 0 && zero_but_for_rounding(largest, size_);
     if (rounding_zero) {
       const std::string length_unit = unit.empty() ? std::string() : " " + std::string(unit);
       std::string note = "every value within \u00B1" + significant(largest, 2);

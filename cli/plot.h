@@ -16,7 +16,7 @@
 //
 // Each curve is a group with the id "series-NAME" (NAME the record's name of the quantity), or
 // "series-NAME-K" for the K-th curve of a grid, and "series-NAME-branch-B" or
-// "series-NAME-K-branch-B" for the B-th solution's branch (B from 2) of the complete solver; it holds one polyline per run of finite rows and
+// "series-NAME-K-branch-B" for solution branch B (from 2) of the complete solver; it holds one polyline per run of finite rows and
 // a circle for a finite row alone between gaps.
 //
 // When the request gives the antenna figures an input (cli/performance.h: --frequency,
@@ -41,9 +41,9 @@ namespace ombrelta::cli {
 
 inline constexpr std::int64_t kMaxCurves = 12;
 inline constexpr std::int64_t kMaxPoints = 1000;
-/// The complete solver's further solutions at a point, each drawn as a branch of its own (the
-/// i-th solution at each point, ascending THS), dotted in its curve's colour: at most this many
-/// branches beyond the first solutions' curves.
+/// The complete solver's further solution branches (Design::branch from 2, cli/branches.h), each
+/// drawn as a series of its own, dotted in its curve's colour: at most this many beyond the
+/// curves of branch 1.
 inline constexpr std::size_t kMaxBranches = 24;
 
 /// How the curves of a grid are told apart: a colour and a dash pattern (empty: solid).

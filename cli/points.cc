@@ -6,25 +6,41 @@
 #include "cli/family_plane.h"
 #include "cli/mesh_output.h"
 #include "cli/output.h"
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/degrees.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
 namespace {
 
-// A coordinate as the float nearest it.
-void append_coordinate(std::string& out, double v) { append_float(out, static_cast<float>(v)); }
+// A coordinate or a number of the design: the shortest decimal of the double for a design in
+// double (the complete solver's), of the float nearest it for the dialogue's float record.
+void append_coordinate(std::string& out, double v, bool exact) {
+  if (exact) {
+    out += shortest(v);
+  } else {
+    append_float(out, static_cast<float>(v));
+  }
+}
 
-void append_point_json(std::string& out, Vec2 p) {
+void append_number_json(std::string& out, double v, bool exact) {
+  if (exact) {
+    append_json_number(out, v);
+  } else {
+    append_json_number(out, static_cast<float>(v));
+  }
+}
+
+void append_point_json(std::string& out, Vec2 p, bool exact) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
     out += "null";
     return;
   }
   out += '[';
-  append_coordinate(out, p.x);
+  append_coordinate(out, p.x, exact);
   out += ',';
-  append_coordinate(out, p.y);
+  append_coordinate(out, p.y, exact);
   out += ']';
 }
 
@@ -116,8 +132,9 @@ void append_geometry_json(std::string& out, const FamilyDesign& d, std::string_v
 }
 
 std::string section_points(const Request& r, const Design& d, std::string& note) {
-  const TracedGeometry t = trace_design(d.g);
-  const Sections s = trace_sections(d.g, t);
+  const bool exact = d.complete();
+  const TracedGeometry t = exact ? trace_design(d.exact) : trace_design(d.g);
+  const Sections s = exact ? trace_sections(d.exact, t) : trace_sections(d.g, t);
   note.clear();
   std::string out = "surface,point,x,y,length_unit\n";
   // The unit's field ends every row, the same in each.
@@ -130,9 +147,9 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
       out += ',';
       out += std::to_string(i + 1);
       out += ',';
-      append_coordinate(out, points[i].x);
+      append_coordinate(out, points[i].x, exact);
       out += ',';
-      append_coordinate(out, points[i].y);
+      append_coordinate(out, points[i].y, exact);
       out += unit;
     }
   };
@@ -155,11 +172,20 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
 }
 
 void append_geometry_json(std::string& out, const Design& d, std::string_view unit) {
-  append_geometry_json(out, d.g, trace_design(d.g), frame_3d_json(d.wide(), unit));
+  if (d.complete()) {
+    append_geometry_json(out, d.exact, trace_design(d.exact), frame_3d_json(d.wide(), unit), true);
+  } else {
+    append_geometry_json(out, d.g, trace_design(d.g), frame_3d_json(d.wide(), unit));
+  }
 }
 
 void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t,
                           std::string_view frame_3d) {
+  append_geometry_json(out, to_double(g), t, frame_3d, false);
+}
+
+void append_geometry_json(std::string& out, const DoubleDesign& g, const TracedGeometry& t,
+                          std::string_view frame_3d, bool exact) {
   out += R"({"frame":)";
   append_json_string(out, kFrame);
   out += R"(,"fault":)";
@@ -169,38 +195,43 @@ void append_geometry_json(std::string& out, const DesignGeometry& g, const Trace
     append_json_string(out, trace_fault_text(t.fault));
   }
   out += R"(,"F1":)";
-  append_point_json(out, t.F1);
+  append_point_json(out, t.F1, exact);
   out += R"(,"F2":)";
-  append_point_json(out, t.F2);
+  append_point_json(out, t.F2, exact);
   const bool paraboloid = std::isfinite(g.F) && g.F > 0;
   out += R"(,"paraboloid":{"focal_length":)";
-  append_json_number(out, g.F);
+  append_number_json(out, g.F, exact);
   out += R"(,"vertex":)";
-  append_point_json(out, paraboloid ? t.mr_vertex : Vec2{kNaN, kNaN});
+  append_point_json(out, paraboloid ? t.mr_vertex : Vec2{kNaN, kNaN}, exact);
   out += R"(,"axis":)";
-  append_point_json(out, t.mr_axis);
+  append_point_json(out, t.mr_axis, exact);
   out += R"(},"hyperboloid":{"a":)";
-  append_json_number(out, g.A);
+  append_number_json(out, g.A, exact);
   out += R"(,"c":)";
-  append_json_number(out, g.C);
+  append_number_json(out, g.C, exact);
   out += R"(,"eccentricity":)";
-  append_json_number(out, g.ECC);
+  append_number_json(out, g.ECC, exact);
   out += R"(,"vertex":)";
-  append_point_json(out, t.sr_vertex);
+  append_point_json(out, t.sr_vertex, exact);
   out += R"(,"axis":)";
-  append_point_json(out, t.sr_axis);
+  append_point_json(out, t.sr_axis, exact);
   out += R"(},"axis_angle":)";
   const double between = std::fabs(std::atan2(t.mr_axis.x * t.sr_axis.y - t.mr_axis.y * t.sr_axis.x,
                                     t.mr_axis.x * t.sr_axis.x + t.mr_axis.y * t.sr_axis.y));
-  append_json_number(out, degrees(static_cast<float>(between)));  // not a number when an axis is not
+  // Not a number when an axis is not.
+  if (exact) {
+    append_json_number(out, between / kRadiansPerDegree);
+  } else {
+    append_json_number(out, degrees(static_cast<float>(between)));
+  }
   out += R"(,"main_reflector_edges":{"lower":)";
-  append_point_json(out, t.mr_lower);
+  append_point_json(out, t.mr_lower, exact);
   out += R"(,"upper":)";
-  append_point_json(out, t.mr_upper);
+  append_point_json(out, t.mr_upper, exact);
   out += R"(},"subreflector_edges":{"lower":)";
-  append_point_json(out, t.sr_lower);
+  append_point_json(out, t.sr_lower, exact);
   out += R"(,"upper":)";
-  append_point_json(out, t.sr_upper);
+  append_point_json(out, t.sr_upper, exact);
   out += '}';
   if (!frame_3d.empty()) {
     out += R"(,"frame_3d":)";

@@ -5,8 +5,10 @@
 //
 // Coordinates: origin at F1, the paraboloid's focus; x along the paraboloid axis, from its vertex
 // (at x = −F) towards the aperture; y across it, towards the main reflector's offset; lengths in
-// the design's unit. Each coordinate is written as the shortest decimal of the float nearest it,
-// to the precision of the design itself.
+// the design's unit. Each coordinate and number is written to the precision of the design itself:
+// the shortest decimal of the double for the complete solver's design in double, so that the
+// geometry gives back the design's quantities to rounding; of the float nearest it for the
+// dialogue's float record.
 #pragma once
 
 #include <string>
@@ -38,6 +40,11 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
 /// does not give is null.
 void append_geometry_json(std::string& out, const DesignGeometry& g, const TracedGeometry& t,
                           std::string_view frame_3d = {});
+
+/// The same for a design in double and its trace (trace_design of the same design): with
+/// `exact`, every number the shortest decimal of its double; else of the float nearest it.
+void append_geometry_json(std::string& out, const DoubleDesign& g, const TracedGeometry& t,
+                          std::string_view frame_3d, bool exact);
 
 /// The same for design `d` of a run, its lengths named `unit` (empty: none), with its mechanical
 /// frame in three dimensions as the object's last member, "frame_3d" (frame_3d_json of

@@ -140,6 +140,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   std::int64_t written = 0;  // rows written
   std::int64_t made = 0;     // designs made
   bool unmeshed = false;     // a design to mesh or draw could not be meshed or drawn
+  BranchNumbering numbering(r);
+  RemarkCounter remarks;
   // Set once standard output cannot be written (its reader has left): the blocks being computed
   // stop at their next point, so that the run ends within a point's time, not a block's per thread.
   std::atomic<bool> abandoned{false};
@@ -304,9 +306,17 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
-          writer->row(d, checked ? &report : nullptr, block.out, block.err);
+          const std::size_t said = block.remarks.size();
+          const std::size_t branch_at = writer->row(d, checked ? &report : nullptr, block.out, block.remarks);
+          // A sweep's remarks are counted by kind as the rows are written: the kind found here,
+          // on the block's own thread.
+          if (!r.sweeps.empty()) {
+            for (std::size_t k = said; k < block.remarks.size(); ++k) block.remarks[k].kind = remark_kind(block.remarks[k]);
+          }
           if (d.solutions > 0) ++block.designs_made;
-          if (keep_single || keep_rows || (plot && plot->wants(point))) block.designs.push_back(std::move(d));
+          const bool kept = keep_single || keep_rows || (plot && plot->wants(point));
+          block.found.push_back({point, d.solutions, branch_key(d.wide()), kept, branch_at});
+          if (kept) block.designs.push_back(std::move(d));
         }
       }
     };
@@ -331,18 +341,43 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         open_solutions(block.designs);
       }
       write_head();
-      if (!block.err.empty()) {
+      // What standard error says of the block's designs: a sweep's by the rule of cli/remarks.h.
+      std::string said;
+      for (const Remark& remark : block.remarks) {
+        if (r.sweeps.empty() || remarks.say(remark)) said += remark_line(remark);
+      }
+      if (!said.empty()) {
         progress.clear();
-        write_quietly(err_fd, block.err);
+        write_quietly(err_fd, said);
+      }
+      // Each design's branch, numbered point by point in row order.
+      std::vector<int> branches(block.found.size(), 0);
+      for (std::size_t k = 0; k < block.found.size();) {
+        std::size_t end = k;
+        std::vector<BranchKey> keys;
+        for (; end < block.found.size() && block.found[end].point == block.found[k].point; ++end) {
+          if (block.found[end].solutions > 0) keys.push_back(block.found[end].key);
+        }
+        const std::vector<int> numbers = numbering.next(block.found[k].point, keys);
+        std::copy(numbers.begin(), numbers.end(), branches.begin() + static_cast<std::ptrdiff_t>(k));
+        k = end;
+      }
+      std::size_t kept = 0;
+      for (std::size_t k = 0; k < block.found.size(); ++k) {
+        if (block.found[k].kept) block.designs[kept++].branch = branches[k];
       }
       if (!block.out.empty()) {
-        // Each design's row number in front of its text, counted across the blocks.
+        // Each design's row number and branch in front of its text, counted across the blocks.
         std::string text;
-        text.reserve(block.out.size() + block.starts.size() * 12);
+        text.reserve(block.out.size() + block.starts.size() * 16);
         for (std::size_t k = 0; k < block.starts.size(); ++k) {
+          const std::size_t start = block.starts[k];
           const std::size_t end = k + 1 < block.starts.size() ? block.starts[k + 1] : block.out.size();
+          const std::size_t at = std::min(block.found[k].branch_at, end);
           writer->row_head(++written, text);
-          text.append(block.out, block.starts[k], end - block.starts[k]);
+          text.append(block.out, start, at - start);
+          if (at < end) writer->branch_text(branches[k], text);
+          text.append(block.out, at, end - at);
         }
         progress.clear();
         to_output(text);
@@ -370,8 +405,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     write_head();
     progress.clear();
     std::string tail;
-    writer->end(written, failed, tail);
+    writer->end(made, failed, tail);
     to_output(tail);
+    write_quietly(err_fd, remarks.summary());
 
     // Every file's bytes, to its temporary file; the names are taken together at the end.
     if (plot) svg_file->write(plot->svg());

@@ -53,12 +53,6 @@ Design solve_row(const Request& r, std::int64_t row) {
 
 namespace {
 
-// The record's fields of the double design, in the order of kQuantities.
-constexpr std::array<double DoubleDesign::*, kQuantities.size()> kExactFields{
-    &DoubleDesign::DM,  &DoubleDesign::F,     &DoubleDesign::THO, &DoubleDesign::DS,  &DoubleDesign::A,
-    &DoubleDesign::C,   &DoubleDesign::THS,   &DoubleDesign::THE, &DoubleDesign::ECC, &DoubleDesign::DISTM,
-    &DoubleDesign::THV, &DoubleDesign::CLR,   &DoubleDesign::XCEN};
-
 std::size_t quantity_of(Param p) {
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     if (kQuantities[i].field == param_info(p).field) return i;
@@ -68,9 +62,9 @@ std::size_t quantity_of(Param p) {
 
 }  // namespace
 
-double& exact_field(DoubleDesign& d, Param p) { return d.*kExactFields[quantity_of(p)]; }
+double& exact_field(DoubleDesign& d, Param p) { return d.*kDoubleFields[quantity_of(p)]; }
 
-double exact_quantity(const DoubleDesign& d, std::size_t i) { return d.*kExactFields[i]; }
+double exact_quantity(const DoubleDesign& d, std::size_t i) { return d.*kDoubleFields[i]; }
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/ordered_pool.h"
 #include "antenna/figures.h"
+#include "cli/branches.h"
+#include "cli/ordered_pool.h"
 #include "cli/pattern_output.h"
+#include "cli/remarks.h"
 #include "cli/request.h"
 #include "complete/solve_any.h"
 #include "geometry/design.h"
@@ -43,6 +45,9 @@ struct Design {
   std::array<double, kParamCount> typed{};  // indexed by Param: the prescribed ones as typed
   int solution = 1;   // 1 to solutions: ascending THS
   int solutions = 1;  // designs at this point: 0 when none (then `none` says why)
+  // Its solution branch along the sweep or grid (cli/branches.h): known only when the rows are
+  // written in order, and set then; 0 for a point with no design.
+  int branch = 1;
   std::shared_ptr<const NoDesign> none;
   // The antenna figures of the design (antenna/figures.h) with the request's inputs: of the double
   // design (the complete solver's, or the dialogue's float record widened); left as they are
@@ -89,14 +94,25 @@ Design solve_row(const Request& r, std::int64_t row);
 /// The index (from 1) along sweep axis `axis` of row `row`: the first axis outermost.
 std::int64_t axis_index(const Request& r, std::int64_t row, std::size_t axis);
 
+/// A design written in a block, as its branch is numbered (cli/branches.h) when the rows are
+/// written in order.
+struct Found {
+  std::int64_t point = 1;
+  int solutions = 1;   // 0: the point gives no design
+  BranchKey key{};
+  bool kept = false;   // the design is among the block's `designs`
+  std::size_t branch_at = 0;  // where in the block's `out` its branch is written (npos: nowhere)
+};
+
 /// A run of consecutive rows and what was written for them.
 struct Block {
   std::int64_t first = 1;  // the first row, from 1
   std::int64_t count = 0;
   std::string out;         // for standard output: the designs' texts without their row heads
   std::vector<std::size_t> starts;  // where each design's text begins in `out`
+  std::vector<Found> found;         // what each design of `starts` is, for its branch
   std::int64_t designs_made = 0;    // designs (rows) the block's points gave
-  std::string err;         // for standard error
+  std::vector<Remark> remarks;  // for standard error, in row order (cli/remarks.h)
   std::int64_t failed = 0; // designs that failed a check
   std::vector<Design> designs;  // the designs kept for a picture, a plot or the points
 };

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 
 namespace ombrelta::cli::svg {
 

@@ -35,7 +35,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/vec.h"
+#include "cli/shared_numbers.h"
 #include "geometry/family.h"
 #include "geometry/forward.h"
 #include "mesh/frame.h"

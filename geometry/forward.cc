@@ -96,37 +96,13 @@ double param_value(const DoubleDesign& d, Param p) {
 
 DesignGeometry to_float(const DoubleDesign& d) {
   DesignGeometry g;
-  g.DM = static_cast<float>(d.DM);
-  g.F = static_cast<float>(d.F);
-  g.THO = static_cast<float>(d.THO);
-  g.DS = static_cast<float>(d.DS);
-  g.A = static_cast<float>(d.A);
-  g.C = static_cast<float>(d.C);
-  g.THS = static_cast<float>(d.THS);
-  g.THE = static_cast<float>(d.THE);
-  g.ECC = static_cast<float>(d.ECC);
-  g.DISTM = static_cast<float>(d.DISTM);
-  g.THV = static_cast<float>(d.THV);
-  g.CLR = static_cast<float>(d.CLR);
-  g.XCEN = static_cast<float>(d.XCEN);
+  for (std::size_t i = 0; i < kQuantities.size(); ++i) g.*kQuantities[i].field = static_cast<float>(d.*kDoubleFields[i]);
   return g;
 }
 
 DoubleDesign to_double(const DesignGeometry& g) {
   DoubleDesign d;
-  d.DM = static_cast<double>(g.DM);
-  d.F = static_cast<double>(g.F);
-  d.THO = static_cast<double>(g.THO);
-  d.DS = static_cast<double>(g.DS);
-  d.A = static_cast<double>(g.A);
-  d.C = static_cast<double>(g.C);
-  d.THS = static_cast<double>(g.THS);
-  d.THE = static_cast<double>(g.THE);
-  d.ECC = static_cast<double>(g.ECC);
-  d.DISTM = static_cast<double>(g.DISTM);
-  d.THV = static_cast<double>(g.THV);
-  d.CLR = static_cast<double>(g.CLR);
-  d.XCEN = static_cast<double>(g.XCEN);
+  for (std::size_t i = 0; i < kQuantities.size(); ++i) d.*kDoubleFields[i] = static_cast<double>(g.*kQuantities[i].field);
   return d;
 }
 

@@ -17,6 +17,7 @@
 // option 1 report, with G7 mended).
 #pragma once
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -49,6 +50,13 @@ DoubleDesign forward_design(double F, double THO, double THS, double THE, double
 
 /// The value of one of the six primary parameters in the design (an angle in radians).
 double param_value(const DoubleDesign& d, Param p);
+
+/// Each quantity's field in the double design, in the order of kQuantities: the one map between
+/// the float record and the double design.
+inline constexpr std::array<double DoubleDesign::*, kQuantities.size()> kDoubleFields{
+    &DoubleDesign::DM,  &DoubleDesign::F,     &DoubleDesign::THO, &DoubleDesign::DS,  &DoubleDesign::A,
+    &DoubleDesign::C,   &DoubleDesign::THS,   &DoubleDesign::THE, &DoubleDesign::ECC, &DoubleDesign::DISTM,
+    &DoubleDesign::THV, &DoubleDesign::CLR,   &DoubleDesign::XCEN};
 
 /// The design as the float record holds it, each field rounded to nearest.
 DesignGeometry to_float(const DoubleDesign& d);

@@ -16,6 +16,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr Vec2 kNowhere{kNaN, kNaN};
 
 constexpr double dbl(float v) { return static_cast<double>(v); }
+// A field of the double design, as it is: the trace of either record reads its fields through dbl.
+constexpr double dbl(double v) { return v; }
 
 Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }
@@ -92,7 +94,9 @@ double focus_angle(Vec2 p) { return std::atan2(p.y, -p.x); }
 
 }  // namespace
 
-TracedGeometry trace_design(const DesignGeometry& g) {
+TracedGeometry trace_design(const DesignGeometry& g) { return trace_design(to_double(g)); }
+
+TracedGeometry trace_design(const DoubleDesign& g) {
   const double F = dbl(g.F);
   const double C = dbl(g.C);
   const double A = dbl(g.A);
@@ -267,6 +271,10 @@ bool finite(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 }  // namespace
 
 Sections trace_sections(const DesignGeometry& g, const TracedGeometry& t, int points) {
+  return trace_sections(to_double(g), t, points);
+}
+
+Sections trace_sections(const DoubleDesign& g, const TracedGeometry& t, int points) {
   Sections s;
   const double F = dbl(g.F);
   const double A = dbl(g.A);

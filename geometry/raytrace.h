@@ -29,6 +29,7 @@
 
 #include "geometry/arith.h"
 #include "geometry/design.h"
+#include "geometry/forward.h"
 
 namespace ombrelta {
 
@@ -111,8 +112,10 @@ struct TracedGeometry {
   Departures departures{};
 };
 
-/// Traces a solved design (angles in radians, as the record holds them).
+/// Traces a solved design (angles in radians, as the record holds them). The float record is traced
+/// as its fields widened to double: the two give the same trace of the same numbers.
 TracedGeometry trace_design(const DesignGeometry& g);
+TracedGeometry trace_design(const DoubleDesign& g);
 
 /// How many points each section of trace_sections has by default, edge to edge.
 inline constexpr int kSectionPoints = 301;
@@ -133,6 +136,7 @@ struct Sections {
 
 /// The sections of a design and its trace (trace_design of the same design).
 Sections trace_sections(const DesignGeometry& g, const TracedGeometry& t, int points = kSectionPoints);
+Sections trace_sections(const DoubleDesign& g, const TracedGeometry& t, int points = kSectionPoints);
 
 // What float precision leaves of a sound design's departures, for the checks that use them. The
 // tracing itself runs in double in both builds, with bisection to the last bit; what the build

@@ -2,7 +2,10 @@
 // one row per design, the readable table, and rows that cannot close kept and marked.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,7 +139,7 @@ TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
 TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
   const std::string header =
       "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,solution,"
-      "solutions," + performance_columns();
+      "solutions,branch," + performance_columns();
   for (const std::vector<std::string>& unit : {std::vector<std::string>{}, {"--unit", "mm"}, {"--unit", "m"}}) {
     const testing::Run run = run_design(with(with(kOption1, {"--csv"}), unit));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -144,13 +147,14 @@ TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], header);
     const std::vector<std::string> row = testing::csv_cells(lines[1]);
-    ASSERT_EQ(row.size(), 42u);
-    EXPECT_EQ((std::vector<std::string>(row.begin() + 17, row.begin() + 22)),
-              (std::vector<std::string>{unit.empty() ? std::string() : unit[1], "complete", "1", "1", "1"}));
+    ASSERT_EQ(row.size(), 43u);
+    EXPECT_EQ((std::vector<std::string>(row.begin() + 17, row.begin() + 23)),
+              (std::vector<std::string>{unit.empty() ? std::string() : unit[1], "complete", "1", "1", "1", "1"}));
   }
   const testing::Run checked = run_design(with(kOption1, {"--csv", "--check"}));
   EXPECT_TRUE(testing::lines_of(checked.out)[0].ends_with(
-      ",status,warnings,length_unit,solver,point,solution,solutions," + performance_columns() + ",check,failed"));
+      ",status,warnings,length_unit,solver,point,solution,solutions,branch," + performance_columns() +
+      ",check,failed"));
 }
 
 // F 800, To 30, Ds 150, Te 17: the equations close, but THS comes out below Te, ECC below 1 and
@@ -172,7 +176,7 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
 
   const testing::Run csv = run_design(with(impossible, {"--csv"}));
   const std::vector<std::string> row = testing::csv_cells(lines_of(csv.out)[1]);
-  ASSERT_EQ(row.size(), 42u);
+  ASSERT_EQ(row.size(), 43u);
   EXPECT_EQ(row[15], "unsound");
   EXPECT_TRUE(row[16].starts_with(root + "; ")) << row[16];
   EXPECT_EQ(csv.err, "");  // with the data, not on standard error
@@ -180,8 +184,17 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
   const testing::Run table = run_design(impossible);
   EXPECT_EQ(table.status, 0);
   const std::vector<std::string> err = lines_of(table.err);
-  ASSERT_EQ(err.size(), 1u);  // one warning line beside the table
-  EXPECT_EQ(err[0], "ombrelta-design: warning: " + row[16]);
+  ASSERT_EQ(err.size(), 1u);  // one line beside the table, headed by the status
+  EXPECT_EQ(err[0], "ombrelta-design: unsound: " + row[16]);
+  EXPECT_NE(table.out.find("\nStatus: unsound\n"), std::string::npos) << table.out;
+
+  // No antenna figures of it (ECC −37.5 gave a Mizuguchi tilt of 28.5°): said why instead.
+  EXPECT_TRUE(o["performance"].is_null()) << o["performance"];
+  EXPECT_EQ(o["performance_why"], std::string(cli::kNoFigures));
+  for (std::size_t i = 23; i < row.size(); ++i) EXPECT_EQ(row[i], "") << "column " << i;
+  EXPECT_EQ(table.out.find("Mizuguchi"), std::string::npos) << table.out;
+  EXPECT_EQ(table.out.find("Antenna figures"), std::string::npos) << table.out;
+  EXPECT_TRUE(table.out.ends_with("\nNo antenna figures: " + std::string(cli::kNoFigures) + ".\n")) << table.out;
 }
 
 // A value that is not finite is an empty field of the CSV and null in the JSON, never "nan" or
@@ -197,7 +210,7 @@ TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
   d.g.A = std::numeric_limits<float>::infinity();
   d.g.CLR = -std::numeric_limits<float>::infinity();
   std::string out;
-  std::string err;
+  std::vector<cli::Remark> err;
   cli::make_writer(r)->row_head(1, out);
   cli::make_writer(r)->row(d, nullptr, out, err);
   EXPECT_EQ(out.find(":inf"), std::string::npos) << out;
@@ -226,12 +239,12 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
             "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,"
-            "solution,solutions," + performance_columns());
+            "solution,solutions,branch," + performance_columns());
   EXPECT_TRUE(lines[1].starts_with("1,2,1,1,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,2,1,2,")) << lines[2];
   const std::vector<std::string> first = testing::csv_cells(lines[1]);
-  EXPECT_EQ((std::vector<std::string>{first[15], first[17], first[18], first[19], first[20], first[21]}),
-            (std::vector<std::string>{"ok", "m", "dialogue", "1", "1", "1"}))
+  EXPECT_EQ((std::vector<std::string>{first[15], first[17], first[18], first[19], first[20], first[21], first[22]}),
+            (std::vector<std::string>{"ok", "m", "dialogue", "1", "1", "1", "1"}))
       << lines[1];
   EXPECT_TRUE(first[16].starts_with("the feed point F2 lies inside the main reflector's beam")) << first[16];
   // F 3: the design of the JSON test above, marked, its values not a number empty fields (and so
@@ -239,7 +252,7 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
   EXPECT_EQ(lines[3],
             "3,2,1,3,,0.1,,,,10,,,,,,not finite,\"root must be bracketed in rtflsp; "
             "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
-            "prescribed values close no real design)\",m,dialogue,3,1,1" +
+            "prescribed values close no real design)\",m,dialogue,3,1,1,1" +
                 std::string(cli::kPerformanceKeys.size(), ','));  // no figures of a design not finite
   EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
 }
@@ -250,9 +263,11 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
   const std::vector<std::string> lines = lines_of(run.out);
   ASSERT_GE(lines.size(), 18u);
   EXPECT_EQ(lines[0], "Option 3: Dm F To Te prescribed; lengths in mm, angles in degrees");
-  // After the quantities, the antenna figures.
+  // After the quantities, the design's status, then the antenna figures.
   EXPECT_EQ(lines[16], "");
-  EXPECT_EQ(lines[17], "Antenna figures, by geometrical optics:");
+  EXPECT_EQ(lines[17], "Status: ok");
+  EXPECT_EQ(lines[18], "");
+  EXPECT_EQ(lines[19], "Antenna figures, by geometrical optics:");
   EXPECT_EQ(lines[1], "");
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     const std::string& line = lines[i + 3];
@@ -266,11 +281,12 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
   EXPECT_NE(lines[3].find(" DM                100  mm"), std::string::npos) << lines[3];
 }
 
+// One line per design, headed by its status; in a sweep, a kind of line said once and counted.
 TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   const testing::Run one = run_design(kNoRealDesign);
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.err,
-            "ombrelta-design: warning: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
+            "ombrelta-design: not finite: root must be bracketed in rtflsp; rtflsp exceed maximum iterations; not a "
             "number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the prescribed values close no real design)\n");
   // Nine digits: every float in its shortest form.
   const testing::Run sweep =
@@ -279,14 +295,68 @@ TEST(DesignOutput, TextWarningsGoToStandardErrorOneLinePerDesign) {
   const std::vector<std::string> err = lines_of(sweep.err);
   ASSERT_EQ(err.size(), 3u);
   EXPECT_TRUE(err[0].starts_with("ombrelta-design: row 1 (F 1): warning: the feed point F2 lies inside")) << err[0];
-  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 2 (F 2): warning: root must be bracketed")) << err[1];
-  EXPECT_TRUE(err[2].starts_with("ombrelta-design: row 3 (F 3): warning: root must be bracketed")) << err[2];
+  EXPECT_TRUE(err[1].starts_with("ombrelta-design: row 2 (F 2): not finite: root must be bracketed")) << err[1];
+  // Row 3's line is row 2's: counted, and said after the table.
+  EXPECT_EQ(err[2], "ombrelta-design: not finite: the same as row 2 (F 2), with numbers of their own, for 1 more design "
+                    "(2 in all)");
   const std::vector<std::string> out = lines_of(sweep.out);
   ASSERT_EQ(out.size(), 6u);  // the title, an empty line, the column names, three rows
-  // Row 1 closed: no note. Its offset centre, 0.596295655 from the two searches in double and
+  // Row 1 closed: ok. Its offset centre, 0.596295655 from the two searches in double and
   // 0.596295536 from the same searches in float, ends the row in its shortest form.
-  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565", "0.59629554"))) << out[3];
-  EXPECT_TRUE(out[5].ends_with("nan  warning, not finite")) << out[5];
+  EXPECT_TRUE(out[3].ends_with(testing::by_variant("0.59629565  ok", "0.59629554  ok"))) << out[3];
+  EXPECT_TRUE(out[5].ends_with("nan  not finite")) << out[5];
+}
+
+}  // namespace
+}  // namespace ombrelta
+
+namespace ombrelta {
+namespace {
+
+// The table's numbers of a sweep against the CSV's of the same run, read as numbers: each the CSV's
+// value to 7 significant digits (a relative half unit of the 7th digit), with no more digits than
+// that; the clearance, zero but for rounding in these designs (the CSV's within 1e-15 of 0, and
+// nonzero in some), written 0. The row, at 13 quantities, stays within some 230 characters.
+TEST(DesignOutput, TheTableGivesSevenDigitsAndARoundingClearanceAsZero) {
+  const std::vector<std::string> sweep = {"F=1", "To=45", "Te=15", "--unit", "m", "--sweep", "Ds=0.31:0.334:0.002"};
+  const testing::Run table = run_design(sweep);
+  const testing::Run csv = run_design(with(sweep, {"--csv"}));
+  ASSERT_EQ(table.status, 0) << table.err;
+  const std::vector<std::string> rows = lines_of(table.out);
+  const std::vector<std::string> records = lines_of(csv.out);
+  ASSERT_EQ(rows.size(), records.size() + 2);  // the title and an empty line above the header
+  bool tiny_clearance = false;
+  for (std::size_t k = 1; k < records.size(); ++k) {
+    const std::vector<std::string> record = testing::csv_cells(records[k]);
+    std::istringstream cells(rows[k + 2]);
+    std::vector<std::string> shown;
+    for (std::string c; cells >> c;) shown.push_back(c);
+    EXPECT_LE(rows[k + 2].size(), 230u);
+    ASSERT_GE(shown.size(), 1 + kQuantities.size());
+    for (std::size_t i = 0; i < kQuantities.size(); ++i) {
+      const std::string& text = shown[i + 1];  // after the row number
+      const double want = std::stod(record[2 + i]);
+      SCOPED_TRACE(std::string(kQuantities[i].name) + " " + text + " against " + record[2 + i]);
+      if (kQuantities[i].name == "CLR") {
+        EXPECT_LT(std::fabs(want), 1e-15);
+        if (want != 0) tiny_clearance = true;
+        EXPECT_EQ(text, "0");
+        continue;
+      }
+      EXPECT_NEAR(std::stod(text), want, 5e-7 * std::fabs(want));
+      // The significant digits: the mantissa's, leading zeros aside.
+      std::string digits;
+      for (const char c : text.substr(0, text.find('e'))) {
+        if (c >= '0' && c <= '9' && (c != '0' || !digits.empty())) digits += c;
+      }
+      EXPECT_LE(digits.size(), 7u);
+    }
+  }
+  EXPECT_TRUE(tiny_clearance);
+  // A clearance that is a margin, not rounding, is written as it is.
+  const testing::Run margin = run_design({"F=1", "To=45", "Ds=0.2", "Te=15", "CLR=0.003"});
+  ASSERT_EQ(margin.status, 0) << margin.err;
+  EXPECT_NE(margin.out.find(" CLR             0.003  "), std::string::npos) << margin.out;
 }
 
 }  // namespace

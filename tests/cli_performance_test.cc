@@ -485,11 +485,11 @@ TEST(PerformanceThroughTheCommand, CsvHasTheFiguresColumnsAlways) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = testing::lines_of(run.out);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(",solutions," + names), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(",solutions,branch," + names), std::string::npos) << lines[0];
     const std::vector<std::string> row = testing::csv_cells(lines[1]);
-    ASSERT_EQ(row.size(), 22 + kKeys.size());
+    ASSERT_EQ(row.size(), 23 + kKeys.size());
     const auto cell = [&](std::string_view key) {
-      return row[22 + static_cast<std::size_t>(std::ranges::find(kKeys, key) - kKeys.begin())];
+      return row[23 + static_cast<std::size_t>(std::ranges::find(kKeys, key) - kKeys.begin())];
     };
     EXPECT_EQ(cell("alpha_deg"), "45");
     EXPECT_EQ(cell("feed_in_beam"), "true");
@@ -570,6 +570,56 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   EXPECT_TRUE(clear.pass);
   EXPECT_FALSE(clear.warning);
   EXPECT_EQ(clear.value, 0);
+}
+
+}  // namespace
+}  // namespace ombrelta
+
+namespace ombrelta {
+namespace {
+
+// The integrated cross-polar level is a power ratio in dB, 10·log10: on the worked design with a
+// −10 dB taper (q = 33.2089), the feed's cross-polar field against its co-polar one is, by the
+// peak's closed form, tan(2·asin(tan(β₀/2)·tan(θ/2)))·|sin φ| at the feed angle θ (−11.37 dB at
+// the rim, θ = Te), and its power weighted by the feed's cos^2q θ over the cone, sin²φ averaging
+// to a half, gives −19.42 dB by the quadrature below. Written as a field ratio, 20·log10, it would
+// read −39 dB. The aperture's own weighting moves it by about 0.1 dB.
+TEST(PerformanceThroughTheCommand, TheIntegratedCrossPolarLevelIsInDecibelsOfPower) {
+  const testing::Run run = testing::run_design(with(kWorked, {"--json", "--feed-taper", "-10"}));
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json p = testing::json_objects(run.out).at(0)["performance"];
+  const double q = p["feed_q"].get<double>();
+  const double beta0 = p["mizuguchi_beta_deg"].get<double>() * kDeg;
+  const double te = 15 * kDeg;
+  const auto cross = [&](double theta) { return std::tan(2 * std::asin(std::tan(beta0 / 2) * std::tan(theta / 2))); };
+  double power = 0;
+  double weight = 0;
+  constexpr int kSteps = 4000;
+  for (int i = 0; i < kSteps; ++i) {
+    const double theta = (i + 0.5) / kSteps * te;
+    const double w = std::pow(std::cos(theta), 2 * q) * std::sin(theta);
+    power += w * cross(theta) * cross(theta) / 2;
+    weight += w;
+  }
+  EXPECT_NEAR(p["cross_polar_peak_dB"].get<double>(), 20 * std::log10(cross(te)), 1e-6);
+  EXPECT_NEAR(p["cross_polar_integrated_dB"].get<double>(), 10 * std::log10(power / weight), 0.3);
+  // The table says the same, in its two decimals.
+  const testing::Run table = testing::run_design(with(kWorked, {"--feed-taper", "-10"}));
+  EXPECT_NE(table.out.find("  Cross-polar integrated            " +
+                           fixed_decimals(p["cross_polar_integrated_dB"].get<double>(), 2) + " dB\n"),
+            std::string::npos)
+      << table.out;
+}
+
+// Given both (the command line refuses them together; the figures' inputs take them so), the
+// feed's q wins over the taper: q 7.5 gives the spillover 1 − cos^(2q+1)(Te) = 1 − cos^16(15°),
+// where the −10 dB taper's q 33.2 would give 1 − cos^67.4(15°).
+TEST(PerformanceInputs, FeedQWinsOverTheTaper) {
+  const antenna::AntennaInputs in = cli::inputs_for({.feed_taper_dB = -10, .feed_q = 7.5}, "");
+  const antenna::Performance p = antenna::antenna_performance(worked(), in);
+  ASSERT_TRUE(p.feed_q);
+  EXPECT_EQ(*p.feed_q, 7.5);
+  EXPECT_NEAR(*p.spillover_efficiency, 1 - std::pow(std::cos(15 * kDeg), 16), 1e-12);
 }
 
 }  // namespace

@@ -267,3 +267,102 @@ TEST(DesignPoints, TakeOneDesignAndAFileName) {
 
 }  // namespace
 }  // namespace ombrelta
+
+namespace ombrelta {
+namespace {
+
+// The complete solver's design in double: its JSON geometry gives back every quantity it
+// fixes, recomputed from the points by the conics' own definitions, to 1e-12. F1 sees the main
+// reflector's edges at THO ± THS; F2 stands 2·C from F1 along the subreflector's axis at THO and
+// sees the subreflector's edges at ±THE about it; a subreflector point is 2·A nearer F1 than F2;
+// a main reflector point is as far from F1 as from the directrix x = −2·F; the projected aperture
+// spans the edges' y, centred at XCEN; the beam from the lower edge runs at its y, CLR from the
+// subreflector's upper edge. Float points miss this by some 1e-8.
+TEST(DesignPoints, TheJsonGeometryOfADesignInDoubleGivesBackItsQuantities) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"F=1", "To=45", "Ds=0.2", "Te=15"},
+      {"F=1", "To=45", "Ds=0.33", "Te=15"},  // two designs
+      {"Dm=3", "F=1.8", "Te=10", "Lm=1.2", "CLR=0.05"},
+      {"Dm=1.5144429639360506e6", "To=45", "Te=15", "Lm=0.6568021087539486e6"},  // the first at 1e6
+  };
+  for (std::vector<std::string> args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    args.emplace_back("--json");
+    const testing::Run run = testing::run_design(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<nlohmann::json> objects = testing::json_objects(run.out);
+    ASSERT_FALSE(objects.empty());
+    for (const nlohmann::json& o : objects) {
+      const nlohmann::json& q = o["quantities"];
+      const nlohmann::json& g = o["geometry"];
+      ASSERT_TRUE(g["fault"].is_null()) << g["fault"];
+      const auto point = [&](const nlohmann::json& p) { return Vec2{p[0].get<double>(), p[1].get<double>()}; };
+      const Vec2 f2 = point(g["F2"]);
+      const Vec2 mr_lower = point(g["main_reflector_edges"]["lower"]);
+      const Vec2 mr_upper = point(g["main_reflector_edges"]["upper"]);
+      const Vec2 sr_lower = point(g["subreflector_edges"]["lower"]);
+      const Vec2 sr_upper = point(g["subreflector_edges"]["upper"]);
+      const double F = g["paraboloid"]["focal_length"].get<double>();
+      constexpr double kDegree = 3.14159265358979323846 / 180;
+      // The angle from the paraboloid axis at which F1 sees a point (the axis towards −x).
+      const auto seen_from_f1 = [](Vec2 p) { return std::atan2(p.y, -p.x); };
+      const auto distance = [](Vec2 a, Vec2 b) { return std::hypot(a.x - b.x, a.y - b.y); };
+      const double C = std::hypot(f2.x, f2.y) / 2;
+      const double A = (distance(sr_upper, f2) - std::hypot(sr_upper.x, sr_upper.y)) / 2;
+      const double to = seen_from_f1(f2) / kDegree;
+      // The angle at F2 between the two subreflector edges is 2·THE.
+      const Vec2 u{sr_lower.x - f2.x, sr_lower.y - f2.y};
+      const Vec2 v{sr_upper.x - f2.x, sr_upper.y - f2.y};
+      const double te = std::atan2(std::fabs(u.x * v.y - u.y * v.x), u.x * v.x + u.y * v.y) / 2 / kDegree;
+      const double size = std::max(q["DM"].get<double>(), F);
+      const auto relative = [](const nlohmann::json& want, double got, double scale) {
+        EXPECT_NEAR(got, want.get<double>(), 1e-12 * scale) << want;
+      };
+      relative(q["F"], F, F);
+      relative(q["DM"], mr_upper.y - mr_lower.y, size);
+      relative(q["XCEN"], (mr_upper.y + mr_lower.y) / 2, size);
+      relative(q["DS"], distance(sr_upper, sr_lower), q["DS"].get<double>());
+      relative(q["C"], C, C);
+      relative(q["A"], A, C);
+      relative(q["ECC"], C / A, q["ECC"].get<double>());
+      relative(q["THO"], to, 180);
+      relative(q["THS"], (seen_from_f1(mr_upper) - seen_from_f1(mr_lower)) / 2 / kDegree, 180);
+      relative(q["THE"], te, 180);
+      relative(q["CLR"], mr_lower.y - sr_upper.y, size);
+      // Both main reflector edges on the paraboloid, the lower subreflector edge on the hyperbola.
+      for (const Vec2 p : {mr_lower, mr_upper}) EXPECT_NEAR(std::hypot(p.x, p.y), p.x + 2 * F, 1e-12 * size);
+      EXPECT_NEAR(distance(sr_lower, f2) - std::hypot(sr_lower.x, sr_lower.y), 2 * A, 1e-12 * C);
+      relative(q["THO"], g["axis_angle"].get<double>(), 180);
+    }
+  }
+}
+
+// The --points file of the complete solver's design in double: every point on its conic to
+// rounding of a double, where float coordinates leave some 1e-8.
+TEST(DesignPoints, ThePointsOfADesignInDoubleLieOnTheirConicsToRounding) {
+  const ScratchDir dir;
+  const std::string file = dir.file("exact.csv");
+  const testing::Run run = testing::run_design({"F=1", "To=45", "Ds=0.2", "Te=15", "--json", "--points", file});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const nlohmann::json q = testing::json_objects(run.out).at(0)["quantities"];
+  const double F = q["F"].get<double>();
+  const double C = q["C"].get<double>();
+  const double A = q["A"].get<double>();
+  const double THO = q["THO"].get<double>() * 3.14159265358979323846 / 180;
+  const std::vector<std::string> lines = testing::lines_of(testing::read_file(file));
+  ASSERT_GT(lines.size(), 100u);
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> cells = testing::csv_cells(lines[i]);
+    const double x = std::stod(cells.at(2));
+    const double y = std::stod(cells.at(3));
+    if (cells[0] == "main_reflector") {
+      EXPECT_NEAR(std::hypot(x, y), x + 2 * F, 1e-13 * 4 * F) << lines[i];
+    } else {
+      const double to_f2 = std::hypot(x + 2 * C * std::cos(THO), y - 2 * C * std::sin(THO));
+      EXPECT_NEAR(to_f2 - std::hypot(x, y), 2 * A, 1e-13 * 4 * C) << lines[i];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ombrelta

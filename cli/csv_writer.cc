@@ -4,6 +4,8 @@
 #include "cli/output.h"
 #include "cli/pattern_output.h"
 #include "cli/performance.h"
+#include "geometry/family.h"
+#include "lexical/number_text.h"
 
 namespace ombrelta::cli {
 
@@ -31,6 +33,8 @@ class CsvWriter : public Writer {
     option_ += ',';
     unit_ += ',';
     unit_ += csv_field(r.unit);
+    family_ += ',';
+    family_ += family_name(r.family);
   }
 
   void begin(std::string& out) const override {
@@ -41,6 +45,7 @@ class CsvWriter : public Writer {
     }
     out += ",status,warnings,length_unit,solver,point,solution,solutions,branch,";
     append_performance_csv_header(out);
+    out += ",family,alpha,beta,F2_gap,horn_gap";
     if (r_.check) out += ",check,failed";
     if (r_.pattern.asked) {
       out += ',';
@@ -82,6 +87,20 @@ class CsvWriter : public Writer {
     } else {
       out += empty_performance_;
     }
+    out += family_;
+    if (has_family_figures(d)) {
+      const FamilyFigures f = family_figures(r_, d);
+      out += ',';
+      out += shortest(f.alpha);
+      out += ',';
+      out += shortest(f.beta);
+      out += ',';
+      out += shortest(f.f2_gap);
+      out += ',';
+      if (f.horn_gap) out += shortest(*f.horn_gap);
+    } else {
+      out += ",,,,";
+    }
     if (check != nullptr) {
       out += check->pass() ? ",PASS," : ",FAIL,";
       out += failed_names(*check);
@@ -103,6 +122,7 @@ class CsvWriter : public Writer {
   std::string option_;
   std::string unit_;  // ",m": the length unit's field, the same in every row
   std::string solver_;
+  std::string family_;  // ",classical Cassegrain": the family's field, the same in every row
   // The figures' fields of a point with no design, or of a design that is no physical antenna:
   // all empty.
   std::string empty_performance_ = std::string(kPerformanceKeys.size() - 1, ',');

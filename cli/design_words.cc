@@ -10,7 +10,9 @@
 #include "cli/performance.h"
 #include "cli/quantities.h"
 #include "cli/soundness.h"
+#include "complete/families.h"
 #include "geometry/degrees.h"
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "geometry/rtflsp.h"
 #include "lexical/number_text.h"
@@ -34,6 +36,13 @@ bool all_finite(const DesignGeometry& g) {
 std::string run_title(const Request& r) {
   std::string s = r.option != 0 ? "Option " + std::to_string(r.option) + ": " + given_symbols(r) + " prescribed"
                                  : given_symbols(r) + " prescribed";
+  // The family heads the title of any other than the dialogue's, whose title stays as it was.
+  if (r.family != Family::kClassicalCassegrain) {
+    std::string name(family_name(r.family));
+    name.front() = static_cast<char>(name.front() - 'a' + 'A');
+    s = name + ", " + (r.option != 0 ? "option " + std::to_string(r.option) + ": " : std::string()) +
+        given_symbols(r) + " prescribed";
+  }
   if (r.margin != 0) s += ", clearance margin " + shortest(r.margin);
   for (std::size_t k = 0; k < r.sweeps.size(); ++k) {
     const SweepAxis& a = r.sweeps[k];
@@ -79,6 +88,7 @@ std::vector<std::string> warning_texts(const Design& d, bool non_finite) {
 
 Status design_status(const Design& d) {
   if (d.solutions == 0) return Status::kNoDesign;
+  if (d.family) return family_failures(*d.family).empty() ? Status::kOk : Status::kUnsound;
   if (d.complete()) return physical(d.exact) ? Status::kOk : Status::kUnsound;
   if (!all_finite(d.g)) return Status::kNotFinite;
   if (!physical(to_double(d.g))) return Status::kUnsound;
@@ -101,8 +111,26 @@ std::string_view status_text(Status s) {
   return "not finite";
 }
 
+namespace {
+
+// A family design's warnings: each condition of its family's physical domain it fails, then, for a
+// physical one, its figures' (performance_warnings: F2 in the beam only where it lies there, the
+// exception in a compensated design, whose F2 stands beyond the paraboloid axis).
+std::vector<std::string> family_warnings(const Design& d, std::string_view unit) {
+  const std::vector<FamilyPhysical> failed = family_failures(*d.family);
+  std::vector<std::string> texts;
+  std::ranges::transform(failed, std::back_inserter(texts), [&d](FamilyPhysical c) {
+    return std::string(family_rule(d.family->family, c)) + " fails";
+  });
+  if (!texts.empty()) return texts;
+  return performance_warnings(d.performance, d.wide(), unit);
+}
+
+}  // namespace
+
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit) {
-  if (d.complete() && d.solutions == 0) return {"no design: " + no_design_reason(*d.none, unit)};
+  if (d.complete() && d.solutions == 0) return {"no design: " + no_design_reason(d, unit)};
+  if (d.family) return family_warnings(d, unit);
   std::vector<std::string> texts;
   if (d.complete()) {
     texts = unsound_reasons(d.exact, unit, false);
@@ -120,7 +148,10 @@ std::vector<std::string> design_warnings(const Design& d, std::string_view unit)
   return texts;
 }
 
-bool has_figures(const Design& d) { return d.solutions > 0 && physical(d.wide()); }
+bool has_figures(const Design& d) {
+  if (d.family) return d.solutions > 0 && family_failures(*d.family).empty();
+  return d.solutions > 0 && physical(d.wide());
+}
 
 bool prescribed(const Request& r, float DesignGeometry::*field) {
   return std::any_of(r.params.begin(), r.params.end(), [field](Param p) { return param_info(p).field == field; });
@@ -198,8 +229,13 @@ std::string no_design_reason(const NoDesign& none, std::string_view unit) {
   return none.why;
 }
 
+std::string no_design_reason(const Design& d, std::string_view unit) {
+  if (d.family_kind != Family::kClassicalCassegrain) return d.none->why;
+  return no_design_reason(*d.none, unit);
+}
+
 std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
-  std::vector<std::string> lines{"no design: " + no_design_reason(*d.none, r.unit)};
+  std::vector<std::string> lines{"no design: " + no_design_reason(d, r.unit)};
   for (const FeasibleRange& range : d.none->feasible) {
     const ParamInfo& info = param_info(range.param);
     std::string held;
@@ -226,5 +262,18 @@ std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
   }
   return lines;
 }
+
+FamilyFigures family_figures(const Request& r, const Design& d) {
+  const FamilyDesign f = family_of(d);
+  FamilyFigures out;
+  out.alpha = f.ALPHA / kRadiansPerDegree;
+  out.beta = f.BETA / kRadiansPerDegree;
+  out.axis = feed_axis(f);
+  out.f2_gap = f.F2_GAP;
+  if (r.performance.horn_diameter) out.horn_gap = horn_gap(f, *r.performance.horn_diameter);
+  return out;
+}
+
+bool has_family_figures(const Design& d) { return has_figures(d); }
 
 }  // namespace ombrelta::cli

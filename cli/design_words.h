@@ -2,12 +2,14 @@
 // each quantity, its warnings, and why a point gives no design and where one exists.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/request.h"
 #include "cli/study.h"
+#include "geometry/vec3.h"
 
 namespace ombrelta::cli {
 
@@ -61,6 +63,9 @@ inline constexpr std::string_view kNoAntennaHasThese =
 /// 16.13°: a Cassegrain subreflector needs Te < THS"); kNoAntennaHasThese when there is no such
 /// closure; else the engine's reason.
 std::string no_design_reason(const NoDesign& none, std::string_view unit);
+/// The same for a point of the run: a point of another family than the classical Cassegrain
+/// gives its family's reason (solve_family's, in words) as it is.
+std::string no_design_reason(const Design& d, std::string_view unit);
 
 /// Whether a design's antenna figures mean anything: only a physical design's (geometry/forward.h)
 /// are given; a design that is none gets kNoFigures instead (the JSON's "performance_why", the
@@ -85,5 +90,21 @@ std::string title_set(const Request& r);
 /// nearly every design of this family, and what the inputs given open), lengths carrying `unit`.
 /// They leave the design's status as it is: the status speaks of the geometry.
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit);
+
+/// The family's own figures of a design, for every family (a classical Cassegrain's from its
+/// design in double, family_of): α and β in degrees, the feed axis, F2's signed distance from the
+/// beam and, with --horn, the horn rim's (horn_gap): positive clear of the beam, negative inside.
+struct FamilyFigures {
+  double alpha = 0;
+  double beta = 0;
+  Vec3 axis;
+  double f2_gap = 0;
+  std::optional<double> horn_gap;
+};
+FamilyFigures family_figures(const Request& r, const Design& d);
+
+/// Whether a design has the figures above: a physical design, as has_figures (the figures of any
+/// other mean nothing).
+bool has_family_figures(const Design& d);
 
 }  // namespace ombrelta::cli

@@ -83,6 +83,7 @@ class JsonWriter : public Writer {
       append_json_string(out, warnings[i]);
     }
     out += ']';
+    append_family(out, d);
     if (d.solutions == 0) {
       append_feasible(out, d, r_.unit);
       out += R"(,"performance":null)";
@@ -92,7 +93,11 @@ class JsonWriter : public Writer {
       return branch_at;
     }
     out += R"(,"geometry":)";
-    append_geometry_json(out, d, r_.unit);
+    if (d.family) {
+      append_geometry_json(out, *d.family, r_.unit);
+    } else {
+      append_geometry_json(out, d, r_.unit);
+    }
     // The figures of a design that is no physical antenna mean nothing: null, and why.
     out += R"(,"performance":)";
     if (has_figures(d)) {
@@ -154,10 +159,44 @@ class JsonWriter : public Writer {
   void end(std::int64_t /*rows*/, std::int64_t /*failed*/, std::string& /*out*/) const override {}
 
  private:
+  // "family", "alpha" and "beta" (degrees), "feed_axis", "F2_gap", "horn_gap" (null without
+  // --horn) and "cross_polar_none" (a compensated design's traced cross-polar level at rounding:
+  // none by geometrical optics, the performance's levels then null); the numbers null for a point
+  // with no design or a record that is not finite.
+  void append_family(std::string& out, const Design& d) const {
+    out += R"(,"family":)";
+    append_json_string(out, family_name(r_.family));
+    if (!has_family_figures(d)) {
+      out += R"(,"alpha":null,"beta":null,"feed_axis":null,"F2_gap":null,"horn_gap":null,"cross_polar_none":null)";
+      return;
+    }
+    const FamilyFigures f = family_figures(r_, d);
+    out += R"(,"alpha":)";
+    append_json_number(out, f.alpha);
+    out += R"(,"beta":)";
+    append_json_number(out, f.beta);
+    out += R"(,"feed_axis":[)";
+    append_json_number(out, f.axis.x);
+    out += ',';
+    append_json_number(out, f.axis.y);
+    out += ',';
+    append_json_number(out, f.axis.z);
+    out += R"(],"F2_gap":)";
+    append_json_number(out, f.f2_gap);
+    out += R"(,"horn_gap":)";
+    if (f.horn_gap) {
+      append_json_number(out, *f.horn_gap);
+    } else {
+      out += "null";
+    }
+    out += R"(,"cross_polar_none":)";
+    out += d.performance.cross_polar_none ? "true" : "false";
+  }
+
   // "why" and "feasible": {"DS": [[0.31, 0.52]], ...}, an end at a domain bound null.
   static void append_feasible(std::string& out, const Design& d, std::string_view unit) {
     out += R"(,"why":)";
-    append_json_string(out, no_design_reason(*d.none, unit));
+    append_json_string(out, no_design_reason(d, unit));
     out += R"(,"feasible":{)";
     bool first = true;
     for (const FeasibleRange& range : d.none->feasible) {

@@ -57,8 +57,10 @@ std::array<Field, kPerformanceKeys.size()> fields(const antenna::Performance& p)
       {value_or_nan(p.gain_dBi), {}},
       {value_or_nan(p.edge_illumination_min_dB), {}},
       {value_or_nan(p.edge_illumination_max_dB), {}},
-      {p.cross_polar_peak_dB, {}},
-      {value_or_nan(p.cross_polar_integrated_dB), {}},
+      // A compensated design's traced levels at rounding are none by geometrical optics: no number
+      // (the JSON's cross_polar_none says so), never some −315 dB.
+      {p.cross_polar_none ? kNaN : p.cross_polar_peak_dB, {}},
+      {p.cross_polar_none ? kNaN : value_or_nan(p.cross_polar_integrated_dB), {}},
   }};
 }
 

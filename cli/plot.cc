@@ -13,6 +13,7 @@
 #include "cli/performance.h"
 #include "cli/svg.h"
 #include "cli/shared_numbers.h"
+#include "complete/families.h"
 #include "geometry/degrees.h"
 #include "geometry/forward.h"
 #include "geometry/options.h"
@@ -152,8 +153,6 @@ std::string with_unit(std::string_view name, Dimension dimension, std::string_vi
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
 // A figure's value, not a number when it has none or it is not finite (a cross-polar level of
 // none, -inf dB, included: nothing to draw).
 double value_of(const std::optional<double>& v) { return v && std::isfinite(*v) ? *v : kNaN; }
@@ -230,7 +229,10 @@ void SweepPlot::add(const Design& d) {
   if (c < 0) return;
   // A design that is no antenna has values, but no place on a curve of antennas; a point with
   // no design leaves a gap.
-  const bool drawn = d.solutions > 0 && (d.complete() ? physical(d.exact) : physical(to_double(d.g)));
+  // A family design is an antenna of its own family's domain (a Gregorian's e lies below 1).
+  const bool drawn = d.solutions > 0 && (d.family    ? family_failures(*d.family).empty()
+                                         : d.complete() ? physical(d.exact)
+                                                        : physical(to_double(d.g)));
   if (drawn) {
     size_ = std::max({size_, std::fabs(dbl(d.g.DM)), std::fabs(dbl(d.g.F))});
   } else {

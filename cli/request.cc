@@ -13,6 +13,7 @@
 #include "cli/request_sweep.h"
 #include "cli/request_values.h"
 #include "cli/sweep_series.h"
+#include "complete/families.h"
 #include "complete/solve_any.h"
 #include "lexical/decimal.h"
 #include "lexical/number_text.h"
@@ -71,8 +72,10 @@ void pick_option(Request& r) {
     if (r.option == 0) {
       throw ArgumentError{"--solver dialogue solves the five options alone, and none prescribes " + symbols(given)};
     }
-  } else if (const std::string why = why_not_fixed(given); !why.empty()) {
-    throw ArgumentError{why, false};
+  } else if (r.family == Family::kClassicalCassegrain) {
+    if (const std::string why = why_not_fixed(given); !why.empty()) throw ArgumentError{why, false};
+  } else if (const std::string why = why_not_fixed(r.family, given); !why.empty()) {
+    throw ArgumentError{why + " (" + std::string(family_name(r.family)) + ")", false};
   }
   if (r.option != 0) {
     r.params = option_spec(r.option).prescribed;
@@ -261,9 +264,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine result;
   Request& r = result.request;
 
-  CLI::App app{"Designs a classical open (offset-fed) Cassegrain dual-reflector antenna, a paraboloidal\n"
-               "main reflector fed through a hyperboloidal subreflector, from four of its six primary\n"
-               "parameters; solves the rest and writes all 13 quantities of the design.",
+  CLI::App app{"Designs an open (offset-fed) dual-reflector antenna, a paraboloidal main reflector fed\n"
+               "through a hyperboloidal (Cassegrain) or ellipsoidal (Gregorian) subreflector, classical or\n"
+               "compensated, from four of its six primary parameters; solves the rest and writes all 13\n"
+               "quantities of the design.",
                std::string(kProgram)};
   app.formatter(std::make_shared<Formatter>());
   app.get_formatter()->column_width(40);
@@ -342,6 +346,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   app.add_flag(std::string(kPatternCutsFlag), r.pattern.json_cuts, std::string(kPatternCutsHelp));
   bool no_directivity = false;
   app.add_flag(std::string(kNoDirectivityFlag), no_directivity, std::string(kNoDirectivityHelp));
+  std::string family = "cassegrain";
+  bool compensated = false;
+  app.add_option("--family", family,
+                 "cassegrain (the default): a hyperboloidal subreflector between F1 and the main reflector; "
+                 "gregorian: an ellipsoidal one beyond F1, the rays crossing there")
+      ->type_name("cassegrain|gregorian");
+  app.add_flag("--compensated", compensated,
+               "tilt the subreflector and feed axes to the Mizuguchi condition: no geometrical-optics "
+               "cross-polarisation, F2 clear of the beam");
   app.add_option("--solver", solver,
                  "complete (the default): every design, in double; dialogue: the option's float solver, "
                  "the dialogue's values bit for bit (the five options alone)")
@@ -402,7 +415,20 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (solver != "complete") {
       throw ArgumentError{"--solver " + solver + ": the solvers are complete (the default) and dialogue", false};
     }
-    bool margin_given = false;
+    if (family != "cassegrain" && family != "gregorian") {
+      throw ArgumentError{"--family " + family + ": the families are cassegrain (the default) and gregorian", false};
+    }
+    if (family == "gregorian") {
+      r.family = compensated ? Family::kCompensatedGregorian : Family::kClassicalGregorian;
+    } else if (compensated) {
+      r.family = Family::kCompensatedCassegrain;
+    }
+    if (r.solver == Solver::kDialogue && r.family != Family::kClassicalCassegrain) {
+      throw ArgumentError{"--solver dialogue solves the classical Cassegrain alone, the dialogue's family: the " +
+                              std::string(family_name(r.family)) + " is solved by the complete solver (the default)",
+                          false};
+    }
+    bool& margin_given = r.margin_given;
     for (const std::string& v : values) {
       const auto parts = split_name(v);
       if (parts && is_margin(parts->first)) {
@@ -419,6 +445,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
     for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s, r.unit));
     pick_option(r);
+    if (r.family == Family::kCompensatedGregorian && !margin_given) {
+      throw ArgumentError{"the compensated Gregorian has nothing in the beam to fix its scale (its subreflector and F2 "
+                          "both lie beyond the paraboloid axis): give its margin CLR=H, the subreflector's clearance "
+                          "below the beam, above the main reflector's lower edge's height 2·F·tan((To − THS)/2)",
+                          false};
+    }
     for (std::size_t k = 0; k < kPerformanceOptions.size(); ++k) {
       const PerformanceOptionInfo& info = kPerformanceOptions[k];
       if (app.count(std::string(info.flag)) == 0) continue;
@@ -464,6 +496,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     mesh_and_view(app, r, tolerance, row, view);
     if (r.pattern.asked && !r.sweeps.empty() && r.mesh_row == 0) {
       throw ArgumentError{"the radiation pattern is of one design: with --sweep, choose its row with --row N", false};
+    }
+    // The pattern's front end knows the classical Cassegrain's reflectors alone (pattern::classical).
+    if (r.pattern.asked && r.family != Family::kClassicalCassegrain) {
+      throw ArgumentError{"the radiation pattern is of a classical Cassegrain for now: --family gregorian and "
+                          "--compensated designs have none yet",
+                          false};
     }
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;

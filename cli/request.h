@@ -4,9 +4,10 @@
 //                   [--jobs N] [--digits N] [--svg FILE]
 //                   [--points FILE] [--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T]
 //                   [--row N] [--view 3d|section] [--frequency GHZ | --wavelength L] [--horn D]
-//                   [--feed-taper DB | --feed-q Q] [--pattern FILE] [--pattern-svg FILE]
-//                   [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG]
-//                   [--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp]
+//                   [--feed-taper DB | --feed-q Q] [--family cassegrain|gregorian] [--compensated]
+//                   [--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity]
+//                   [--phi LIST] [--theta-max DEG] [--theta-step DEG] [--uv N]
+//                   [--polarisation x|y|rhcp|lhcp]
 //                   [--solver complete|dialogue]
 //                   [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]
 //
@@ -54,6 +55,7 @@
 #include "cli/mesh_output.h"
 #include "cli/pattern_output.h"
 #include "cli/performance.h"
+#include "geometry/family.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
@@ -110,6 +112,10 @@ struct Request {
   std::string points;  // points along both sections of the design to this CSV file; empty: none
   Solver solver = Solver::kComplete;
   double margin = 0;   // CLR=H: the clearance margin of the complete solver's designs
+  bool margin_given = false;  // CLR=H was given (the compensated Gregorian's scale needs it)
+  // --family and --compensated: the family of every design (geometry/family.h). The classical
+  // Cassegrain is the dialogue's, solved by today's complete solver; the others by solve_family.
+  Family family = Family::kClassicalCassegrain;
   int option = 0;      // 1 to 5 when the four parameters are an option's, else 0
   std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
                                   // in the order Dm F To Ds Te Lm
@@ -147,6 +153,7 @@ inline constexpr std::string_view kUsage =
     "[--digits N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
+    "[--family cassegrain|gregorian] [--compensated] "
     "[--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG] "
     "[--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp] [--solver complete|dialogue] "
     "[--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";

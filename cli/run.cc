@@ -69,6 +69,11 @@ std::string which_solution(const Design& d) {
 // (or what `end` says instead of ", in three dimensions").
 std::string view_title(const Request& r, const Design& d, std::string_view end = ", in three dimensions") {
   std::string t = "Open Cassegrain antenna";
+  if (r.family != Family::kClassicalCassegrain) {
+    t = std::string(family_name(r.family));
+    t.front() = static_cast<char>(t.front() - 'a' + 'A');
+    t += " antenna";
+  }
   bool first = true;
   for (const Param p : r.params) {
     const ParamInfo& info = param_info(p);
@@ -300,7 +305,11 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           if (!chosen.empty()) d.pattern = pattern_of(d);
           const bool checked = r.check && d.solutions > 0;
-          if (checked) {
+          if (checked && d.family) {
+            check_family_design(*d.family, r.unit, r.performance.horn_diameter.value_or(0), r.blockage_tolerance,
+                                report);
+            if (!report.pass()) ++block.failed;
+          } else if (checked) {
             check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance,
                          r.blockage_tolerance);
             if (!report.pass()) ++block.failed;
@@ -431,7 +440,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     } else if (mesh_files && !meshed.empty()) {
       for (std::size_t k = 0; k < meshed.size(); ++k) {
         MeshFiles& set = k == 0 ? *mesh_files : *more_mesh[k - 1];
-        const MeshFault fault = set.write(meshed[k].wide(), r.mesh_tolerance, r.unit);
+        const MeshFault fault = meshed[k].family ? set.write(*meshed[k].family, r.mesh_tolerance, r.unit)
+                                                 : set.write(meshed[k].wide(), r.mesh_tolerance, r.unit);
         if (fault == MeshFault::kNone) continue;
         write_quietly(err_fd, prefix + "the design" + which_solution(meshed[k]) + " cannot be meshed (" +
                                   std::string(mesh_fault_text(fault)) + "): no --stl, --obj or --rims file of it written\n");
@@ -447,11 +457,18 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         // --view 3d: the reflectors in three dimensions instead of the section. A design that
         // cannot be meshed, or drawn, leaves its file as it was.
         if (svg != nullptr) {
-          const std::string picture =
-              r.view_3d ? view_3d_svg(single[k].wide(), r.unit, view_title(r, single[k]), r.performance.horn_diameter)
-                        : design_picture(r, single[k]);
+          const Design& one = single[k];
+          std::string picture;
+          if (one.family) {
+            picture = r.view_3d ? view_3d_svg(*one.family, r.unit, view_title(r, one), r.performance.horn_diameter)
+                                : design_picture(r, one, *one.family);
+          } else {
+            picture = r.view_3d ? view_3d_svg(one.wide(), r.unit, view_title(r, one), r.performance.horn_diameter)
+                                : design_picture(r, one);
+          }
           if (picture.empty()) {
-            const MeshFault fault = r.view_3d ? mesh_design_fault(single[k].wide()) : MeshFault::kNone;
+            MeshFault fault = MeshFault::kNone;
+            if (r.view_3d) fault = one.family ? mesh_design_fault(*one.family) : mesh_design_fault(one.wide());
             std::string line = prefix;
             line += r.view_3d ? "--view 3d" : "--svg";
             line += ": the design" + which_solution(single[k]);
@@ -467,7 +484,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         }
         if (points != nullptr) {
           std::string note;
-          points->write(section_points(r, single[k], note));
+          points->write(single[k].family ? section_points(r, *single[k].family, note)
+                                         : section_points(r, single[k], note));
           if (note.empty()) continue;
           std::string line = prefix;
           line += "--points: ";

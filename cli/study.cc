@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "cli/soundness.h"
+#include "complete/families.h"
 #include "geometry/degrees.h"
 #include "geometry/options.h"
 #include "geometry/rtflsp.h"
@@ -119,7 +120,8 @@ namespace {
 std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) {
   const antenna::AntennaInputs in = inputs_for(r.performance, r.unit);
   for (Design& d : designs) {
-    if (d.solutions > 0) d.performance = antenna::antenna_performance(d.wide(), in);
+    if (d.solutions == 0) continue;
+    d.performance = d.family ? antenna::antenna_performance(*d.family, in) : antenna::antenna_performance(d.wide(), in);
   }
   return designs;
 }
@@ -128,13 +130,92 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point);
 
 }  // namespace
 
+DoubleDesign family_double(const FamilyDesign& f) {
+  DoubleDesign d;
+  d.DM = f.DM;
+  d.F = f.F;
+  d.THO = f.THO;
+  d.DS = f.DS;
+  d.A = f.A;
+  d.C = f.C;
+  d.THS = f.THS;
+  d.THE = f.THE;
+  d.ECC = f.ECC;
+  d.DISTM = f.DISTM;
+  d.CLR = f.CLR;
+  d.XCEN = f.XCEN;
+  d.H = f.H;
+  // M = F2 + Lm·u(α) = (2·C + Lm)·u(α), F2 = 2·C·u(α) and Lm measured from F2 away from F1; the
+  // half angle between M → E1 and M → E2 by its cosine, the dot product of the unit vectors.
+  const Vec3 m = ((2 * f.C + f.DISTM) / (2 * f.C)) * feed_point(f);
+  const std::array<Vec3, 2> edges = subreflector_edges(f);
+  const Vec3 a = edges[0] - m;
+  const Vec3 b = edges[1] - m;
+  const double cosine = std::clamp(dot(a, b) / (norm(a) * norm(b)), -1.0, 1.0);
+  d.THV = std::acos(cosine) / 2;
+  return d;
+}
+
+FamilyDesign family_of(const Design& d) { return d.family ? *d.family : family_design(d.wide()); }
+
 std::vector<Design> solve_point(const Request& r, std::int64_t point) {
   return with_figures(r, solve_designs(r, point));
 }
 
 namespace {
 
+// A point of a family but the classical Cassegrain: every design solve_family finds, or one
+// Design with solutions 0 whose `none` gives the family's first failure and, for a point run
+// alone, where each prescribed value gives a design (feasible_ranges).
+std::vector<Design> solve_family_designs(const Request& r, std::int64_t point) {
+  const ombrelta::Prescription p = point_prescription(r, point);
+  FamilyPrescription fp;
+  fp.family = r.family;
+  fp.given = p.given;
+  if (r.margin_given) fp.h = r.margin;
+  std::array<double, kParamCount> typed{};
+  for (const Prescribed& given : typed_values(r, point)) typed[static_cast<std::size_t>(given.param)] = given.value;
+  const FamilySolution found = solve_family(fp);
+  std::vector<Design> designs;
+  if (found.designs.empty()) {
+    Design d;
+    d.point = point;
+    d.solver = "complete";
+    d.solutions = 0;
+    d.solution = 0;
+    constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+    for (const QuantityInfo& q : kQuantities) d.g.*q.field = kNaNf;
+    for (const Prescribed& given : p.given) d.g.*param_info(given.param).field = static_cast<float>(given.value);
+    d.exact = to_double(d.g);
+    for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
+    d.typed = typed;
+    d.family_kind = r.family;
+    NoDesign none;
+    none.why = found.why;
+    if (row_count(r) == 1) none.feasible = feasible_ranges(fp);
+    d.none = std::make_shared<const NoDesign>(std::move(none));
+    designs.push_back(std::move(d));
+    return designs;
+  }
+  designs.reserve(found.designs.size());
+  for (std::size_t i = 0; i < found.designs.size(); ++i) {
+    Design d;
+    d.point = point;
+    d.solver = "complete";
+    d.family = found.designs[i];
+    d.family_kind = r.family;
+    d.exact = family_double(found.designs[i]);
+    d.g = to_float(d.exact);
+    d.typed = typed;
+    d.solution = static_cast<int>(i + 1);
+    d.solutions = static_cast<int>(found.designs.size());
+    designs.push_back(std::move(d));
+  }
+  return designs;
+}
+
 std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
+  if (r.family != Family::kClassicalCassegrain) return solve_family_designs(r, point);
   if (r.solver == Solver::kDialogue) {
     Design d = solve_row(r, point);
     d.point = point;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "cli/request.h"
 #include "complete/solve_any.h"
 #include "geometry/design.h"
+#include "geometry/family.h"
 #include "geometry/forward.h"
 
 namespace ombrelta::cli {
@@ -49,6 +51,12 @@ struct Design {
   // written in order, and set then; 0 for a point with no design.
   int branch = 1;
   std::shared_ptr<const NoDesign> none;
+  // A design of another family than the classical Cassegrain (--family, --compensated): the
+  // family's design in double, whose lengths and angles `exact` and `g` hold too (its THV
+  // generalised, family_double below); none for the classical Cassegrain, and for a point of a
+  // family with no design, whose `none` holds the family's reason and its feasible ranges.
+  std::optional<FamilyDesign> family;
+  Family family_kind = Family::kClassicalCassegrain;  // the point's family, of a design or of none
   // The antenna figures of the design (antenna/figures.h) with the request's inputs: of the double
   // design (the complete solver's, or the dialogue's float record widened); left as they are
   // for a point with no design.
@@ -61,6 +69,16 @@ struct Design {
   /// The design in double: the complete solver's, or the dialogue's float record widened.
   DoubleDesign wide() const { return complete() ? exact : to_double(g); }
 };
+
+/// A family design's fields in the classical record's double design. THV, the subreflector's edge
+/// angle seen from the main reflector's point M on the subreflector axis, is half the angle
+/// between the directions from M to the two subreflector edges: in the classical family the rim is
+/// symmetric about the axis, so it is each edge's angle from the axis, as the classical record's.
+DoubleDesign family_double(const FamilyDesign& f);
+
+/// The design of a classical Cassegrain as a family design (its α, β, F2's clearance): of the
+/// family's own design, or of the classical record in double.
+FamilyDesign family_of(const Design& d);
 
 /// The designs of point `point` (from 1) of the request: one from the dialogue's solver; none,
 /// one or several, ascending THS, from the complete solver (none: one Design with solutions 0,

@@ -1,6 +1,7 @@
 // The readable table: a design's quantities one per line with the antenna figures and the checks,
 // or a sweep's designs one per row; warnings on standard error.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "cli/design_words.h"
@@ -12,6 +13,7 @@
 #include "cli/quantities.h"
 #include "cli/shared_numbers.h"
 #include "geometry/degrees.h"
+#include "geometry/family.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
@@ -82,6 +84,13 @@ class TextWriter : public Writer {
       out += ' ';
       append_padded(out, q.name, value_, true);
     }
+    if (family_columns()) {
+      for (const std::string_view name : {"ALPHA", "BETA", "F2_GAP", "HORN_GAP"}) {
+        if (name == "HORN_GAP" && !r_.performance.horn_diameter) continue;
+        out += ' ';
+        append_padded(out, name, value_, true);
+      }
+    }
     if (r_.check) out += "  check";
     if (complete_) out += "  point  solution  branch";
     out += "  status\n";
@@ -103,7 +112,7 @@ class TextWriter : public Writer {
     // The design's remark, headed by its status ("warning" for an ok design's antenna warnings).
     // A single point with no design says why in the table itself.
     if (d.solutions == 0) {
-      if (sweep_) remarks.push_back({where(r_, d), status_text(status), no_design_reason(*d.none, r_.unit)});
+      if (sweep_) remarks.push_back({where(r_, d), status_text(status), no_design_reason(d, r_.unit)});
     } else if (const std::vector<std::string> warnings = design_warnings(d, r_.unit); !warnings.empty()) {
       remarks.push_back(
           {where(r_, d), status == Status::kOk ? status_text(Status::kWarning) : status_text(status), joined(warnings, "; ")});
@@ -112,6 +121,18 @@ class TextWriter : public Writer {
       for (std::size_t i = 0; i < kQuantities.size(); ++i) {
         out += ' ';
         append_padded(out, table_quantity(d, i), value_, true);
+      }
+      if (family_columns()) {
+        std::vector<std::string> texts(r_.performance.horn_diameter ? 4 : 3, "-");
+        if (has_family_figures(d)) {
+          const FamilyFigures f = family_figures(r_, d);
+          const std::array<double, 4> values{f.alpha, f.beta, f.f2_gap, f.horn_gap.value_or(0)};
+          for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = table_number(shortest(values[k]), values[k], digits_);
+        }
+        for (const std::string& text : texts) {
+          out += ' ';
+          append_padded(out, text, value_, true);
+        }
       }
       if (check != nullptr) out += check->pass() ? "  PASS " : "  FAIL ";
       if (r_.check && check == nullptr) out += "  -    ";
@@ -145,7 +166,9 @@ class TextWriter : public Writer {
     for (std::size_t i = 0; i < kQuantities.size(); ++i) {
       const QuantityInfo& q = kQuantities[i];
       out += "  ";
-      append_padded(out, kQuantityWords[i].label, kLabel, false);
+      // The Gregorian's subreflector is an ellipsoid, A its semi-major axis.
+      const bool ellipsoid = is_gregorian(r_.family) && std::string_view(q.name) == "A";
+      append_padded(out, ellipsoid ? "Subreflector ellipsoid a" : kQuantityWords[i].label, kLabel, false);
       append_padded(out, q.name, kName, false);
       append_padded(out, table_quantity(d, i), value_, true);
       out += "  ";
@@ -155,9 +178,13 @@ class TextWriter : public Writer {
     out += "\nStatus: ";
     out += status_text(status);
     out += '\n';
+    if (d.family && has_family_figures(d)) append_family_lines(out, d);
     if (has_figures(d)) {
       out += "\nAntenna figures, by geometrical optics:\n";
       for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+      if (d.performance.cross_polar_none) {
+        out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
+      }
       out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
       if (d.pattern) {
         out += '\n';
@@ -210,6 +237,25 @@ class TextWriter : public Writer {
       if (zero_but_for_rounding(v, std::max(std::fabs(w.DM), std::fabs(w.F)))) return "0";
     }
     return quantity_text(r_, d, i, digits_);
+  }
+
+  // A sweep of another family than the dialogue's gives its axes and the feed's clearance too.
+  bool family_columns() const { return r_.family != Family::kClassicalCassegrain; }
+
+  // A family design's axes and the feed's clearance from the beam.
+  void append_family_lines(std::string& out, const Design& d) const {
+    const FamilyFigures f = family_figures(r_, d);
+    const std::string length = r_.unit.empty() ? "" : " " + r_.unit;
+    const auto number = [this](double v) { return table_number(shortest(v), v, digits_); };
+    out += "\nFeed and axes, " + std::string(family_name(r_.family)) + ":\n";
+    out += "  subreflector axis tilt alpha    " + number(f.alpha) + " deg\n";
+    out += "  feed axis tilt beta             " + number(f.beta) + " deg\n";
+    out += "  F2 from the beam                " + number(f.f2_gap) + length +
+           (f.f2_gap < 0 ? " (inside)\n" : " (clear)\n");
+    if (f.horn_gap) {
+      out += "  horn rim from the beam          " + number(*f.horn_gap) + length +
+             (*f.horn_gap < 0 ? " (inside)\n" : " (clear)\n");
+    }
   }
 
   std::size_t unit_width() const { return std::max<std::size_t>(4, r_.unit.size()); }

@@ -15,9 +15,12 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr Vec2 kNowhere{kNaN, kNaN};
 
-constexpr double dbl(float v) { return static_cast<double>(v); }
-// A field of the double design, as it is: the trace of either record reads its fields through dbl.
-constexpr double dbl(double v) { return v; }
+// A field of either record in double: the float record's widened exactly, the double design's as
+// it is. The trace of either record reads its fields through it.
+template <class Field>
+constexpr double dbl(Field v) {
+  return static_cast<double>(v);
+}
 
 Vec2 operator+(Vec2 a, Vec2 b) { return {a.x + b.x, a.y + b.y}; }
 Vec2 operator-(Vec2 a, Vec2 b) { return {a.x - b.x, a.y - b.y}; }

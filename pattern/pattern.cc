@@ -101,6 +101,9 @@ void parallel(std::size_t count, int threads, double pairs, const Fn& fn, const 
   // not hold up the others.
   const std::size_t block = std::max<std::size_t>(1, count / (std::size_t{8} * n));
   std::atomic<std::size_t> next{0};
+  // The stage is said begun before any block: on a busy machine the other threads may take every
+  // block before the calling thread takes one, and its reports would then be the last alone.
+  if (progress != nullptr) (*progress)(stage, 0.0);
   const auto work = [&](bool caller) {
     for (;;) {
       const std::size_t begin = next.fetch_add(block);

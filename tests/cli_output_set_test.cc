@@ -411,20 +411,22 @@ TEST(OutputSet, AStandardStreamIsWrittenStraight) {
   EXPECT_EQ(closed.err, "ombrelta-design: cannot write \"/dev/fd/987\": Bad file descriptor\n");
 }
 
-// A reader gone before the first byte: the run on 8 threads stops each thread at its next point,
-// leaving the blocks of 64 points it was computing part-done. Had the threads gone on to the end
-// of the blocks they held, every block begun would be whole: some block begun and not finished
-// shows the stop within a point, whatever the threads had done before the first write failed.
-// The sweep is longer than the blocks the run may hold ahead, so blocks are always in hand then.
+// A reader that leaves while the threads are at work: the run on 8 threads stops each thread at
+// its next point, leaving the blocks of 64 points it was computing part-done. Had the threads
+// gone on to the end of the blocks they held, every block begun would be whole: some block begun
+// and not finished shows the stop within a point. The reader leaves (its end of the pipe is
+// closed) from within the 200th point, so that threads are at work when the next write fails;
+// the sweep is longer than the blocks the run may hold ahead, so blocks are always in hand then.
 TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinAPoint) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
-  ::close(pipe_fds[0]);
   // 12,501 points (0.2 to 0.3 by 8e-6): 196 blocks, more than the kBlockWindow held ahead.
   std::vector<std::atomic<int>> per_block(196);
+  std::atomic<int> solved{0};
   cli::RunSeams seams;
-  seams.point_solved = [&per_block](std::int64_t point) {
+  seams.point_solved = [&](std::int64_t point) {
     per_block[static_cast<std::size_t>((point - 1) / 64)].fetch_add(1, std::memory_order_relaxed);
+    if (solved.fetch_add(1) + 1 == 200) ::close(pipe_fds[0]);
   };
   const int null = ::open("/dev/null", O_WRONLY);
   // In-process, a write to the pipe with no reader must fail with EPIPE, not end the test.
@@ -442,9 +444,9 @@ TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinAPoint) {
     begun += n.load() > 0 ? 1 : 0;
     part_done += n.load() > 0 && n.load() < 64 ? 1 : 0;
   }
-  EXPECT_GT(begun, 0);
-  // On a loaded machine the threads may have filled the blocks a run holds ahead (kBlockWindow) before the
-  // first write: then every thread was waiting, none within a point, and there is nothing to see.
+  // On a machine so loaded that the threads filled every block a run holds ahead (kBlockWindow)
+  // before the calling thread wrote again, every thread was waiting, none within a point: there is
+  // nothing to see.
   if (part_done == 0 && begun >= cli::kBlockWindow) GTEST_SKIP() << "the threads had filled every block a run holds ahead";
   EXPECT_GT(part_done, 0);
 }

@@ -139,7 +139,7 @@ TEST(DesignOutput, ALabelThatNeedsEscapingStaysReadable) {
 TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
   const std::string header =
       "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,solution,"
-      "solutions,branch," + performance_columns();
+      "solutions,branch," + performance_columns() + ",family,alpha,beta,F2_gap,horn_gap";
   for (const std::vector<std::string>& unit : {std::vector<std::string>{}, {"--unit", "mm"}, {"--unit", "m"}}) {
     const testing::Run run = run_design(with(with(kOption1, {"--csv"}), unit));
     ASSERT_EQ(run.status, 0) << run.err;
@@ -147,14 +147,15 @@ TEST(DesignOutput, CsvColumnsAreTheSameForEveryUnit) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], header);
     const std::vector<std::string> row = testing::csv_cells(lines[1]);
-    ASSERT_EQ(row.size(), 43u);
+    ASSERT_EQ(row.size(), 48u);
+    EXPECT_EQ(row[43], "classical Cassegrain");
     EXPECT_EQ((std::vector<std::string>(row.begin() + 17, row.begin() + 23)),
               (std::vector<std::string>{unit.empty() ? std::string() : unit[1], "complete", "1", "1", "1", "1"}));
   }
   const testing::Run checked = run_design(with(kOption1, {"--csv", "--check"}));
   EXPECT_TRUE(testing::lines_of(checked.out)[0].ends_with(
       ",status,warnings,length_unit,solver,point,solution,solutions,branch," + performance_columns() +
-      ",check,failed"));
+      ",family,alpha,beta,F2_gap,horn_gap,check,failed"));
 }
 
 // F 800, To 30, Ds 150, Te 17: the equations close, but THS comes out below Te, ECC below 1 and
@@ -176,7 +177,7 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
 
   const testing::Run csv = run_design(with(impossible, {"--csv"}));
   const std::vector<std::string> row = testing::csv_cells(lines_of(csv.out)[1]);
-  ASSERT_EQ(row.size(), 43u);
+  ASSERT_EQ(row.size(), 48u);
   EXPECT_EQ(row[15], "unsound");
   EXPECT_TRUE(row[16].starts_with(root + "; ")) << row[16];
   EXPECT_EQ(csv.err, "");  // with the data, not on standard error
@@ -191,7 +192,11 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
   // No antenna figures of it (ECC −37.5 gave a Mizuguchi tilt of 28.5°): said why instead.
   EXPECT_TRUE(o["performance"].is_null()) << o["performance"];
   EXPECT_EQ(o["performance_why"], std::string(cli::kNoFigures));
-  for (std::size_t i = 23; i < row.size(); ++i) EXPECT_EQ(row[i], "") << "column " << i;
+  for (std::size_t i = 23; i < row.size(); ++i) {
+    if (i != 43) {  // but the family's name
+      EXPECT_EQ(row[i], "") << "column " << i;
+    }
+  }
   EXPECT_EQ(table.out.find("Mizuguchi"), std::string::npos) << table.out;
   EXPECT_EQ(table.out.find("Antenna figures"), std::string::npos) << table.out;
   EXPECT_TRUE(table.out.ends_with("\nNo antenna figures: " + std::string(cli::kNoFigures) + ".\n")) << table.out;
@@ -239,7 +244,7 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0],
             "row,option,DM,F,THO,DS,A,C,THS,THE,ECC,DISTM,THV,CLR,XCEN,status,warnings,length_unit,solver,point,"
-            "solution,solutions,branch," + performance_columns());
+            "solution,solutions,branch," + performance_columns() + ",family,alpha,beta,F2_gap,horn_gap");
   EXPECT_TRUE(lines[1].starts_with("1,2,1,1,")) << lines[1];
   EXPECT_TRUE(lines[2].starts_with("2,2,1,2,")) << lines[2];
   const std::vector<std::string> first = testing::csv_cells(lines[1]);
@@ -253,7 +258,8 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
             "3,2,1,3,,0.1,,,,10,,,,,,not finite,\"root must be bracketed in rtflsp; "
             "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
             "prescribed values close no real design)\",m,dialogue,3,1,1,1" +
-                std::string(cli::kPerformanceKeys.size(), ','));  // no figures of a design not finite
+                std::string(cli::kPerformanceKeys.size(), ',') +  // no figures of a design not finite
+                ",classical Cassegrain,,,,");
   EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
 }
 

@@ -100,6 +100,9 @@ TEST(PatternUsage, EachRefusalIsSaidInWordsWithStatus2) {
       {with(fed, {"--uv", "2.5"}), "--uv 2.5: the grid's points a side are a whole number"},
       {with(fed, {"--polarisation", "circular"}), "--polarisation circular: the polarisations are x, y, rhcp and lhcp"},
       {with(fed, {"--pattern-cuts"}), "--pattern-cuts puts the cuts in the JSON: give --json"},
+      {with(fed, {"--pattern", "c.csv", "--compensated"}),
+       "the radiation pattern is of a classical Cassegrain for now: --family gregorian and --compensated designs "
+       "have none yet"},
       {with(fed, {"--pattern", "c.csv", "--sweep", "To=40:50:5"}),
        "the radiation pattern is of one design: with --sweep, choose its row with --row N"},
   };

@@ -487,7 +487,7 @@ TEST(PerformanceThroughTheCommand, CsvHasTheFiguresColumnsAlways) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find(",solutions,branch," + names), std::string::npos) << lines[0];
     const std::vector<std::string> row = testing::csv_cells(lines[1]);
-    ASSERT_EQ(row.size(), 23 + kKeys.size());
+    ASSERT_EQ(row.size(), 23 + kKeys.size() + 5);  // then family, alpha, beta, F2_gap, horn_gap
     const auto cell = [&](std::string_view key) {
       return row[23 + static_cast<std::size_t>(std::ranges::find(kKeys, key) - kKeys.begin())];
     };

@@ -20,6 +20,7 @@ constexpr std::string_view kUsageLine =
     "[--digits N] [--svg FILE] [--points FILE] "
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
+    "[--family cassegrain|gregorian] [--compensated] "
     "[--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG] "
     "[--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp] [--solver complete|dialogue] "
     "[--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]\n";

@@ -67,6 +67,32 @@ TEST(Decimal, DoublesAtBothEnds) {
   EXPECT_TRUE(std::signbit(tiny));
 }
 
+// Out of range, the side is the magnitude's, and the zeros before the first digit that is not
+// one are part of it: 0…01e-46 with fifty zeros is 1e-46, below the smallest float, though the
+// digits before its exponent alone would put it at 1e4; 0.0…01e350 with four hundred zeros after
+// the period is 1e-51, though its exponent alone is far beyond the largest float.
+TEST(Decimal, LeadingZerosCountInTheSideOutOfRange) {
+  const std::string fifty_zeros(50, '0');
+  const std::string four_hundred_zeros(400, '0');
+  const struct {
+    std::string text;
+    float value;
+  } cases[] = {
+      {fifty_zeros + "1e-46", 0.0f},
+      {"-" + fifty_zeros + "1e-46", -0.0f},
+      {"0." + four_hundred_zeros + "1e350", 0.0f},
+      {fifty_zeros + "1e39", kInf},                      // zeros before a large value change nothing
+      {"0." + four_hundred_zeros + "1e440", kInf},       // 1e39
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12) + "…" + c.text.substr(c.text.size() - 6));
+    const auto d = parse_decimal(c.text);
+    ASSERT_TRUE(d.has_value());
+    EXPECT_TRUE(same_bits(decimal_float(*d), c.value)) << decimal_float(*d);
+  }
+  EXPECT_EQ(decimal_double(*parse_decimal("0." + four_hundred_zeros + "1e70")), 0.0);  // 1e-331
+}
+
 TEST(Decimal, AnythingElseIsNoNumber) {
   for (const std::string text : {"", "+", "-", ".", "+-1", "1e", "1e+", "1d", "1.5q-", "1x", "1..2", "1e5.0",
                                  "inf", "nan", "infinity", "0x10", "1,5", " 1", "1 ", "T"}) {

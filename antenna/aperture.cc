@@ -308,13 +308,25 @@ ConeFigures cone_figures(const ConicReflectors& r, const Vec3& axis, double half
   return cone_figures_with(trace, axis, half_angle, q, panels);
 }
 
-double aperture_intensity(const Reflectors& r, double q, double y, double z) {
-  // The main reflector point above (y, z): |P| = P_x + 2·F with P_y² + P_z² = y² + z² gives
-  // P_x = (y² + z²)/(4·F) − F.
+namespace {
+
+// The main reflector point above the aperture point (y, z), seen from F1: its distance rp and
+// unit direction u. |P| = P_x + 2·F with P_y² + P_z² = y² + z² gives P_x = (y² + z²)/(4·F) − F.
+struct MainPoint {
+  double rp;
+  Vec3 u;
+};
+MainPoint main_point_above(double F, double y, double z) {
   const double rho2 = y * y + z * z;
-  const Vec3 p2{rho2 / (4.0 * r.F) - r.F, y, z};
+  const Vec3 p2{rho2 / (4.0 * F) - F, y, z};
   const double rp = norm(p2);
-  const Vec3 u = (1.0 / rp) * p2;
+  return {rp, (1.0 / rp) * p2};
+}
+
+}  // namespace
+
+double aperture_intensity(const Reflectors& r, double q, double y, double z) {
+  const auto [rp, u] = main_point_above(r.F, y, z);
   // The subreflector point on the line from F1 towards it: P = ρ·u with |P − F2| = ρ + 2·A;
   // |ρ·u − 2·C·s|² = (ρ + 2·A)² gives ρ = (C² − A²)/(A + C·(u·s)), on the sheet where the
   // denominator is positive.
@@ -330,11 +342,7 @@ double aperture_intensity(const Reflectors& r, double q, double y, double z) {
 }
 
 double aperture_intensity(const ConicReflectors& r, const Vec3& axis, double q, double y, double z) {
-  // The main reflector point above (y, z), as for the hyperboloid above.
-  const double rho2 = y * y + z * z;
-  const Vec3 p2{rho2 / (4.0 * r.F) - r.F, y, z};
-  const double rp = norm(p2);
-  const Vec3 u = (1.0 / rp) * p2;
+  const auto [rp, u] = main_point_above(r.F, y, z);
   // The subreflector point on the line through F1: the hyperboloid's P = ρ·u with
   // |P − F2| = ρ + 2·A gives ρ = (C² − A²)/(A + C·(u·s)) (above); the ellipsoid's lies beyond F1,
   // P = −ρ·u, with |P − F2| = 2·A − ρ: ρ² + 4·C·ρ·(u·s) + 4·C² = 4·A² − 4·A·ρ + ρ², so

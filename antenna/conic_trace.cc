@@ -12,12 +12,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr Vec3 kNowhere{kNaN, kNaN, kNaN};
-constexpr Vec3 kX{1.0, 0.0, 0.0};
 constexpr Vec3 kZ{0.0, 0.0, 1.0};
-
-// The mirror law, as reflectors.cc: d' = d − 2(n·d)n, E' = 2(n·E)n − E, for n of any length.
-Vec3 reflect_direction(const Vec3& d, const Vec3& n) { return d - (2.0 * dot(n, d) / dot(n, n)) * n; }
-Vec3 reflect_field(const Vec3& e, const Vec3& n) { return (2.0 * dot(n, e) / dot(n, n)) * n - e; }
 
 }  // namespace
 
@@ -61,28 +56,8 @@ TracedRay3 trace_conic_ray(const ConicReflectors& r, const Vec3& d, const Vec3& 
   // plus the one from F1.
   const Vec3 from_f1 = (1.0 / t.r1) * p1;
   const Vec3 n1 = r.ellipsoid ? d + from_f1 : d - from_f1;
-  const Vec3 d1 = reflect_direction(d, n1);
-  const Vec3 e1 = reflect_field(e, n1);
-  const Vec3 e21 = reflect_field(e2, n1);
-
-  // 2. The paraboloid |P| = P_x + 2·F, as reflectors.cc: P = P1 + σ·d1, the quadratic
-  //    a·σ² + 2·b·σ + c = 0 with c < 0 while P1 lies inside the paraboloid, so one root ahead.
-  const double g = p1.x + 2.0 * r.F;
-  const double qa = dot(d1, d1) - d1.x * d1.x;
-  const double qb = dot(p1, d1) - d1.x * g;
-  const double qc = dot(p1, p1) - g * g;
-  if (!(qc < 0.0)) return t;
-  const double root = std::sqrt(qb * qb - qa * qc);
-  const double sigma = qb <= 0.0 ? (root - qb) / qa : -qc / (qb + root);
-  if (!(sigma > 0.0) || !std::isfinite(sigma)) return t;
-  const Vec3 p2 = p1 + sigma * d1;
-  t.mr_point = p2;
-  t.rp = norm(p2);
-  const Vec3 n2 = (1.0 / t.rp) * p2 - kX;
-  t.out = reflect_direction(d1, n2);
-  t.field = reflect_field(e1, n2);
-  t.field2 = reflect_field(e21, n2);
-  t.complete = true;
+  // 2. The paraboloid, and the reflections at both surfaces, as reflectors.cc.
+  trace_from_subreflector(t, r.F, d, e, e2, n1);
   return t;
 }
 

@@ -19,7 +19,62 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 double decibels_of_power(double ratio) { return 10.0 * std::log10(ratio); }
 double decibels_of_field(double ratio) { return 20.0 * std::log10(ratio); }
 
+// Step 3, shared by the classical design and the families: the sizes in wavelengths of lambda.
+void add_wavelength_figures(Performance& p, double lambda, double Dm, double Ds, double Lm) {
+  p.wavelength = lambda;
+  p.Dm_wavelengths = Dm / lambda;
+  p.Ds_wavelengths = Ds / lambda;
+  p.Lm_wavelengths = Lm / lambda;
+  p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
+  p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
+}
+
+// Steps 4 and 5, shared by the classical design and the families: the feed's figures, the
+// blockage and the gain, from the traced cone, the feed's q (if any), the horn's shadow (if any)
+// and the design's Te and Dm.
+void add_aperture_figures(Performance& p, const ConeFigures& cone, std::optional<double> q,
+                          const std::optional<Shadow>& shadow, double Te, double Dm) {
+  if (q) {
+    p.feed_q = *q;
+    // For the families the feed's cone about its own axis is the subreflector's rim too
+    // (geometry/family.h: Te is the cone's half angle about the feed axis), so the closed form of
+    // spillover_efficiency holds unchanged.
+    p.spillover_efficiency = spillover_efficiency(*q, Te);
+    // The aperture field √I, of uniform phase: its directivity is that of the uniform aperture
+    // (π·Dm/λ)² times |∫ √I dA|² / (area·∫ I dA) (Schwarz's inequality makes it at most 1, with
+    // equality for a uniform I). The area is the aperture circle's, π·Dm²/4.
+    const double area = std::numbers::pi * Dm * Dm / 4.0;
+    const auto traced = [&](double v) { return cone.complete ? v : kNaN; };
+    p.illumination_efficiency = traced(cone.amplitude * cone.amplitude / (area * cone.power));
+    p.edge_illumination_min_dB = traced(decibels_of_power(cone.rim_intensity_min / cone.peak_intensity));
+    p.edge_illumination_max_dB = traced(decibels_of_power(cone.rim_intensity_max / cone.peak_intensity));
+    p.cross_polar_integrated_dB = traced(decibels_of_power(cone.cross_power));
+  }
+
+  // Blockage efficiency. The horn's shadow takes its part B out of the aperture field; the field
+  // on the axis far away is proportional to the integral of the field that remains, ∫ over A∖B of
+  // √I dA, while the power the feed sends out is unchanged. The gain therefore falls by
+  //   (∫_(A∖B) √I dA / ∫_A √I dA)² = (1 − ∫_B √I dA / ∫_A √I dA)²,
+  // which for a uniform aperture is (1 − blocked area fraction)².
+  if (shadow) {
+    p.blockage_from_uniform_aperture = !q;
+    const double blocked = !q ? shadow->area_fraction : cone.complete ? shadow->amplitude_fraction : kNaN;
+    p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
+  }
+
+  if (q) {
+    double efficiency = *p.spillover_efficiency * *p.illumination_efficiency;
+    if (p.blockage_efficiency) efficiency *= *p.blockage_efficiency;
+    p.aperture_efficiency = efficiency;
+    if (p.wavelength) {
+      const double ratio = std::numbers::pi * Dm / *p.wavelength;
+      p.gain_dBi = decibels_of_power(ratio * ratio * efficiency);
+    }
+  }
+}
+
 }  // namespace
+
 
 double feed_q_from_taper(double taper_dB, double Te) {
   // The field cos^q Te at the edge, relative to 1 on the axis: 20·q·log10(cos Te) = taper_dB.
@@ -124,15 +179,7 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
   p.feed_in_beam = p.feed_beam_gap < 0.0;
 
   // 3. Wavelength.
-  if (in.wavelength) {
-    const double lambda = *in.wavelength;
-    p.wavelength = lambda;
-    p.Dm_wavelengths = d.DM / lambda;
-    p.Ds_wavelengths = d.DS / lambda;
-    p.Lm_wavelengths = d.DISTM / lambda;
-    p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
-    p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
-  }
+  if (in.wavelength) add_wavelength_figures(p, *in.wavelength, d.DM, d.DS, d.DISTM);
 
   // 4 and 5. The aperture: traced with the feed's pattern when it is known, or for the horn's
   //    shadow; with neither, only the cross-polar peak is asked for, and it has a closed form.
@@ -153,40 +200,7 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) 
     p.horn_blocked_fraction = shadow->area_fraction;
   }
 
-  if (q) {
-    p.feed_q = *q;
-    p.spillover_efficiency = spillover_efficiency(*q, d.THE);
-    // The aperture field √I, of uniform phase: its directivity is that of the uniform aperture
-    // (π·Dm/λ)² times |∫ √I dA|² / (area·∫ I dA) (Schwarz's inequality makes it at most 1, with
-    // equality for a uniform I). The area is the aperture circle's, π·Dm²/4.
-    const double area = std::numbers::pi * d.DM * d.DM / 4.0;
-    const auto traced = [&](double v) { return cone.complete ? v : kNaN; };
-    p.illumination_efficiency = traced(cone.amplitude * cone.amplitude / (area * cone.power));
-    p.edge_illumination_min_dB = traced(decibels_of_power(cone.rim_intensity_min / cone.peak_intensity));
-    p.edge_illumination_max_dB = traced(decibels_of_power(cone.rim_intensity_max / cone.peak_intensity));
-    p.cross_polar_integrated_dB = traced(decibels_of_power(cone.cross_power));
-  }
-
-  // Blockage efficiency. The horn's shadow takes its part B out of the aperture field; the field
-  // on the axis far away is proportional to the integral of the field that remains, ∫ over A∖B of
-  // √I dA, while the power the feed sends out is unchanged. The gain therefore falls by
-  //   (∫_(A∖B) √I dA / ∫_A √I dA)² = (1 − ∫_B √I dA / ∫_A √I dA)²,
-  // which for a uniform aperture is (1 − blocked area fraction)².
-  if (shadow) {
-    p.blockage_from_uniform_aperture = !q;
-    const double blocked = !q ? shadow->area_fraction : cone.complete ? shadow->amplitude_fraction : kNaN;
-    p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
-  }
-
-  if (q) {
-    double efficiency = *p.spillover_efficiency * *p.illumination_efficiency;
-    if (p.blockage_efficiency) efficiency *= *p.blockage_efficiency;
-    p.aperture_efficiency = efficiency;
-    if (p.wavelength) {
-      const double ratio = std::numbers::pi * d.DM / *p.wavelength;
-      p.gain_dBi = decibels_of_power(ratio * ratio * efficiency);
-    }
-  }
+  add_aperture_figures(p, cone, q, shadow, d.THE, d.DM);
   return p;
 }
 
@@ -228,15 +242,7 @@ Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in) 
   }
 
   // 3. Wavelength.
-  if (in.wavelength) {
-    const double lambda = *in.wavelength;
-    p.wavelength = lambda;
-    p.Dm_wavelengths = d.DM / lambda;
-    p.Ds_wavelengths = d.DS / lambda;
-    p.Lm_wavelengths = d.DISTM / lambda;
-    p.subreflector_small = *p.Ds_wavelengths < kSubreflectorMinWavelengths;
-    p.main_reflector_small = *p.Dm_wavelengths < kMainReflectorMinWavelengths;
-  }
+  if (in.wavelength) add_wavelength_figures(p, *in.wavelength, d.DM, d.DS, d.DISTM);
 
   // 4 and 5. The aperture, traced through the family's conic. With neither a pattern nor a horn
   //    only the cross-polar peak is asked for: the traced cone's (cone_cross_polar).
@@ -261,32 +267,7 @@ Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in) 
     shadow = horn_shadow(d, *in.horn_diameter, q.value_or(kNaN), cone.amplitude);
     p.horn_blocked_fraction = shadow->area_fraction;
   }
-  if (q) {
-    p.feed_q = *q;
-    // The feed's cone about its own axis is the subreflector's rim (geometry/family.h: Te is the
-    // cone's half angle about the feed axis), so the closed form above holds unchanged.
-    p.spillover_efficiency = spillover_efficiency(*q, d.THE);
-    const double area = std::numbers::pi * d.DM * d.DM / 4.0;
-    const auto traced = [&](double v) { return cone.complete ? v : kNaN; };
-    p.illumination_efficiency = traced(cone.amplitude * cone.amplitude / (area * cone.power));
-    p.edge_illumination_min_dB = traced(decibels_of_power(cone.rim_intensity_min / cone.peak_intensity));
-    p.edge_illumination_max_dB = traced(decibels_of_power(cone.rim_intensity_max / cone.peak_intensity));
-    p.cross_polar_integrated_dB = traced(decibels_of_power(cone.cross_power));
-  }
-  if (shadow) {
-    p.blockage_from_uniform_aperture = !q;
-    const double blocked = !q ? shadow->area_fraction : cone.complete ? shadow->amplitude_fraction : kNaN;
-    p.blockage_efficiency = (1.0 - blocked) * (1.0 - blocked);
-  }
-  if (q) {
-    double efficiency = *p.spillover_efficiency * *p.illumination_efficiency;
-    if (p.blockage_efficiency) efficiency *= *p.blockage_efficiency;
-    p.aperture_efficiency = efficiency;
-    if (p.wavelength) {
-      const double ratio = std::numbers::pi * d.DM / *p.wavelength;
-      p.gain_dBi = decibels_of_power(ratio * ratio * efficiency);
-    }
-  }
+  add_aperture_figures(p, cone, q, shadow, d.THE, d.DM);
   return p;
 }
 

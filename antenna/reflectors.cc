@@ -67,6 +67,13 @@ TracedRay3 trace_ray(const Reflectors& r, const Vec3& d, const Vec3& e, const Ve
   // The normal: the gradient of |P − F2| − |P − F1|, the difference of the unit vectors from the
   // foci, of which the one from F2 is d itself. Left unnormalised: the mirror law divides by n·n.
   const Vec3 n1 = d - (1.0 / t.r1) * p1;
+  trace_from_subreflector(t, r.F, d, e, e2, n1);
+  return t;
+}
+
+void trace_from_subreflector(TracedRay3& t, double F, const Vec3& d, const Vec3& e, const Vec3& e2,
+                             const Vec3& n1) {
+  const Vec3& p1 = t.sr_point;
   const Vec3 d1 = reflect_direction(d, n1);
   const Vec3 e1 = reflect_field(e, n1);
   const Vec3 e21 = reflect_field(e2, n1);
@@ -77,14 +84,14 @@ TracedRay3 trace_ray(const Reflectors& r, const Vec3& d, const Vec3& e, const Ve
   //    c < 0 while P1 lies inside the paraboloid (nearer F1 than the directrix), so the roots have
   //    opposite signs (or, for a = 0, there is one) and the ray meets the surface once ahead.
   //    The positive root is taken in the form that does not cancel.
-  const double g = p1.x + 2.0 * r.F;
+  const double g = p1.x + 2.0 * F;
   const double qa = dot(d1, d1) - d1.x * d1.x;
   const double qb = dot(p1, d1) - d1.x * g;
   const double qc = dot(p1, p1) - g * g;
-  if (!(qc < 0.0)) return t;
+  if (!(qc < 0.0)) return;
   const double root = std::sqrt(qb * qb - qa * qc);
   const double sigma = qb <= 0.0 ? (root - qb) / qa : -qc / (qb + root);
-  if (!(sigma > 0.0) || !std::isfinite(sigma)) return t;
+  if (!(sigma > 0.0) || !std::isfinite(sigma)) return;
   const Vec3 p2 = p1 + sigma * d1;
   t.mr_point = p2;
   t.rp = norm(p2);
@@ -94,7 +101,6 @@ TracedRay3 trace_ray(const Reflectors& r, const Vec3& d, const Vec3& e, const Ve
   t.field = reflect_field(e1, n2);
   t.field2 = reflect_field(e21, n2);
   t.complete = true;
-  return t;
 }
 
 }  // namespace ombrelta::antenna

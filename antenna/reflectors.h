@@ -74,6 +74,14 @@ struct TracedRay3 {
 /// subreflector and the main reflector are the whole sheets: the rims are the caller's business.
 TracedRay3 trace_ray(const Reflectors& r, const Vec3& d, const Vec3& e, const Vec3& e2 = {});
 
+/// The rest of a trace once the ray along d from F2 has met a subreflector at t.sr_point, where
+/// the surface's normal is n1 (of any length): the ray and the field vectors e, e2 reflected
+/// there, carried to the paraboloid of focal length F about F1 and reflected again. Fills t's
+/// main reflector's members and sets t.complete when the paraboloid is met ahead. Both tracers,
+/// trace_ray and trace_conic_ray, end so.
+void trace_from_subreflector(TracedRay3& t, double F, const Vec3& d, const Vec3& e, const Vec3& e2,
+                             const Vec3& n1);
+
 /// The aperture area per unit solid angle of the feed, dA/dΩ, along a complete ray: the power in a
 /// thin tube of rays is conserved, and at a mirror the tube's cross-section just before and just
 /// after the reflection is the same (the footprint on the surface, projected at equal angles of

@@ -27,6 +27,7 @@
 #include "complete/solve_any.h"
 #include "geometry/options.h"
 #include "ratio_reporter.h"
+#include "tests/random_designs.h"
 
 namespace ombrelta::bench {
 namespace {
@@ -34,34 +35,10 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr int kDesigns = 200;
 
-// splitmix64, its top 53 bits as a double in [0, 1).
-struct Random {
-  std::uint64_t state;
-  double next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1p-53;
-  }
-  double in(double lo, double hi) { return lo + (hi - lo) * next(); }
-};
+using random_designs::Random;
 
 const std::vector<DoubleDesign>& designs() {
-  static const std::vector<DoubleDesign> all = [] {
-    std::vector<DoubleDesign> out;
-    Random random{2026};
-    while (static_cast<int>(out.size()) < kDesigns) {
-      const double F = 0.5 * std::pow(200.0, random.next());
-      const double THO = random.in(20, 70) * kDeg;
-      const double THS = random.in(10, 50) * kDeg;
-      const double THE = random.in(5, THS / kDeg - 3) * kDeg;
-      if (!(THS < THO)) continue;
-      const DoubleDesign d = forward_design(F, THO, THS, THE);
-      if (physical(d)) out.push_back(d);
-    }
-    return out;
-  }();
+  static const std::vector<DoubleDesign> all = random_designs::classical_box(2026, kDesigns);
   return all;
 }
 

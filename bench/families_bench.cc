@@ -21,6 +21,7 @@
 #include "complete/families.h"
 #include "complete/solve_any.h"
 #include "ratio_reporter.h"
+#include "tests/random_designs.h"
 
 namespace ombrelta::bench {
 namespace {
@@ -28,18 +29,7 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180;
 constexpr int kDesigns = 40;
 
-// splitmix64, its top 53 bits as a double in [0, 1).
-struct Random {
-  std::uint64_t state;
-  double next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1p-53;
-  }
-  double in(double lo, double hi) { return lo + (hi - lo) * next(); }
-};
+using random_designs::Random;
 
 struct Pair {
   FamilyDesign family;

@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "complete/solve_any.h"
 #include "geometry/options.h"
 #include "geometry/raytrace.h"
+#include "tests/random_designs.h"
 
 namespace ombrelta {
 namespace {
@@ -68,38 +68,13 @@ std::string describe(const DoubleDesign& d, const std::array<Param, 4>& set) {
          std::to_string(d.THS / kDeg) + " THE " + std::to_string(d.THE / kDeg) + " h " + std::to_string(d.H);
 }
 
-// A fixed generator, so that the property test sees the same designs everywhere: splitmix64,
-// and its top 53 bits as a double in [0, 1).
-struct Random {
-  std::uint64_t state;
-  double next() {
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    z ^= z >> 31;
-    return static_cast<double>(z >> 11) * 0x1p-53;
-  }
-  double in(double lo, double hi) { return lo + (hi - lo) * next(); }
-};
-
 // The property: random physical designs (F 0.5 to 100, THO 20° to 70°, THS 10° to 50° below THO,
 // THE 5° to THS − 3°, every fifth with a clearance margin up to 2 % of F) come back from every
 // one of the fourteen sets of their parameters, among the solutions, within 1e-9 relative.
 TEST(SolveAny, EveryDesignComesBackFromEverySet) {
   const auto sets = fixing_sets();
   ASSERT_EQ(sets.size(), 14u);
-  Random random{17};
-  int designs = 0;
-  while (designs < 300) {
-    const double F = 0.5 * std::pow(200.0, random.next());
-    const double THO = random.in(20, 70) * kDeg;
-    const double THS = random.in(10, 50) * kDeg;
-    const double THE = random.in(5, THS / kDeg - 3) * kDeg;
-    const double h = designs % 5 == 0 ? random.in(0, 0.02) * F : 0;
-    if (!(THS < THO)) continue;
-    const DoubleDesign d = forward_design(F, THO, THS, THE, h);
-    if (!physical(d)) continue;
-    ++designs;
+  for (const DoubleDesign& d : random_designs::classical_box(17, 300, 0.02)) {
     for (const auto& set : sets) {
       const std::vector<DoubleDesign> solutions = solve_any(prescribe(d, set));
       EXPECT_LE(nearest(solutions, d), 1e-9) << describe(d, set);

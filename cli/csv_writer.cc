@@ -2,6 +2,7 @@
 #include "cli/design_words.h"
 #include "cli/json_csv.h"
 #include "cli/output.h"
+#include "cli/pattern_output.h"
 #include "cli/performance.h"
 #include "geometry/family.h"
 #include "lexical/number_text.h"
@@ -46,6 +47,10 @@ class CsvWriter : public Writer {
     append_performance_csv_header(out);
     out += ",family,alpha,beta,F2_gap,horn_gap";
     if (r_.check) out += ",check,failed";
+    if (r_.pattern.asked) {
+      out += ',';
+      append_pattern_csv_header(out);
+    }
     out += "\n";
   }
 
@@ -101,6 +106,10 @@ class CsvWriter : public Writer {
       out += failed_names(*check);
     } else if (r_.check) {
       out += ",,";
+    }
+    if (r_.pattern.asked) {
+      out += ',';
+      append_pattern_csv(out, d.pattern.get());
     }
     out += '\n';
     return branch_at;

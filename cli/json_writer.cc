@@ -3,6 +3,7 @@
 #include "cli/json_csv.h"
 #include "cli/output.h"
 #include "cli/parameters.h"
+#include "cli/pattern_output.h"
 #include "cli/performance.h"
 #include "cli/points.h"
 
@@ -85,7 +86,9 @@ class JsonWriter : public Writer {
     append_family(out, d);
     if (d.solutions == 0) {
       append_feasible(out, d, r_.unit);
-      out += R"(,"performance":null})";
+      out += R"(,"performance":null)";
+      if (r_.pattern.asked) out += R"(,"pattern":null)";
+      out += '}';
       out += '\n';
       return branch_at;
     }
@@ -102,6 +105,15 @@ class JsonWriter : public Writer {
     } else {
       out += R"(null,"performance_why":)";
       append_json_string(out, kNoFigures);
+    }
+    // The pattern, when asked: of the design it was computed for, else null.
+    if (r_.pattern.asked) {
+      out += R"(,"pattern":)";
+      if (d.pattern) {
+        append_pattern_json(out, *d.pattern, r_.pattern.json_cuts);
+      } else {
+        out += "null";
+      }
     }
     if (check != nullptr) {
       out += R"(,"check":{"pass":)";

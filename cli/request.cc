@@ -115,9 +115,10 @@ void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance
   }
   if (app.count("--row") > 0) {
     const std::string shown = "--row " + row;
-    if (!r.mesh.any()) {
-      throw ArgumentError{"\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh: give one of them",
-                          false};
+    if (!r.mesh.any() && !r.pattern.asked) {
+      throw ArgumentError{
+          "\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh, or the pattern's: give one of them",
+          false};
     }
     if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a row of a --sweep, and there is none", false};
     const std::optional<std::int64_t> n = decimal_integer(row);
@@ -141,7 +142,8 @@ void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance
 }
 
 // The options whose value names something: a file, or --unit the label of every length.
-constexpr std::array<std::string_view, 6> kNamingOptions{"--unit", "--svg", "--points", "--stl", "--obj", "--rims"};
+constexpr std::array<std::string_view, 8> kNamingOptions{"--unit", "--svg",  "--points",  "--stl",
+                                                         "--obj",  "--rims", "--pattern", "--pattern-svg"};
 
 // What an option whose value is empty needs: "--svg needs a file name".
 std::string needs_value(const std::string& flag) {
@@ -335,6 +337,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     app.add_option(std::string(info.flag), performance[k], std::string(info.help))
         ->type_name(std::string(info.type_name));
   }
+  // The radiation pattern's, as text too (--phi -45,45).
+  std::array<std::string, kPatternOptions.size()> pattern;
+  for (std::size_t k = 0; k < kPatternOptions.size(); ++k) {
+    const PatternOptionInfo& info = kPatternOptions[k];
+    app.add_option(std::string(info.flag), pattern[k], std::string(info.help))->type_name(std::string(info.type_name));
+  }
+  app.add_flag(std::string(kPatternCutsFlag), r.pattern.json_cuts, std::string(kPatternCutsHelp));
+  bool no_directivity = false;
+  app.add_flag(std::string(kNoDirectivityFlag), no_directivity, std::string(kNoDirectivityHelp));
   std::string family = "cassegrain";
   bool compensated = false;
   app.add_option("--family", family,
@@ -455,6 +466,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (const std::string why = validate_performance_options(r.performance, r.unit); !why.empty()) {
       throw ArgumentError{why, false};
     }
+    for (std::size_t k = 0; k < kPatternOptions.size(); ++k) {
+      const std::string flag(kPatternOptions[k].flag);
+      if (app.count(flag) == 0) continue;
+      const std::string why = set_pattern_option(r.pattern, flag, pattern[k]);
+      if (!why.empty()) throw ArgumentError{why, false};
+    }
+    if (r.pattern.json_cuts && !json) throw ArgumentError{"--pattern-cuts puts the cuts in the JSON: give --json", false};
+    r.pattern.directivity = !no_directivity;
+    r.pattern.asked = r.pattern.asked || r.pattern.json_cuts || no_directivity;
+    if (const std::string why = validate_pattern_options(r.pattern, r.performance); !why.empty()) {
+      throw ArgumentError{why, false};
+    }
     if (app.count("--blockage-tolerance") > 0) {
       const std::string shown = "--blockage-tolerance " + blockage;
       if (!r.check || !r.performance.horn_diameter) {
@@ -471,6 +494,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       r.blockage_tolerance = percent / 100;
     }
     mesh_and_view(app, r, tolerance, row, view);
+    if (r.pattern.asked && !r.sweeps.empty() && r.mesh_row == 0) {
+      throw ArgumentError{"the radiation pattern is of one design: with --sweep, choose its row with --row N", false};
+    }
+    // The pattern's front end knows the classical Cassegrain's reflectors alone (pattern::classical).
+    if (r.pattern.asked && r.family != Family::kClassicalCassegrain) {
+      throw ArgumentError{"the radiation pattern is of a classical Cassegrain for now: --family gregorian and "
+                          "--compensated designs have none yet",
+                          false};
+    }
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";

@@ -5,6 +5,9 @@
 //                   [--points FILE] [--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T]
 //                   [--row N] [--view 3d|section] [--frequency GHZ | --wavelength L] [--horn D]
 //                   [--feed-taper DB | --feed-q Q] [--family cassegrain|gregorian] [--compensated]
+//                   [--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity]
+//                   [--phi LIST] [--theta-max DEG] [--theta-step DEG] [--uv N]
+//                   [--polarisation x|y|rhcp|lhcp]
 //                   [--solver complete|dialogue]
 //                   [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]
 //
@@ -27,7 +30,9 @@
 // --mesh-tolerance T is a length above 0; --row N, with a sweep and one of those files, is the
 // output's row N (the `row` of the CSV and JSON, from 1: a design, or a point with none; not the
 // sweep's `point`), and a sweep with those files needs it; both are refused without one of those
-// files, where they would do nothing. --view 3d needs --svg and a single design.
+// files, where they would do nothing. --view 3d needs --svg and a single design. The pattern's
+// options (cli/pattern_output.h) are read as the figures' are; with a sweep, the pattern is of
+// the row --row chooses, and needs it.
 //
 // The rules every option's value keeps: an empty value (--unit= or --unit "") is a usage error;
 // a value of --unit or of a file option that begins with '-' is the next option taken in the
@@ -48,6 +53,7 @@
 #include <vector>
 
 #include "cli/mesh_output.h"
+#include "cli/pattern_output.h"
 #include "cli/performance.h"
 #include "geometry/family.h"
 #include "geometry/options.h"
@@ -128,6 +134,9 @@ struct Request {
   // --blockage-tolerance: the share of the aperture (a fraction, 0 to 1) the horn's shadow may
   // cover before --check's feed_point check fails.
   double blockage_tolerance = kDefaultBlockageTolerance;
+  // The radiation pattern by physical optics (cli/pattern_output.h): of the single design, or of
+  // the sweep's row --row chose.
+  PatternOptions pattern;
 };
 
 /// What every message of the command on standard error starts with.
@@ -145,7 +154,9 @@ inline constexpr std::string_view kUsage =
     "[--stl FILE] [--obj FILE] [--rims FILE] [--mesh-tolerance T] [--row N] [--view 3d|section] "
     "[--frequency GHZ | --wavelength L] [--horn D] [--feed-taper DB | --feed-q Q] "
     "[--family cassegrain|gregorian] [--compensated] "
-    "[--solver complete|dialogue] [--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
+    "[--pattern FILE] [--pattern-svg FILE] [--pattern-cuts] [--no-directivity] [--phi LIST] [--theta-max DEG] "
+    "[--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp] [--solver complete|dialogue] "
+    "[--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
 struct CommandLine {
   enum class Action { kRun, kHelp, kVersion, kUsageError };

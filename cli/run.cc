@@ -18,6 +18,8 @@
 #include "cli/check.h"
 #include "cli/mesh_output.h"
 #include "cli/output.h"
+#include "cli/pattern_output.h"
+#include "cli/pattern_plot.h"
 #include "cli/picture.h"
 #include "cli/plot.h"
 #include "cli/points.h"
@@ -63,8 +65,9 @@ std::string which_solution(const Design& d) {
 }
 
 // The 3-D view's title: the prescribed values as typed, and the solution of several, in a line
-// that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three dimensions".
-std::string view_title(const Request& r, const Design& d) {
+// that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three dimensions"
+// (or what `end` says instead of ", in three dimensions").
+std::string view_title(const Request& r, const Design& d, std::string_view end = ", in three dimensions") {
   std::string t = "Open Cassegrain antenna";
   if (r.family != Family::kClassicalCassegrain) {
     t = std::string(family_name(r.family));
@@ -90,7 +93,17 @@ std::string view_title(const Request& r, const Design& d) {
     }
   }
   if (d.solutions > 1) t += ", solution " + std::to_string(d.solution);
-  return t + ", in three dimensions";
+  t += end;
+  return t;
+}
+
+// The files of --svg, --points and the meshes, each with its option, and with `pattern` the
+// pattern's of solution 1.
+std::vector<std::pair<std::string, std::string>> run_files(const Request& r, bool pattern = true) {
+  std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
+  std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
+  if (pattern) std::ranges::copy(pattern_files_by_option(r.pattern, 1), std::back_inserter(names));
+  return names;
 }
 
 }  // namespace
@@ -115,6 +128,10 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   if (const std::string why =
           mesh_usage_error(r.mesh, !r.sweeps.empty(), r.mesh_row != 0, {{"--svg", r.svg}, {"--points", r.points}});
       !why.empty()) {
+    write_quietly(err_fd, prefix + why + "\n");
+    return kStatusUsage;
+  }
+  if (const std::string why = pattern_names_error(r.pattern, run_files(r, false)); !why.empty()) {
     write_quietly(err_fd, prefix + why + "\n");
     return kStatusUsage;
   }
@@ -145,7 +162,18 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
     if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    const bool keep_single = r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files);
+    // The pattern's files of each solution, solution 1's opened here (cli/pattern_output.h).
+    std::vector<std::pair<OutputFile*, OutputFile*>> pattern_files;
+    const auto open_pattern = [&](std::size_t k) {
+      std::pair<OutputFile*, OutputFile*> set{nullptr, nullptr};
+      for (const auto& [option, name] : pattern_files_by_option(r.pattern, k)) {
+        (option.starts_with("--pattern-svg") ? set.second : set.first) = &files.open(name);
+      }
+      pattern_files.push_back(set);
+    };
+    if (r.pattern.asked) open_pattern(1);
+    const bool keep_single =
+        r.sweeps.empty() && (svg_file != nullptr || points_file != nullptr || mesh_files || r.pattern.asked);
     std::vector<Design> single;
     // With a sweep, the design of the row --row chose, for the meshes: the output's row (a design,
     // or a point with none), known only once the rows are numbered, so every design of a block is
@@ -180,13 +208,14 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     const auto open_solutions = [&](const std::vector<Design>& designs) {
       std::size_t n_single = 0;
       std::size_t n_meshed = 0;
+      std::size_t n_pattern = 0;
       for (const Design& d : designs) {
         if (d.solutions == 0) continue;
         if (r.sweeps.empty()) ++n_single;
         if (mesh_files && r.sweeps.empty()) ++n_meshed;
+        if (r.pattern.asked && r.sweeps.empty()) ++n_pattern;
       }
-      std::vector<std::pair<std::string, std::string>> names = {{"--svg", r.svg}, {"--points", r.points}};
-      std::ranges::copy(mesh_files_by_option(r.mesh), std::back_inserter(names));
+      std::vector<std::pair<std::string, std::string>> names = run_files(r);
       const std::size_t given = names.size();
       const auto solution_of = [](const std::string& option, std::size_t k) {
         return option + " (solution " + std::to_string(k) + ")";
@@ -207,6 +236,9 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           names.emplace_back(solution_of(option, k), name);
         }
       }
+      for (std::size_t k = 2; k <= n_pattern; ++k) {
+        std::ranges::copy(pattern_files_by_option(r.pattern, k), std::back_inserter(names));
+      }
       for (std::size_t i = given; i < names.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
           if (names[j].second.empty() || !same_file(names[i].second, names[j].second)) continue;
@@ -222,6 +254,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       for (std::size_t k = 2; k <= n_meshed; ++k) {
         more_mesh.push_back(std::make_unique<MeshFiles>(solution_paths(r.mesh, k), files));
       }
+      for (std::size_t k = 2; k <= n_pattern; ++k) open_pattern(k);
       for (const std::string& option : skipped) {
         write_quietly(err_fd, prefix + option + ": " + quoted_name(option == "--svg" ? r.svg : r.points) +
                                   " is written straight (a device or a pipe): it takes solution 1 of " +
@@ -229,6 +262,37 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
     };
 
+    // The pattern, of the single design (each solution) or of the sweep's row --row chose (found
+    // by solving the points in order up to it), computed here on this thread before the table: a
+    // design too many wavelengths across to sample is a usage error with nothing written, and the
+    // progress line has the terminal to itself. None for a design that is not physical.
+    std::vector<Design> chosen;
+    std::vector<std::shared_ptr<const DesignPattern>> patterns;
+    if (r.pattern.asked) {
+      std::string notes;
+      chosen = pattern_designs(r, notes);
+      if (r.sweeps.empty()) {
+        solutions_opened = true;
+        open_solutions(chosen);
+      }
+      PatternProgress line(source.terminal.value_or(::isatty(err_fd) == 1),
+                           [err_fd](std::string_view s) { write_quietly(err_fd, s); }, source.now);
+      try {
+        patterns = compute_patterns(r, chosen, line.callback(), notes);
+      } catch (const pattern::PatternError& e) {
+        line.clear();
+        throw NamesClash{"--pattern: " + std::string(e.what())};
+      }
+      line.clear();
+      write_quietly(err_fd, notes);
+    }
+    const auto pattern_of = [&](const Design& d) {
+      std::shared_ptr<const DesignPattern> p;
+      for (std::size_t k = 0; k < chosen.size() && k < patterns.size(); ++k) {
+        if (chosen[k].point == d.point && chosen[k].solution == d.solution && d.solutions > 0) p = patterns[k];
+      }
+      return p;
+    };
     // The complete solver's designs are checked as designs made with no search: its double
     // design, rounded to the float record, lies far inside the tracer's tolerances.
     const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
@@ -239,6 +303,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         if (seams.point_solved) seams.point_solved(point);
         for (Design& d : solve_point(r, point)) {
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
+          if (!chosen.empty()) d.pattern = pattern_of(d);
           const bool checked = r.check && d.solutions > 0;
           if (checked && d.family) {
             check_family_design(*d.family, r.unit, r.performance.horn_diameter.value_or(0), r.blockage_tolerance,
@@ -429,6 +494,29 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           write_quietly(err_fd, line);
         }
       }
+    }
+    // The pattern's files, one set per solution; a design with no pattern leaves its set as it was.
+    for (std::size_t k = 0; k < pattern_files.size(); ++k) {
+      const auto [csv, plot_file] = pattern_files[k];
+      const DesignPattern* p = k < patterns.size() ? patterns[k].get() : nullptr;
+      std::string picture;
+      if (p != nullptr && plot_file != nullptr && k < chosen.size()) {
+        picture = pattern_plot(*p, view_title(r, chosen[k], ": radiation pattern by physical optics"),
+                               pattern_subtitle(r, *p, k + 1, patterns.size()), r.unit);
+      }
+      if (p == nullptr || (plot_file != nullptr && picture.empty())) {
+        if (p != nullptr) {
+          write_quietly(err_fd, prefix + "--pattern-svg: the pattern cannot be drawn (" + std::string(svg::kNotFinite) +
+                                    "): its --pattern and --pattern-svg files are not written\n");
+        }
+        if (csv != nullptr) csv->discard();
+        if (plot_file != nullptr) plot_file->discard();
+        // A single design's point with none ends with kStatusNoDesign, as it has said.
+        if (!r.sweeps.empty() || k >= chosen.size() || chosen[k].solutions > 0) unmeshed = true;
+        continue;
+      }
+      if (csv != nullptr) csv->write(pattern_csv(*p));
+      if (plot_file != nullptr) plot_file->write(picture);
     }
     files.commit();
   } catch (const NamesClash& e) {

@@ -14,6 +14,7 @@
 #include "antenna/figures.h"
 #include "cli/branches.h"
 #include "cli/ordered_pool.h"
+#include "cli/pattern_output.h"
 #include "cli/remarks.h"
 #include "cli/request.h"
 #include "complete/solve_any.h"
@@ -60,6 +61,9 @@ struct Design {
   // design (the complete solver's, or the dialogue's float record widened); left as they are
   // for a point with no design.
   antenna::Performance performance;
+  // Its radiation pattern, when the request asks for one and this is the design of it (the single
+  // design's, or the point --row chose); else none.
+  std::shared_ptr<const DesignPattern> pattern;
 
   bool complete() const { return solver == "complete"; }
   /// The design in double: the complete solver's, or the dialogue's float record widened.

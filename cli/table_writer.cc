@@ -8,6 +8,7 @@
 #include "cli/json_csv.h"
 #include "cli/output.h"
 #include "cli/parameters.h"
+#include "cli/pattern_output.h"
 #include "cli/performance.h"
 #include "cli/quantities.h"
 #include "cli/shared_numbers.h"
@@ -185,6 +186,10 @@ class TextWriter : public Writer {
         out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
       }
       out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+      if (d.pattern) {
+        out += '\n';
+        for (const std::string& l : pattern_table_lines(*d.pattern, r_.unit)) out += l + "\n";
+      }
     } else {
       out += "\nNo antenna figures: ";
       out += kNoFigures;

@@ -128,6 +128,8 @@ void require(bool ok, const char* words) {
   if (!ok) throw PatternError(words);
 }
 
+}  // namespace
+
 void check_request(const Request& r) {
   require(std::isfinite(r.wavelength) && r.wavelength > 0, "the wavelength must be a positive number");
   require(std::isfinite(r.theta_step) && r.theta_step > 0, "the θ step must be a positive angle");
@@ -149,6 +151,8 @@ void check_request(const Request& r) {
             "the sampling density must lie between 1 and 64 points per wavelength");
   }
 }
+
+namespace {
 
 // --- The surfaces ---------------------------------------------------------------------------
 

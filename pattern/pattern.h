@@ -206,6 +206,12 @@ struct Pattern {
   Figures figures;
 };
 
+/// Throws PatternError when `request` cannot be computed whatever the antenna: a wavelength,
+/// a θ range or step, an azimuth, a grid, a thread count or a density out of bounds, or more
+/// directions than kMaxDirections. compute_pattern and radiate check it first; a front end may
+/// check it before anything is computed.
+void check_request(const Request& request);
+
 /// The pattern of the antenna fed by `feed`, as `request` asks.
 Pattern compute_pattern(const DualReflector& antenna, const Feed& feed, const Request& request);
 

@@ -250,7 +250,7 @@ TEST(DesignMeshRun, UsageErrorsWriteNothing) {
       {with(sweep, {"--obj", "FILE", "--row", "2x"}), "\"--row 2x\": the output's rows are numbered from 1, in decimal digits"},
       {{"--obj", "FILE", "--row", "1"}, "\"--row 1\": --row chooses a row of a --sweep, and there is none"},
       {with(sweep, {"--row", "1"}),
-       "\"--row 1\": --row chooses the design --stl, --obj and --rims mesh: give one of them"},
+       "\"--row 1\": --row chooses the design --stl, --obj and --rims mesh, or the pattern's: give one of them"},
       {{"--view", "3d"}, "--view 3d draws the --svg file: give --svg FILE"},
       {{"--view", "cube", "--svg", "FILE"}, "--view cube: the views are 3d and section (the default)"},
       {with(sweep, {"--view", "3d", "--svg", "FILE"}), "--view 3d draws one design: with --sweep, --svg plots the sweep"},

@@ -170,7 +170,7 @@ pattern::Request pattern_request(const PatternOptions& options, double wavelengt
   return r;
 }
 
-std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& options, const DoubleDesign& d,
+std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& options, const pattern::DualReflector& d,
                                                     double wavelength, double feed_q,
                                                     std::optional<double> horn_diameter,
                                                     const pattern::Progress& progress, int threads) {
@@ -187,7 +187,7 @@ std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& option
   feed.horn_diameter = horn_diameter;
   pattern::Request request = pattern_request(options, wavelength, progress);
   request.threads = std::min(threads, 1024);
-  p->pattern = pattern::compute_pattern(pattern::classical(d), feed, request);
+  p->pattern = pattern::compute_pattern(d, feed, request);
   return p;
 }
 

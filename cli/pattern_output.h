@@ -115,10 +115,10 @@ struct DesignPattern {
   pattern::Pattern pattern;
 };
 
-/// The pattern of design `d` of the classical family (pattern::classical) with the feed q,
-/// polarisation and horn given, on `threads` threads (0: every core); throws
+/// The pattern of the antenna `d` (pattern::classical or pattern::of_family of a design) with the
+/// feed q, polarisation and horn given, on `threads` threads (0: every core); throws
 /// pattern::PatternError for a request the antenna cannot be sampled for.
-std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& options, const DoubleDesign& d,
+std::shared_ptr<const DesignPattern> design_pattern(const PatternOptions& options, const pattern::DualReflector& d,
                                                     double wavelength, double feed_q,
                                                     std::optional<double> horn_diameter,
                                                     const pattern::Progress& progress = {}, int threads = 0);

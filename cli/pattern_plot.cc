@@ -9,6 +9,7 @@
 #include "cli/plot.h"
 #include "cli/run.h"
 #include "cli/svg.h"
+#include "complete/families.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
@@ -182,7 +183,8 @@ std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request
     }
     const std::string which = d.solutions > 1 ? " (solution " + std::to_string(d.solution) + ")" : "";
     const DoubleDesign design = d.wide();
-    if (!physical(design) || !d.performance.wavelength || !d.performance.feed_q) {
+    const bool sound = d.family ? family_failures(*d.family).empty() : physical(design);
+    if (!sound || !d.performance.wavelength || !d.performance.feed_q) {
       notes += std::string(kMessagePrefix) + "the design" + which +
                " is not physical: no pattern computed, no --pattern or --pattern-svg file of it written\n";
       patterns.emplace_back();
@@ -194,7 +196,8 @@ std::vector<std::shared_ptr<const DesignPattern>> compute_patterns(const Request
         progress((std::string(stage) + which).c_str(), fraction);
       };
     }
-    patterns.push_back(design_pattern(r.pattern, design, *d.performance.wavelength, *d.performance.feed_q,
+    const pattern::DualReflector antenna = d.family ? pattern::of_family(*d.family) : pattern::classical(design);
+    patterns.push_back(design_pattern(r.pattern, antenna, *d.performance.wavelength, *d.performance.feed_q,
                                       r.performance.horn_diameter, each, r.jobs > 0 ? r.jobs : default_jobs()));
   }
   return patterns;

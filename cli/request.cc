@@ -497,12 +497,6 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (r.pattern.asked && !r.sweeps.empty() && r.mesh_row == 0) {
       throw ArgumentError{"the radiation pattern is of one design: with --sweep, choose its row with --row N", false};
     }
-    // The pattern's front end knows the classical Cassegrain's reflectors alone (pattern::classical).
-    if (r.pattern.asked && r.family != Family::kClassicalCassegrain) {
-      throw ArgumentError{"the radiation pattern is of a classical Cassegrain for now: --family gregorian and "
-                          "--compensated designs have none yet",
-                          false};
-    }
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "antenna/reflectors.h"
+#include "complete/families.h"
 #include "pattern/kernel.h"
 
 namespace ombrelta::pattern {
@@ -585,6 +586,8 @@ DualReflector classical(const DoubleDesign& d) {
   const antenna::Reflectors r = antenna::reflectors(d);
   return DualReflector{d.F, r.F2, d.ECC, antenna::feed_axis(r, 0.0), d.THE};
 }
+
+DualReflector of_family(const FamilyDesign& d) { return DualReflector{d.F, feed_point(d), d.ECC, feed_axis(d), d.THE}; }
 
 const char* kernel_isa() { return detail::isa(); }
 

@@ -90,6 +90,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/family.h"
 #include "geometry/forward.h"
 #include "geometry/vec3.h"
 
@@ -114,6 +115,10 @@ struct DualReflector {
 
 /// Today's classical Cassegrain: F2 = 2·C·s, e = ECC, the feed axis along F2 → F1 (untilted).
 DualReflector classical(const DoubleDesign& d);
+
+/// A design of any family (complete/families.h), in the same frame: F2 = 2·C·u(α), e = ECC, the
+/// feed axis the family's (tilted by β in a compensated design), the cone's half angle Te.
+DualReflector of_family(const FamilyDesign& d);
 
 enum class Polarisation { kX, kY, kRhcp, kLhcp };  // x: in the plane of symmetry, y: across it
 

@@ -100,9 +100,6 @@ TEST(PatternUsage, EachRefusalIsSaidInWordsWithStatus2) {
       {with(fed, {"--uv", "2.5"}), "--uv 2.5: the grid's points a side are a whole number"},
       {with(fed, {"--polarisation", "circular"}), "--polarisation circular: the polarisations are x, y, rhcp and lhcp"},
       {with(fed, {"--pattern-cuts"}), "--pattern-cuts puts the cuts in the JSON: give --json"},
-      {with(fed, {"--pattern", "c.csv", "--compensated"}),
-       "the radiation pattern is of a classical Cassegrain for now: --family gregorian and --compensated designs "
-       "have none yet"},
       {with(fed, {"--pattern", "c.csv", "--sweep", "To=40:50:5"}),
        "the radiation pattern is of one design: with --sweep, choose its row with --row N"},
   };
@@ -378,6 +375,29 @@ TEST(PatternFigures, TheRadiatedPowerIsTheFeedsLessTheSpillover) {
               1 - p.at("spillover_subreflector").get<double>() - p.at("spillover_main_reflector").get<double>(), 0.01);
   EXPECT_NEAR(p.at("peak_gain_dBi").get<double>(),
               p.at("directivity_dBi").get<double>() + 10 * std::log10(radiated), 1e-9);
+}
+
+// The compensated Cassegrain of F 0.9, a subreflector axis tilted 10° and e 2.5 (Dm 0.854043,
+// To 39.1522°, Te 12°) has no cross-polarisation by geometrical optics; what physical optics
+// leaves is the subreflector's diffraction, which falls about 6 dB each time the subreflector
+// doubles in wavelengths. The classical design of the same Dm, F, To and Te keeps its
+// geometrical-optics cross-polarisation (−16.5 dB in the aperture) whatever its size. At a
+// subreflector of 20 wavelengths the compensated design's peak lies at least 10 dB below.
+TEST(PatternFigures, ACompensatedDesignHasFarLessCrossPolarisationThanItsClassicalCounterpart) {
+  const std::vector<std::string> design = {"Dm=0.854043", "F=0.9", "To=39.1522", "Te=12", "--wavelength", "0.0103",
+                                           "--feed-taper", "-12", "--json", "--no-directivity", "--theta-step", "0.05"};
+  double peak[2] = {};
+  for (int k = 0; k < 2; ++k) {
+    const testing::Run run = run_design(k == 0 ? design : with(design, {"--compensated"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json o = testing::json_objects(run.out).at(0);
+    EXPECT_EQ(o.at("family"), k == 0 ? "classical Cassegrain" : "compensated Cassegrain");
+    if (k == 1) {
+      EXPECT_NEAR(o.at("quantities").at("DS").get<double>(), 0.206225, 1e-5);
+    }
+    peak[k] = o.at("pattern").at("cross_polar_peak_dB").get<double>();
+  }
+  EXPECT_LT(peak[1], peak[0] - 10) << "classical " << peak[0] << " dB, compensated " << peak[1] << " dB";
 }
 
 // Circular polarisation: a classical offset design squints across its plane of symmetry, and the

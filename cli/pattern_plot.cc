@@ -82,7 +82,7 @@ std::string pattern_plot(const DesignPattern& p, std::string_view title, std::st
   const double figures_top = legend_top + 24 + 36 * static_cast<double>(pat.cuts.size()) + 20;
   const double height = std::max(top + kPlotHeight + 70, figures_top + 24 + 30 * static_cast<double>(rows.size()));
   svg::rect(doc, 0, 0, kWidth, height, "#ffffff");
-  label(doc, 20, 30, title, 15, kInk, "start", true);
+  label(doc, 20, 30, title, svg::fitted_size(title, 15, kWidth - 40, true), kInk, "start", true);
   double y = 52;
   for (const std::string& line : subtitle_lines) {
     label(doc, 20, y, line, 12, kMuted);

@@ -328,25 +328,29 @@ CheckResult feed_point_check(const antenna::Performance& p, std::string_view uni
 
 // ---- The horn in the drawing ----------------------------------------------------------------------
 
-// The feed axis points from F2 towards F1, (cos THO, −sin THO); the segment runs at right angles
-// to it in the plane, along u = (sin THO, cos THO), from F2 − (D/2)·u to F2 + (D/2)·u. Along it
-// y = y_F2 + t·cos THO for t in [−D/2, D/2]: it lies inside the beam where
-// beam_lower < y < beam_upper, the interval of t between (beam_lower − y_F2)/cos THO and
-// (beam_upper − y_F2)/cos THO (either way round as cos THO is positive or negative), cut to the
-// segment. With cos THO = 0 (To = 90°) the segment runs along x at the one height y_F2.
+// The feed axis points along (cos a, −sin a) (a = THO for a classical design: from F2 towards F1);
+// the segment runs at right angles to it in the plane, along u = (sin a, cos a), from
+// F2 − (D/2)·u to F2 + (D/2)·u. Along it y = y_F2 + t·cos a for t in [−D/2, D/2]: it lies inside
+// the beam where beam_lower < y < beam_upper, the interval of t between (beam_lower − y_F2)/cos a
+// and (beam_upper − y_F2)/cos a (either way round as cos a is positive or negative), cut to the
+// segment. With cos a = 0 the segment runs along x at the one height y_F2.
 HornDrawing horn_drawing(const DoubleDesign& d, double horn_diameter) {
+  return horn_drawing({-2.0 * d.C * std::cos(d.THO), 2.0 * d.C * std::sin(d.THO)}, d.THO, horn_diameter, d.XCEN, d.DM);
+}
+
+HornDrawing horn_drawing(Vec2 feed_point, double feed_angle, double horn_diameter, double xcen, double dm) {
   HornDrawing h;
-  const double c = std::cos(d.THO);
-  const double s = std::sin(d.THO);
-  h.centre = {-2.0 * d.C * c, 2.0 * d.C * s};
+  const double c = std::cos(feed_angle);
+  const double s = std::sin(feed_angle);
+  h.centre = feed_point;
   const double half = horn_diameter / 2.0;
   const auto at = [&](double t) { return Vec2{h.centre.x + t * s, h.centre.y + t * c}; };
-  // The end of the smaller y is at t = −D/2 when cos THO > 0; for cos THO = 0 the smaller x.
+  // The end of the smaller y is at t = −D/2 when cos a > 0; for cos a = 0 the smaller x.
   const double lower_t = c > 0 ? -half : c < 0 ? half : s >= 0 ? -half : half;
   h.lower_end = at(lower_t);
   h.upper_end = at(-lower_t);
-  h.beam_lower = d.XCEN - d.DM / 2.0;
-  h.beam_upper = d.XCEN + d.DM / 2.0;
+  h.beam_lower = xcen - dm / 2.0;
+  h.beam_upper = xcen + dm / 2.0;
 
   double from = -half;
   double to = half;

@@ -238,4 +238,9 @@ struct HornDrawing {
 /// The horn of diameter `horn_diameter` of the design.
 HornDrawing horn_drawing(const DoubleDesign& d, double horn_diameter);
 
+/// The horn of diameter `horn_diameter` at `feed_point` whose feed axis is (cos a, −sin a), a the
+/// `feed_angle` from +x (THO for a classical design, α + β for a family's), before a beam of
+/// diameter `dm` centred at `xcen`.
+HornDrawing horn_drawing(Vec2 feed_point, double feed_angle, double horn_diameter, double xcen, double dm);
+
 }  // namespace ombrelta::cli

@@ -221,35 +221,8 @@ DesignGeometry family_record(const FamilyDesign& f) {
 // (cos(α + β), −sin(α + β)), along w = (sin(α + β), cos(α + β)), and the part of it whose height
 // lies strictly within the beam's, XCEN ∓ DM/2 (as horn_drawing does for the classical design).
 HornDrawing family_horn(const FamilyDesign& f, double horn_diameter) {
-  HornDrawing h;
-  const double c = std::cos(f.ALPHA + f.BETA);
-  const double s = std::sin(f.ALPHA + f.BETA);
   const Vec3 F2 = feed_point(f);
-  h.centre = {F2.x, F2.y};
-  const double half = horn_diameter / 2.0;
-  const auto at = [&](double t) { return Vec2{h.centre.x + t * s, h.centre.y + t * c}; };
-  const double lower_t = c > 0 ? -half : c < 0 ? half : s >= 0 ? -half : half;
-  h.lower_end = at(lower_t);
-  h.upper_end = at(-lower_t);
-  h.beam_lower = f.XCEN - f.DM / 2.0;
-  h.beam_upper = f.XCEN + f.DM / 2.0;
-  double from = -half;
-  double to = half;
-  if (c != 0) {
-    const double t1 = (h.beam_lower - h.centre.y) / c;
-    const double t2 = (h.beam_upper - h.centre.y) / c;
-    from = std::max(from, std::min(t1, t2));
-    to = std::min(to, std::max(t1, t2));
-  } else if (!(h.beam_lower < h.centre.y && h.centre.y < h.beam_upper)) {
-    to = from;
-  }
-  h.blocks = from < to;
-  if (h.blocks) {
-    const bool increasing = lower_t < 0;
-    h.blocked_from = at(increasing ? from : to);
-    h.blocked_to = at(increasing ? to : from);
-  }
-  return h;
+  return horn_drawing({F2.x, F2.y}, f.ALPHA + f.BETA, horn_diameter, f.XCEN, f.DM);
 }
 
 Subject family_subject(const Request& r, const Design& d, const FamilyDesign& f) {

@@ -164,6 +164,25 @@ std::vector<Design> solve_point(const Request& r, std::int64_t point) {
 
 namespace {
 
+// The row of a point with no design: not a number in every quantity but the prescribed values,
+// which keep what was prescribed (in double as given, in the float record rounded once).
+Design no_design(std::int64_t point, const ombrelta::Prescription& p, const std::array<double, kParamCount>& typed,
+                 std::shared_ptr<const NoDesign> none) {
+  Design d;
+  d.point = point;
+  d.solver = "complete";
+  d.solutions = 0;
+  d.solution = 0;
+  constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
+  for (const QuantityInfo& q : kQuantities) d.g.*q.field = kNaNf;
+  for (const Prescribed& given : p.given) d.g.*param_info(given.param).field = static_cast<float>(given.value);
+  d.exact = to_double(d.g);
+  for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
+  d.typed = typed;
+  d.none = std::move(none);
+  return d;
+}
+
 // A point of a family but the classical Cassegrain: every design solve_family finds, or one
 // Design with solutions 0 whose `none` gives the family's first failure and, for a point run
 // alone, where each prescribed value gives a design (feasible_ranges).
@@ -178,22 +197,11 @@ std::vector<Design> solve_family_designs(const Request& r, std::int64_t point) {
   const FamilySolution found = solve_family(fp);
   std::vector<Design> designs;
   if (found.designs.empty()) {
-    Design d;
-    d.point = point;
-    d.solver = "complete";
-    d.solutions = 0;
-    d.solution = 0;
-    constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
-    for (const QuantityInfo& q : kQuantities) d.g.*q.field = kNaNf;
-    for (const Prescribed& given : p.given) d.g.*param_info(given.param).field = static_cast<float>(given.value);
-    d.exact = to_double(d.g);
-    for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
-    d.typed = typed;
-    d.family_kind = r.family;
     NoDesign none;
     none.why = found.why;
     if (row_count(r) == 1) none.feasible = feasible_ranges(fp);
-    d.none = std::make_shared<const NoDesign>(std::move(none));
+    Design d = no_design(point, p, typed, std::make_shared<const NoDesign>(std::move(none)));
+    d.family_kind = r.family;
     designs.push_back(std::move(d));
     return designs;
   }
@@ -233,24 +241,9 @@ std::vector<Design> solve_designs(const Request& r, std::int64_t point) {
   const std::vector<DoubleDesign> found = solve_any(p);
   std::vector<Design> designs;
   if (found.empty()) {
-    Design d;
-    d.point = point;
-    d.solver = "complete";
-    d.solutions = 0;
-    d.solution = 0;
-    constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
-    for (const QuantityInfo& q : kQuantities) d.g.*q.field = kNaNf;
-    for (const Prescribed& given : p.given) {
-      const ParamInfo& info = param_info(given.param);
-      d.g.*info.field = static_cast<float>(given.value);
-    }
-    d.exact = to_double(d.g);
-    for (const Prescribed& given : p.given) exact_field(d.exact, given.param) = given.value;
-    d.typed = typed;
     // The feasible ranges cost some hundred solves: a sweep's or a grid's rows without a design
     // give the reason alone (about three solves); the point run alone gives its ranges too.
-    d.none = std::make_shared<const NoDesign>(explain(p, row_count(r) == 1));
-    designs.push_back(std::move(d));
+    designs.push_back(no_design(point, p, typed, std::make_shared<const NoDesign>(explain(p, row_count(r) == 1))));
     return designs;
   }
   designs.reserve(found.size());

@@ -26,7 +26,9 @@ namespace ombrelta::web {
 
 namespace {
 
-using nlohmann::json;
+// Ordered, so that the parameters go to the command line in the order they were written: its
+// words name them in that order.
+using json = nlohmann::ordered_json;
 
 // A request the command line is not even asked about: a body that is not the request's object.
 struct BadRequest {

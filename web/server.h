@@ -63,7 +63,8 @@ inline constexpr int kServeCannotListen = 3;
 /// The threads a pool of `threads` (ServeOptions::threads) has: `threads`, or with 0 one per core.
 int pool_threads(int threads);
 
-/// Whether `address` is a loopback one: 127.0.0.0/8, ::1 or localhost.
+/// Whether `address` is a loopback one: an IPv4 address of 127.0.0.0/8 written a.b.c.d, the IPv6
+/// loopback (::1), or localhost in any case.
 bool is_loopback(std::string_view address);
 
 /// Serves the embedded page and the API until SIGINT or SIGTERM, then finishes the requests under

@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     const std::size_t colon = a.rfind(':');
     if (colon != std::string_view::npos) options.address = std::string(a.substr(0, colon));
     if (!whole(colon == std::string_view::npos ? a : a.substr(colon + 1), options.port)) {
-      return usage("\"" + std::string(a) + "\" is not [ADDRESS:]PORT");
+      std::string why(a);
+      why += " is not [ADDRESS:]PORT";
+      return usage(why);
     }
   }
   // A client that goes away while its reply is written must not end the server.

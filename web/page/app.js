@@ -517,6 +517,14 @@ function ticks(low, high, count) {
   return out;
 }
 
+// The unit of a chosen quantity ("q:KEY" or "p:KEY").
+function yUnitOf(choice) {
+  const key = choice.slice(2);
+  if (choice.startsWith("q:")) return unitOf(kQuantities.find((q) => q[0] === key)[2]);
+  const figure = kFigures.find((f) => f[0] === key);
+  return figure[2] === "fraction" ? "" : unitOf(figure[2]);
+}
+
 function quantityOf(design, choice) {
   const [kind, key] = [choice.slice(0, 1), choice.slice(2)];
   const source = kind === "q" ? design.quantities : design.performance;
@@ -552,9 +560,9 @@ function drawChart() {
     $("sweep-message").textContent = "No point of the sweep has a design with this quantity.";
     return;
   }
-  const width = 760;
-  const height = 360;
-  const m = { left: 78, right: 110, top: 16, bottom: 46 };
+  const width = 1000;
+  const height = 380;
+  const m = { left: 78, right: 110, top: 24, bottom: 46 };
   let [x0, x1] = [Math.min(...xs), Math.max(...xs)];
   let [y0, y1] = [Math.min(...ys), Math.max(...ys)];
   if (x1 === x0) [x0, x1] = [x0 - 1, x1 + 1];
@@ -573,6 +581,8 @@ function drawChart() {
     svg.append(svgElement("line", { x1: m.left, x2: width - m.right, y1: Y(t), y2: Y(t), class: "grid" }));
     svg.append(svgElement("text", { x: m.left - 6, y: Y(t) + 4, "text-anchor": "end", class: "tick" }, shown(t)));
   }
+  const yUnit = yUnitOf(choice);
+  svg.append(svgElement("text", { x: m.left, y: m.top - 4, "text-anchor": "start", class: "axis" }, choice.slice(2) + (yUnit ? " (" + yUnit + ")" : "")));
   const xUnit = swept.angle ? "deg" : lengthUnit();
   svg.append(svgElement("text", { x: (m.left + width - m.right) / 2, y: height - 8, "text-anchor": "middle", class: "axis" }, swept.name + (xUnit ? " (" + xUnit + ")" : "")));
   const colours = ["#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad", "#d35400", "#16a085"];

@@ -109,6 +109,15 @@ std::string url_of(const std::string& address, int port) {
   return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
 }
 
+// httplib listens with a backlog of 5 connections not yet accepted (CPPHTTPLIB_LISTEN_BACKLOG,
+// compiled into Debian's library): a burst of clients beyond it has its handshakes dropped, to be
+// tried again a second later or reset. Listening again on the bound socket widens the backlog.
+class PageServer : public httplib::Server {
+ public:
+  bool widen_backlog(int connections) { return ::listen(svr_sock_.load(), connections) == 0; }
+};
+constexpr int kBacklog = 1024;
+
 std::string signal_name(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
 
 }  // namespace
@@ -162,7 +171,7 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
   //    left is a POST of the API, whose body httplib then reads (413 past the limit).
   const bool loopback = is_loopback(options.address);
   const std::size_t max_body = options.max_body;
-  httplib::Server server;
+  PageServer server;
   const int threads = pool_threads(options.threads);
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server.set_payload_max_length(max_body);
@@ -220,6 +229,7 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
   } else {
     bound = server.bind_to_port(options.address, port);
   }
+  if (bound && !server.widen_backlog(kBacklog)) bound = false;
   if (!bound) {
     const int error = errno;
     say("cannot listen on " + options.address + " port " + std::to_string(options.port) + ": " +

@@ -101,7 +101,8 @@ Asked read_request(const std::string& body) {
     throw BadRequest{"the request is not JSON: " + (tag == std::string::npos ? what : what.substr(tag + 2))};
   }
   if (!request.is_object()) throw BadRequest{"the request is a JSON object, not " + std::string(request.type_name())};
-  for (const auto& [key, value] : request.items()) {
+  for (const auto& item : request.items()) {
+    const std::string& key = item.key();
     const bool known = std::ranges::any_of(kTextOptions, [&](const auto& o) { return o.first == key; }) ||
                        std::ranges::find(kOtherFields, key) != kOtherFields.end();
     if (!known) throw BadRequest{"the request has no field " + json_string(key)};
@@ -140,7 +141,10 @@ Asked read_request(const std::string& body) {
         throw BadRequest{"values: " + json_string(name) + " is not a parameter's name (Dm F To Ds Te Lm)"};
       }
       if (const std::string text = text_of(value, "values." + name); !text.empty()) {
-        asked.parameters.push_back(name + "=" + text);
+        std::string parameter = name;
+        parameter += '=';
+        parameter += text;
+        asked.parameters.push_back(std::move(parameter));
       }
     }
   }
@@ -181,6 +185,8 @@ class MemoryFile {
   }
   MemoryFile(const MemoryFile&) = delete;
   MemoryFile& operator=(const MemoryFile&) = delete;
+  MemoryFile(MemoryFile&&) = delete;
+  MemoryFile& operator=(MemoryFile&&) = delete;
   ~MemoryFile() { ::close(fd_); }
   int fd() const { return fd_; }
   std::string contents() const { return read_all(fd_); }
@@ -201,6 +207,8 @@ class TemporaryFolder {
   }
   TemporaryFolder(const TemporaryFolder&) = delete;
   TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  TemporaryFolder(TemporaryFolder&&) = delete;
+  TemporaryFolder& operator=(TemporaryFolder&&) = delete;
   ~TemporaryFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
@@ -215,11 +223,15 @@ class TemporaryFolder {
 std::optional<std::string> file_contents(const std::string& name) {
   const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } close{fd};
-  return read_all(fd);
+  std::optional<std::string> bytes;
+  try {
+    bytes = read_all(fd);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
+  return bytes;
 }
 
 // The name of solution k's file of a run given `name`: "a.svg", "a-2.svg", ...; `suffix` goes

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <thread>
@@ -95,7 +96,7 @@ void answer(const Handler& handler, const httplib::Request& req, httplib::Respon
   try {
     Reply reply = handler(req.body);
     res.status = reply.status;
-    res.set_content(std::move(reply.body), reply.content_type);
+    res.set_content(reply.body, reply.content_type);
   } catch (const std::exception& e) {
     set_error(res, 500, std::string("the server failed: ") + e.what());
   } catch (...) {
@@ -108,6 +109,20 @@ std::string url_of(const std::string& address, int port) {
   const bool v6 = address.find(':') != std::string::npos;
   return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
 }
+
+// Signals blocked in the calling thread while it lives; the mask before is put back after.
+class SignalsBlocked {
+ public:
+  explicit SignalsBlocked(const sigset_t& signals) { ::pthread_sigmask(SIG_BLOCK, &signals, &before_); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  SignalsBlocked(SignalsBlocked&&) = delete;
+  SignalsBlocked& operator=(SignalsBlocked&&) = delete;
+  ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
 
 // httplib listens with a backlog of 5 connections not yet accepted (CPPHTTPLIB_LISTEN_BACKLOG,
 // compiled into Debian's library): a burst of clients beyond it has its handshakes dropped, to be
@@ -158,12 +173,7 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
   ::sigemptyset(&stopping);
   ::sigaddset(&stopping, SIGINT);
   ::sigaddset(&stopping, SIGTERM);
-  sigset_t before;
-  ::pthread_sigmask(SIG_BLOCK, &stopping, &before);
-  struct RestoreMask {
-    const sigset_t* mask;
-    ~RestoreMask() { ::pthread_sigmask(SIG_SETMASK, mask, nullptr); }
-  } restore{&before};
+  const SignalsBlocked blocked(stopping);
 
   // 2. The routes. Every request goes through the pre-routing step first, before its body is
   //    read: a Host that is not loopback's (on a loopback address), a path not served and a
@@ -247,20 +257,21 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
 
   // 4. The signal thread: the first SIGINT or SIGTERM stops the server (once it is running:
   //    httplib's stop before listening has begun would do nothing), which finishes the requests
-  //    under way and returns from listening. Woken with SIGTERM of its own when listening ends
-  //    for another reason.
+  //    under way and returns from listening. It waits for the signals a tenth of a second at a
+  //    time, so that it sees listening end for another reason and ends too.
   std::atomic<bool> done{false};
   std::atomic<int> caught{0};
   std::thread waiter([&] {
-    int signal = 0;
-    if (::sigwait(&stopping, &signal) != 0 || done.load()) return;
+    constexpr timespec kTenth{0, 100'000'000};
+    int signal = -1;
+    while (!done.load() && signal < 0) signal = ::sigtimedwait(&stopping, nullptr, &kTenth);
+    if (signal < 0) return;
     caught.store(signal);
     while (!done.load() && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!done.load()) server.stop();
   });
   const bool listened = server.listen_after_bind();
   done.store(true);
-  if (caught.load() == 0) ::pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
 
   if (caught.load() != 0) {

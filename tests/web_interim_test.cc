@@ -214,7 +214,7 @@ TEST(WebInterimApi, AnswersThroughTheServer) {
   const RawReply bad =
       raw_request(server.port(), http_request("POST", "/api/design", R"({"values": {"Dm": "1.2.3"}})"));
   EXPECT_EQ(bad.status, 400);
-  EXPECT_TRUE(bad.has_header("Content-Type: application/json")) << bad.head;
+  EXPECT_TRUE(bad.has_header("Content-Type: application/json; charset=utf-8")) << bad.head;
   EXPECT_TRUE(json::parse(bad.body)["error"].get<std::string>().starts_with(R"("1.2.3" in "Dm=1.2.3" is not a number)"))
       << bad.body;
   const RawReply good = raw_request(server.port(), http_request("POST", "/api/design", kEveryField));

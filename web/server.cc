@@ -51,9 +51,19 @@ std::string error_body(std::string_view words) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// JSON is UTF-8 (RFC 8259), and saying so keeps httplib from compressing it: it compresses an
+// "application/json" reply with brotli for any browser, which takes a quarter of a second for the
+// 200 kB of a design and its pictures, ten times what computing them takes; on this machine's own
+// loopback the bytes cost nothing.
+constexpr std::string_view kJson = "application/json; charset=utf-8";
+
+std::string sent_type(const std::string& content_type) {
+  return content_type == "application/json" ? std::string(kJson) : content_type;
+}
+
 void set_error(httplib::Response& res, int status, std::string_view words) {
   res.status = status;
-  res.set_content(error_body(words), "application/json");
+  res.set_content(error_body(words), std::string(kJson));
 }
 
 // A path in a message: at most 200 bytes of it.
@@ -96,7 +106,7 @@ void answer(const Handler& handler, const httplib::Request& req, httplib::Respon
   try {
     Reply reply = handler(req.body);
     res.status = reply.status;
-    res.set_content(reply.body, reply.content_type);
+    res.set_content(reply.body, sent_type(reply.content_type));
   } catch (const std::exception& e) {
     set_error(res, 500, std::string("the server failed: ") + e.what());
   } catch (...) {

@@ -261,6 +261,7 @@ async function sendDesign() {
     state.reply = reply;
     state.request = request;
     showError(null);
+    setStale(false);
     showDesign();
     $("timing").textContent = "answered in " + Math.round(performance.now() - started) + " ms";
   } catch (e) {
@@ -334,6 +335,14 @@ function showError(words, status) {
   }
   $("status").textContent = "no answer";
   $("status").className = "status bad";
+  setStale(true);
+}
+
+// The figures and pictures shown are of an earlier request than the inputs.
+function setStale(on) {
+  for (const selector of [".pictures", ".tables", "#nodesign", "#solutions", "#warnings"]) {
+    document.querySelector(selector).classList.toggle("stale", on);
+  }
 }
 
 function setPicture(id, svg) {

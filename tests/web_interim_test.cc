@@ -163,6 +163,11 @@ TEST(WebInterimApi, AnswersABodyThatIsNotTheRequest400) {
       {R"({"compensated": "yes"})", R"(compensated: true or false, not "yes")"},
       {R"({"sweeps": "To=1:2:1"})", "sweeps: a list of NAME=START:STOP:STEP"},
       {R"({"solution": 0})", "solution: a whole number from 1, not 0"},
+      // 101 by 100 rows: a grid the command line would make, too big for one reply.
+      {R"({"values": {"Dm": 1, "F": 9}, "sweeps": ["Te=1:11:0.1", "Lm=1:100:1"]})",
+       "the sweeps give 10100 rows, more than the 10000 a request of the page may have"},
+      {R"({"unit": "m", "values": {"Dm": 1, "F": 9, "Te": 10}, "sweeps": ["Lm=1mm:2m:0.1mm"]})",
+       "the sweeps give 19991 rows, more than the 10000"},  // the values' own units counted
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.body);

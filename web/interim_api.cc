@@ -21,6 +21,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/run.h"
+#include "engine/request_sweep.h"
+#include "engine/request_values.h"
 
 namespace ombrelta::web {
 
@@ -29,6 +31,11 @@ namespace {
 // Ordered, so that the parameters go to the command line in the order they were written: its
 // words name them in that order.
 using json = nlohmann::ordered_json;
+
+// The most rows a request may give: a sweep's row is some 3 kB of JSON and CSV, so that these
+// make a reply of some 30 MB, already far more than a page draws (its sweep panel asks for at most
+// 5001 points). The command line's own bound, a billion rows, is a batch run's.
+constexpr std::int64_t kMostRows = 10'000;
 
 // A request the command line is not even asked about: a body that is not the request's object.
 struct BadRequest {
@@ -88,7 +95,24 @@ struct Asked {
   bool single = true;                   // no sweep
   int solution = 1;                     // the design of a single point whose pictures and meshes are wanted
   std::string format;                   // of a mesh
+  std::string unit;                     // the lengths' unit, for the sweeps' values
 };
+
+// The rows the sweeps of `asked` give, as the engine reads them; a sweep it refuses counts 1 row,
+// and the command line then says what is wrong with it.
+std::int64_t rows_of(const std::vector<std::string>& options, const std::string& unit) {
+  std::int64_t rows = 1;
+  constexpr std::string_view kSweep = "--sweep=";
+  for (const std::string& option : options) {
+    if (!option.starts_with(kSweep)) continue;
+    try {
+      rows *= engine::sweep(std::string_view(option).substr(kSweep.size()), unit).rows;
+    } catch (const engine::ArgumentError&) {
+      // counted as one row
+    }
+  }
+  return rows;
+}
 
 Asked read_request(const std::string& body) {
   json request;
@@ -131,6 +155,7 @@ Asked read_request(const std::string& body) {
   }
   // One point needs no more than the calling thread.
   if (asked.single) asked.options.emplace_back("--jobs=1");
+  asked.unit = field_text(request, "unit");
 
   if (const auto values = request.find("values"); values != request.end() && !values->is_null()) {
     if (!values->is_object()) throw BadRequest{"values: an object of NAME: VALUE, not " + values->dump()};
@@ -158,6 +183,10 @@ Asked read_request(const std::string& body) {
     asked.solution = static_cast<int>(solution->get<std::int64_t>());
   }
   asked.format = field_text(request, "format");
+  if (const std::int64_t rows = rows_of(asked.options, asked.unit); rows > kMostRows) {
+    throw BadRequest{"the sweeps give " + std::to_string(rows) + " rows, more than the " + std::to_string(kMostRows) +
+                     " a request of the page may have: take a larger step"};
+  }
   return asked;
 }
 

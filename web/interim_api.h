@@ -16,7 +16,9 @@
 //   "view3d": the --view 3d picture of design `solution` of a single point, or null,
 //   "notes": [the lines written on standard error]}.
 // 400: {"error": the command line's usage error, without the program's name and the usage line
-//   that follows it}, and the same for a body that is not such an object.
+//   that follows it}, and the same for a body that is not such an object, and for sweeps of more
+//   than 10 000 rows together (the command line takes a billion: a reply of that would be
+//   terabytes).
 //
 // POST /api/mesh: the same request and "format": "stl-main" | "stl-sub" | "obj" | "rims": the
 // file of design `solution`, binary STL as application/octet-stream, OBJ and rims as text/plain;

@@ -163,6 +163,23 @@ test("a design typed in shows its numbers and its drawings", async () => {
   assert.deepEqual(page.errors, []);
 });
 
+test("the ray-trace check, asked for, shows each measure and its verdict", async () => {
+  await page.click("#check");
+  await settled();
+  await page.waitForFunction(() => !document.getElementById("check-panel").hidden);
+  const rows = await page.$$eval("#checks tr", (trs) => trs.map((tr) => [...tr.cells].map((td) => td.textContent)));
+  const want = designs(["--check", "--unit", "mm", "--frequency", "12", "--feed-taper", "-10", "--horn", "40",
+    "Dm=1300", "F=900", "Te=12", "Lm=500"])[0].check;
+  assert.equal(rows.length, want.checks.length);
+  assert.deepEqual(rows.map((r) => r[0]), want.checks.map((c) => (c.pass ? "pass" : "FAIL")));
+  assert.equal(rows[1][1], want.checks[1].what);
+  const title = await page.$eval("#check-title", (h) => h.textContent);
+  assert.equal(title, "Ray-trace check — " + (want.pass ? "every check passes" : "a check fails"));
+  await page.click("#check");
+  await settled();
+  await page.waitForFunction(() => document.getElementById("check-panel").hidden);
+});
+
 test("a point with no design shows why and where each value gives one", async () => {
   await setGiven(["Dm", "F", "Ds", "Te"]);
   await setValue("p-Dm", "1");

@@ -440,6 +440,23 @@ function showDesign() {
     }
   }
 
+  // The ray-trace check, when asked for: each measure against its limit.
+  const check = design && design.check;
+  $("check-panel").hidden = !check;
+  if (check) {
+    $("check-title").textContent = "Ray-trace check — " + (check.pass ? "every check passes" : "a check fails");
+    $("check-title").className = check.pass ? "good" : "bad";
+    const cbody = $("checks").tBodies[0];
+    cbody.textContent = "";
+    for (const c of check.checks || []) {
+      const row = cbody.insertRow();
+      cell(row, c.pass ? "pass" : "FAIL", c.pass ? "good" : "bad");
+      cell(row, c.what);
+      cell(row, shown(c.value) + " " + c.test + " " + shown(c.limit), "value");
+      cell(row, c.measure, "unit");
+    }
+  }
+
   // Warnings and notes.
   const list = $("warnings");
   list.textContent = "";
@@ -674,6 +691,16 @@ function start() {
   });
   form.addEventListener("change", (e) => {
     if (e.target.id === "sweep-quantity") drawChart();
+  });
+  // A new parameter to sweep starts from 20% below its value to 20% above, in 40 steps.
+  $("sweep-name").addEventListener("change", () => {
+    const value = Number($("p-" + $("sweep-name").value).value);
+    if (!Number.isFinite(value) || value === 0) return;
+    const [start, stop] = [value * 0.8, value * 1.2].map((v) => Number(v.toPrecision(4)));
+    $("sweep-start").value = String(start);
+    $("sweep-stop").value = String(stop);
+    $("sweep-step").value = String(Number(((stop - start) / 40).toPrecision(3)));
+    changed({ keepSolution: true });
   });
   form.addEventListener("submit", (e) => e.preventDefault());
   $("dl-json").addEventListener("click", () => downloadText("json"));

@@ -1,5 +1,4 @@
-// A load test of the page's server on loopback: the development server (ombrelta-serve-dev) on a
-// free port of 127.0.0.1, and N clients, each on a thread of its own, asking /api/design for a
+// A load test of the page's server on loopback: ombrelta-design --serve on a free port of 127.0.0.1, and N clients, each on a thread of its own, asking /api/design for a
 // design one request after the other for S seconds, as many pages redesigning as their users type.
 // Every reply must be 200 with the designs; the latencies' percentiles are printed. It stops by
 // itself: the clients after S seconds, then the server by SIGTERM, which must end it with status 0.
@@ -37,7 +36,7 @@ bool whole(std::string_view text, int& value) {
   return !text.empty() && error == std::errc{} && end == text.data() + text.size();
 }
 
-// The development server on a free port: its process and the port it said it bound, 0 if none.
+// ombrelta-design --serve on a free port: its process and the port it said it bound, 0 if none.
 struct Server {
   pid_t pid = -1;
   int port = 0;
@@ -50,7 +49,7 @@ Server start_server() {
   server.pid = ::fork();
   if (server.pid == 0) {
     ::dup2(err[1], 2);
-    ::execl(OMBRELTA_SERVE_DEV_BINARY, OMBRELTA_SERVE_DEV_BINARY, "127.0.0.1:0", static_cast<char*>(nullptr));
+    ::execl(OMBRELTA_DESIGN_BINARY, OMBRELTA_DESIGN_BINARY, "--serve", "--port", "0", static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(err[1]);

@@ -1,8 +1,8 @@
-// The page in a real browser: Debian's Chromium, headless, driven by puppeteer-core, against the
-// development server on a free port of 127.0.0.1. What the page shows is checked against what
+// The page in a real browser: Debian's Chromium, headless, driven by puppeteer-core, against
+// ombrelta-design --serve on a free port of 127.0.0.1. What the page shows is checked against what
 // ombrelta-design itself prints for the same values (--json), so that the page, the server and
 // the command line are seen to give one design.
-//   OMBRELTA_SERVE_DEV=… OMBRELTA_DESIGN=… CHROMIUM=… node --test tests/browser/
+//   OMBRELTA_DESIGN=… CHROMIUM=… node --test tests/browser/
 // (tests/browser/run-page-tests sets these and installs puppeteer-core.)
 "use strict";
 
@@ -15,7 +15,6 @@ const path = require("node:path");
 const zlib = require("node:zlib");
 const puppeteer = require("puppeteer-core");
 
-const serveDev = process.env.OMBRELTA_SERVE_DEV;
 const design = process.env.OMBRELTA_DESIGN;
 const chromium = process.env.CHROMIUM || "chromium";
 
@@ -43,7 +42,7 @@ function seven(value) {
 
 function startServer() {
   return new Promise((resolve, reject) => {
-    const child = spawn(serveDev, ["127.0.0.1:0"], { stdio: ["ignore", "ignore", "pipe"] });
+    const child = spawn(design, ["--serve", "--port", "0"], { stdio: ["ignore", "ignore", "pipe"] });
     let said = "";
     child.stderr.on("data", (chunk) => {
       said += chunk;

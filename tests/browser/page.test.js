@@ -179,6 +179,17 @@ test("the ray-trace check, asked for, shows each measure and its verdict", async
   await page.waitForFunction(() => document.getElementById("check-panel").hidden);
 });
 
+test("the radiation pattern, asked for, is drawn", async () => {
+  await page.click("#pattern");
+  await settled();
+  await page.waitForFunction(() => !document.getElementById("pattern-plot").hidden, { timeout: 20000 });
+  const width = await page.$eval("#pattern-plot", (img) => img.naturalWidth);
+  assert.ok(width > 100, "drawn, " + width + " wide");
+  await page.click("#pattern");
+  await settled();
+  await page.waitForFunction(() => document.getElementById("pattern-panel").hidden);
+});
+
 test("a point with no design shows why and where each value gives one", async () => {
   await setGiven(["Dm", "F", "Ds", "Te"]);
   await setValue("p-Dm", "1");

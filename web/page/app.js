@@ -180,6 +180,7 @@ function designRequest() {
     feed_taper: q ? "" : feed,
     feed_q: q ? feed : "",
     check: $("check").checked,
+    pattern: $("pattern").checked,
     solution: state.solution,
   };
 }
@@ -191,6 +192,7 @@ function sweepRequest() {
   delete request.values[name];
   request.sweeps = [name + "=" + $("sweep-start").value.trim() + ":" + $("sweep-stop").value.trim() + ":" + $("sweep-step").value.trim()];
   request.solution = 1;
+  request.pattern = false;
   return request;
 }
 
@@ -479,6 +481,8 @@ function showDesign() {
 
   setPicture("section", reply.svg);
   setPicture("view3d", reply.view3d);
+  $("pattern-panel").hidden = !state.request.pattern;
+  setPicture("pattern-plot", state.request.pattern ? reply.pattern_svg : null);
 }
 
 function showSolutions(n) {
@@ -662,9 +666,9 @@ function downloadText(kind) {
   if (!reply) return downloadMessage("Nothing is shown yet.");
   if (kind === "json") return save(downloadName(".json"), new Blob([JSON.stringify(reply.designs, null, 2) + "\n"], { type: "application/json" }));
   if (kind === "csv") return save(downloadName(".csv"), new Blob([reply.csv], { type: "text/csv" }));
-  const svg = kind === "svg" ? reply.svg : reply.view3d;
-  if (!svg) return downloadMessage("This point has no picture to download.");
-  save(downloadName(kind === "svg" ? ".svg" : "-3d.svg"), new Blob([svg], { type: "image/svg+xml" }));
+  const svg = { svg: reply.svg, view3d: reply.view3d, pattern: reply.pattern_svg }[kind];
+  if (!svg) return downloadMessage(kind === "pattern" ? "Tick Radiation pattern first: none is shown." : "This point has no picture to download.");
+  save(downloadName({ svg: ".svg", view3d: "-3d.svg", pattern: "-pattern.svg" }[kind]), new Blob([svg], { type: "image/svg+xml" }));
 }
 
 async function downloadMesh(format, extension) {
@@ -707,6 +711,7 @@ function start() {
   $("dl-csv").addEventListener("click", () => downloadText("csv"));
   $("dl-svg").addEventListener("click", () => downloadText("svg"));
   $("dl-view3d").addEventListener("click", () => downloadText("view3d"));
+  $("dl-pattern").addEventListener("click", () => downloadText("pattern"));
   $("dl-stl-main").addEventListener("click", () => downloadMesh("stl-main", "-main_reflector.stl"));
   $("dl-stl-sub").addEventListener("click", () => downloadMesh("stl-sub", "-subreflector.stl"));
   $("dl-obj").addEventListener("click", () => downloadMesh("obj", ".obj"));

@@ -13,8 +13,8 @@
 #include <numbers>
 #include <string>
 
-#include "cli/mesh_formats.h"
 #include "complete/families.h"
+#include "engine/mesh_formats.h"
 #include "mesh/mesh.h"
 
 namespace {

@@ -8,17 +8,19 @@
 #include <iterator>
 #include <optional>
 
-#include "cli/parameters.h"
 #include "cli/request_help.h"
-#include "cli/request_sweep.h"
-#include "cli/request_values.h"
-#include "cli/sweep_series.h"
 #include "complete/families.h"
 #include "complete/solve_any.h"
+#include "engine/parameters.h"
+#include "engine/request_sweep.h"
+#include "engine/request_values.h"
+#include "engine/sweep_series.h"
 #include "lexical/decimal.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -68,7 +70,7 @@ void pick_option(Request& r) {
                         ": a design takes exactly four"};
   }
   r.option = option_prescribing(given);
-  if (r.solver == Solver::kDialogue) {
+  if (r.solver == engine::Solver::kDialogue) {
     if (r.option == 0) {
       throw ArgumentError{"--solver dialogue solves the five options alone, and none prescribes " + symbols(given)};
     }
@@ -411,7 +413,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       throw ArgumentError{"--points writes the sections of one design: it takes no --sweep", false};
     }
     if (solver == "dialogue") {
-      r.solver = Solver::kDialogue;
+      r.solver = engine::Solver::kDialogue;
     } else if (solver != "complete") {
       throw ArgumentError{"--solver " + solver + ": the solvers are complete (the default) and dialogue", false};
     }
@@ -423,7 +425,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     } else if (compensated) {
       r.family = Family::kCompensatedCassegrain;
     }
-    if (r.solver == Solver::kDialogue && r.family != Family::kClassicalCassegrain) {
+    if (r.solver == engine::Solver::kDialogue && r.family != Family::kClassicalCassegrain) {
       throw ArgumentError{"--solver dialogue solves the classical Cassegrain alone, the dialogue's family: the " +
                               std::string(family_name(r.family)) + " is solved by the complete solver (the default)",
                           false};
@@ -433,7 +435,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       const auto parts = split_name(v);
       if (parts && is_margin(parts->first)) {
         if (margin_given) throw ArgumentError{"CLR is given twice", false};
-        if (r.solver == Solver::kDialogue) {
+        if (r.solver == engine::Solver::kDialogue) {
           throw ArgumentError{"\"" + v + "\": --solver dialogue takes no clearance margin (its designs have CLR 0)",
                               false};
         }
@@ -441,7 +443,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         margin_given = true;
         continue;
       }
-      r.fixed.push_back(given_value(v, r.solver == Solver::kComplete, r.unit));
+      r.fixed.push_back(given_value(v, r.solver == engine::Solver::kComplete, r.unit));
     }
     for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s, r.unit));
     pick_option(r);

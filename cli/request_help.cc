@@ -2,12 +2,14 @@
 
 #include <string_view>
 
-#include "cli/parameters.h"
-#include "cli/quantities.h"
-#include "cli/sweep_series.h"
+#include "engine/parameters.h"
+#include "engine/quantities.h"
+#include "engine/sweep_series.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 

@@ -15,22 +15,26 @@
 #include <utility>
 #include <vector>
 
-#include "cli/check.h"
 #include "cli/mesh_output.h"
-#include "cli/output.h"
-#include "cli/pattern_output.h"
-#include "cli/pattern_plot.h"
-#include "cli/picture.h"
-#include "cli/plot.h"
-#include "cli/points.h"
-#include "cli/quantities.h"
-#include "cli/study.h"
-#include "cli/svg.h"
-#include "cli/view3d.h"
+#include "cli/pattern_files.h"
+#include "cli/table.h"
+#include "drawing/svg.h"
+#include "engine/check.h"
+#include "engine/pattern_output.h"
+#include "engine/pattern_plot.h"
+#include "engine/picture.h"
+#include "engine/plot.h"
+#include "engine/points.h"
+#include "engine/quantities.h"
+#include "engine/study.h"
+#include "engine/view3d.h"
+#include "engine/writer.h"
 #include "geometry/design.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -108,15 +112,6 @@ std::vector<std::pair<std::string, std::string>> run_files(const Request& r, boo
 
 }  // namespace
 
-int default_jobs() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int cpus = CPU_COUNT(&allowed);
-    if (cpus > 0) return cpus;
-  }
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, const RunSeams& seams) {
   const std::string prefix(kMessagePrefix);
@@ -162,7 +157,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
     if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    // The pattern's files of each solution, solution 1's opened here (cli/pattern_output.h).
+    // The pattern's files of each solution, solution 1's opened here (engine/pattern_output.h).
     std::vector<std::pair<OutputFile*, OutputFile*>> pattern_files;
     const auto open_pattern = [&](std::size_t k) {
       std::pair<OutputFile*, OutputFile*> set{nullptr, nullptr};
@@ -295,7 +290,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     };
     // The complete solver's designs are checked as designs made with no search: its double
     // design, rounded to the float record, lies far inside the tracer's tolerances.
-    const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
+    const int tolerances = r.solver == engine::Solver::kComplete ? 0 : r.option;
     const auto compute = [&](Block& block) {
       CheckReport report;
       for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
@@ -350,7 +345,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         open_solutions(block.designs);
       }
       write_head();
-      // What standard error says of the block's designs: a sweep's by the rule of cli/remarks.h.
+      // What standard error says of the block's designs: a sweep's by the rule of engine/remarks.h.
       std::string said;
       for (const Remark& remark : block.remarks) {
         if (r.sweeps.empty() || remarks.say(remark)) said += remark_line(remark);
@@ -537,7 +532,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // No design at all where the complete solver was asked for one.
   // `made` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
-  return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;
+  return r.solver == engine::Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;
 }
 
 int run_command(const std::vector<std::string>& arguments, int out_fd, int err_fd, const ProgressSource& source,

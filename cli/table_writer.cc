@@ -4,19 +4,21 @@
 #include <array>
 #include <cmath>
 
-#include "cli/design_words.h"
-#include "cli/json_csv.h"
-#include "cli/output.h"
-#include "cli/parameters.h"
-#include "cli/pattern_output.h"
-#include "cli/performance.h"
-#include "cli/quantities.h"
-#include "cli/shared_numbers.h"
+#include "cli/table.h"
+#include "engine/design_words.h"
+#include "engine/json_csv.h"
+#include "engine/parameters.h"
+#include "engine/pattern_output.h"
+#include "engine/performance.h"
+#include "engine/quantities.h"
+#include "engine/shared_numbers.h"
 #include "geometry/degrees.h"
 #include "geometry/family.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -73,7 +75,7 @@ std::string solution_heading(const Design& d) {
 class TextWriter : public Writer {
  public:
   explicit TextWriter(const Request& r)
-      : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
+      : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == engine::Solver::kComplete),
         digits_(r.digits), value_(value_width(complete_, digits_)) {}
 
   void begin(std::string& out) const override {
@@ -228,7 +230,7 @@ class TextWriter : public Writer {
   // Quantity i of a design as the table shows it, in its digits (table_number): "-" for a
   // complete-solver value that is not a number, the dialogue's "nan" or "inf" as they are; a
   // clearance that is zero but for rounding, beside the design's size, as 0
-  // (cli/shared_numbers.h), as the plots and the picture draw it.
+  // (engine/shared_numbers.h), as the plots and the picture draw it.
   std::string table_quantity(const Design& d, std::size_t i) const {
     const double v = quantity_value(r_, d, i);
     if (!std::isfinite(v)) return d.complete() ? "-" : float_text(static_cast<float>(v));

@@ -62,7 +62,7 @@ struct RequestText {
 /// it (without the program's name before it); with `sets`, the sets that fix a design follow it
 /// there (valid_sets_text).
 struct UsageError : std::runtime_error {
-  UsageError(const std::string& what, bool sets) : std::runtime_error(what), sets(sets) {}
+  UsageError(const std::string& what, bool with_sets) : std::runtime_error(what), sets(with_sets) {}
   bool sets;
 };
 

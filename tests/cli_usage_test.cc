@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/parameters.h"
 #include "cli/request.h"
 #include "cli_test_support.h"
+#include "engine/parameters.h"
 
 namespace ombrelta {
 namespace {
@@ -229,7 +229,7 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
     EXPECT_EQ(run.out, "");
     const std::string first = "ombrelta-design: " + c.message + "\n";
     ASSERT_TRUE(run.err.starts_with(first)) << run.err;
-    EXPECT_EQ(run.err.find(cli::kSetsHeading) == first.size(), c.sets) << run.err;
+    EXPECT_EQ(run.err.find(engine::kSetsHeading) == first.size(), c.sets) << run.err;
     EXPECT_NE(run.err.find(kUsageLine), std::string::npos);
     EXPECT_EQ(run.err.find(kLastSet) != std::string::npos, c.sets);
   }
@@ -294,16 +294,16 @@ TEST(DesignUsage, ValuesAreReadWithOneRoundingToFloat) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.text);
     std::string why;
-    const auto v = cli::read_typed(c.text, why);
+    const auto v = engine::read_typed(c.text, why);
     ASSERT_TRUE(v.has_value()) << why;
     EXPECT_TRUE(testing::same_float(v->value, c.value)) << v->value;
   }
   std::string why;
-  EXPECT_FALSE(cli::read_typed("-1e39", why).has_value());
+  EXPECT_FALSE(engine::read_typed("-1e39", why).has_value());
   EXPECT_EQ(why, "is too large for a 32-bit float");
   for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "1d", "infinity"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(cli::read_typed(text, why).has_value());
+    EXPECT_FALSE(engine::read_typed(text, why).has_value());
     EXPECT_EQ(why, "is not a number");
   }
 }
@@ -320,14 +320,14 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
     ASSERT_NE(at, std::string::npos);
     const std::string rest = run.out.substr(at, run.out.find('\n', at) - at);
     EXPECT_NE(rest.find(p.angle ? "angle" : "length"), std::string::npos) << rest;
-    EXPECT_NE(rest.find(cli::kParamTexts[static_cast<std::size_t>(p.param)].meaning), std::string::npos) << rest;
+    EXPECT_NE(rest.find(engine::kParamTexts[static_cast<std::size_t>(p.param)].meaning), std::string::npos) << rest;
   }
-  EXPECT_NE(run.out.find(cli::valid_sets()), std::string::npos);
+  EXPECT_NE(run.out.find(engine::valid_sets()), std::string::npos);
   EXPECT_NE(run.out.find("  option 1: F To Ds Te  (F THO DS THE)\n"), std::string::npos);
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     SCOPED_TRACE(kQuantities[i].name);
     EXPECT_NE(run.out.find("  " + std::string(kQuantities[i].name)), std::string::npos);
-    EXPECT_NE(run.out.find(cli::kQuantityTexts[i].meaning), std::string::npos);
+    EXPECT_NE(run.out.find(engine::kQuantityTexts[i].meaning), std::string::npos);
   }
   for (const std::string option : {"--json", "--csv", "--check", "--unit", "--jobs", "--svg", "--points", "--sweep", "--version",
                                     "--stl FILE", "--obj FILE", "--rims FILE", "--mesh-tolerance T", "--row N",

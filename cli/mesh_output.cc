@@ -52,7 +52,7 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
                              const std::vector<std::pair<std::string, std::string>>& others) {
   if (!p.any()) return {};
   if (sweep && !row_chosen) {
-    return "--stl, --obj and --rims write the meshes of one design: with --sweep, choose its row with --row N";
+    return std::string(kMeshOfOneDesign);
   }
   // Every file with the option that makes it; --stl's two files cannot clash with each other.
   std::vector<std::pair<std::string, std::string>> files = mesh_files_by_option(p);

@@ -92,6 +92,10 @@ struct Request {
 /// What every message of the command on standard error starts with.
 inline constexpr std::string_view kMessagePrefix = "ombrelta-design: ";
 
+/// What a usage error says of meshes asked for with a sweep and no row.
+inline constexpr std::string_view kMeshOfOneDesign =
+    "--stl, --obj and --rims write the meshes of one design: with --sweep, choose its row with --row N";
+
 /// What a usage error about the parameters says before the five options' sets.
 inline constexpr std::string_view kSetsHeading =
     "Any four of Dm F To Ds Te Lm fix a design but Dm F To Ds; --solver dialogue takes the five sets of its "

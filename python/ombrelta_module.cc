@@ -219,12 +219,12 @@ class PyRow {
     std::vector<double> theta;
     std::array<std::vector<double>, 6> cuts;  // of kColumns: u, v, then the levels
     std::array<std::vector<double>, 6> uv;
-    std::string scratch;
+    std::vector<std::string_view> f;
     std::size_t at = csv.find('\n') + 1;
     std::size_t row = 0;
     while (at < csv.size()) {
       const std::size_t end = csv.find('\n', at);
-      const std::vector<std::string_view> f = csv_fields(std::string_view(csv).substr(at, end - at), scratch);
+      csv_fields(std::string_view(csv).substr(at, end - at), f);
       at = end == std::string::npos ? csv.size() : end + 1;
       if (f.size() != 10) throw std::runtime_error("a line of the pattern's CSV of " + std::to_string(f.size()) + " fields");
       std::array<std::vector<double>, 6>& into = f[0] == "cut" ? cuts : uv;
@@ -320,9 +320,10 @@ class PyRequest {
       offsets.append(c.offset);
     }
     const std::size_t size = table->layout.record_size;
-    const auto bytes = static_cast<py::ssize_t>(table->records.size());
-    return py::make_tuple(owning_array<std::uint8_t>(std::move(table->records), {bytes}), names, formats, offsets,
-                          size);
+    auto* records = table->records.release();
+    const py::capsule owner(records, [](void* p) { delete[] static_cast<std::byte*>(p); });
+    const py::array raw(py::dtype("u1"), {static_cast<py::ssize_t>(table->bytes)}, records, owner);
+    return py::make_tuple(raw, names, formats, offsets, size);
   }
 
  private:

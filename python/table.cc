@@ -9,6 +9,8 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -64,29 +66,36 @@ void write_status(const Column& c, std::string_view field, std::byte* record) {
   std::memcpy(record + c.offset, chars.data(), sizeof chars);
 }
 
-// The CSV line of one row: engine::csv_text of a table of that row alone, after its header.
-std::string row_csv(const engine::Request& r, engine::Row&& row) {
-  engine::Results one;
-  one.rows.push_back(std::move(row));
-  return engine::csv_text(r, one);
+// Where the CSV line that starts at `at` ends: its first line break outside quotes (npos: none).
+std::size_t line_end(std::string_view text, std::size_t at) {
+  bool quoted = false;
+  for (std::size_t i = at; i < text.size(); ++i) {
+    if (text[i] == '"') quoted = !quoted;
+    if (text[i] == '\n' && !quoted) return i;
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace
 
 Layout table_layout(const engine::Request& r) {
   const std::string header(first_line(engine::csv_text(r, engine::Results{})));
-  std::string scratch;
-  const std::vector<std::string_view> names = csv_fields(header, scratch);
+  std::vector<std::string_view> names;
+  csv_fields(header, names);
   Layout layout;
   layout.csv_fields = names.size();
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (among(names[i], kTextColumns)) continue;
-    Column c{std::string(names[i]), "<f8", layout.record_size, i};
+    Column c{std::string(names[i]), Column::Kind::kNumber, "<f8", layout.record_size, i};
     if (names[i] == kStatusColumn) {
+      c.kind = Column::Kind::kStatus;
       c.format = "<U" + std::to_string(kStatusChars);
       layout.record_size += kStatusChars * sizeof(char32_t);
     } else {
-      if (among(names[i], kWholeColumns)) c.format = "<i8";
+      if (among(names[i], kWholeColumns)) {
+        c.kind = Column::Kind::kWhole;
+        c.format = "<i8";
+      }
       layout.record_size += 8;
     }
     layout.columns.push_back(std::move(c));
@@ -94,66 +103,63 @@ Layout table_layout(const engine::Request& r) {
   return layout;
 }
 
-std::vector<std::string_view> csv_fields(std::string_view line, std::string& scratch) {
-  // Where each field lies in `scratch`: a quoted field's quotes are taken off and its doubled
-  // quotes made single there; the views are made once scratch holds every field.
-  scratch.clear();
-  std::vector<std::pair<std::size_t, std::size_t>> spans;
-  std::size_t i = 0;
+void csv_fields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t at = 0;
   while (true) {
-    const std::size_t start = scratch.size();
-    if (i < line.size() && line[i] == '"') {
-      ++i;
-      while (i < line.size()) {
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            scratch += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        scratch += line[i++];
+    std::size_t end = at;
+    if (at < line.size() && line[at] == '"') {
+      // To the quote that closes it: a doubled quote is one inside.
+      std::size_t i = at + 1;
+      while (true) {
+        i = line.find('"', i);
+        if (i == std::string_view::npos || i + 1 >= line.size() || line[i + 1] != '"') break;
+        i += 2;
       }
+      fields.push_back(i == std::string_view::npos ? line.substr(at + 1) : line.substr(at + 1, i - at - 1));
+      end = i == std::string_view::npos ? line.size() : i + 1;
+      end = std::min(line.find(',', end), line.size());
+    } else {
+      end = std::min(line.find(',', at), line.size());
+      fields.push_back(line.substr(at, end - at));
     }
-    while (i < line.size() && line[i] != ',') scratch += line[i++];
-    spans.emplace_back(start, scratch.size() - start);
-    if (i >= line.size()) break;
-    ++i;  // the comma
+    if (end >= line.size()) return;
+    at = end + 1;
   }
-  std::vector<std::string_view> fields;
-  fields.reserve(spans.size());
-  for (const auto& [at, length] : spans) fields.emplace_back(scratch.data() + at, length);
-  return fields;
 }
 
-void write_record(const Layout& layout, std::string_view line, std::byte* record) {
-  thread_local std::string scratch;
-  const std::vector<std::string_view> fields = csv_fields(line, scratch);
+void write_record(const Layout& layout, std::string_view line, std::byte* record,
+                  std::vector<std::string_view>& fields) {
+  csv_fields(line, fields);
   if (fields.size() != layout.csv_fields) {
     throw std::runtime_error("a CSV line of " + std::to_string(fields.size()) + " fields under a header of " +
                              std::to_string(layout.csv_fields));
   }
   for (const Column& c : layout.columns) {
     const std::string_view field = fields[c.csv_index];
-    if (c.format == "<f8") {
-      write_double(c, field, record);
-    } else if (c.format == "<i8") {
-      write_whole(c, field, record);
-    } else {
-      write_status(c, field, record);
+    switch (c.kind) {
+      case Column::Kind::kNumber:
+        write_double(c, field, record);
+        break;
+      case Column::Kind::kWhole:
+        write_whole(c, field, record);
+        break;
+      case Column::Kind::kStatus:
+        write_status(c, field, record);
+        break;
     }
   }
 }
 
 namespace {
 
-// Batches of rows from the calling thread, turned into records by `threads` threads; the records
-// of batch k are chunks[k].
+// Batches of rows from the calling thread, turned into records by `threads` threads: into
+// `records`, which holds `capacity` rows, where a batch fits, else into a chunk of its own (the
+// rows past the capacity, of points that gave several solutions).
 class Converter {
  public:
-  Converter(const engine::Request& r, const Layout& layout, int threads) : r_(r), layout_(layout) {
+  Converter(const engine::Request& r, const Layout& layout, int threads, std::byte* records, std::int64_t capacity)
+      : r_(r), layout_(layout), records_(records), capacity_(capacity) {
     for (int t = 0; t < threads; ++t) workers_.emplace_back([this] { work(); });
   }
   Converter(const Converter&) = delete;
@@ -170,28 +176,28 @@ class Converter {
     for (std::thread& w : workers_) w.join();
   }
 
-  /// Hands over a batch; waits while too many wait already. Throws what a converting thread threw.
-  void add(std::vector<engine::Row>&& rows) {
+  /// Hands over the batch of rows from `first` (from 0); waits while too many wait already.
+  /// Throws what a converting thread threw.
+  void add(std::int64_t first, std::vector<engine::Row>&& rows) {
     std::unique_lock lock(mutex_);
     room_.wait(lock, [this] { return error_ || queue_.size() < kBatchesInFlight * workers_.size(); });
     if (error_) std::rethrow_exception(error_);
-    queue_.push_back({chunks_.size(), std::move(rows)});
-    chunks_.emplace_back();
+    queue_.push_back({first, std::move(rows)});
     work_.notify_one();
   }
 
-  /// Every batch's records in order, once all are converted.
-  std::vector<std::vector<std::byte>> finish() {
+  /// Once every batch is converted: the chunks of the rows past the capacity, by their first row.
+  std::map<std::int64_t, std::vector<std::byte>> finish() {
     close();
     for (std::thread& w : workers_) w.join();
     workers_.clear();
     if (error_) std::rethrow_exception(error_);
-    return std::move(chunks_);
+    return std::move(overflow_);
   }
 
  private:
   struct Batch {
-    std::size_t index;
+    std::int64_t first = 0;
     std::vector<engine::Row> rows;
   };
 
@@ -202,6 +208,7 @@ class Converter {
   }
 
   void work() {
+    std::vector<std::string_view> fields;
     while (true) {
       Batch batch;
       {
@@ -213,15 +220,27 @@ class Converter {
         room_.notify_one();
       }
       try {
-        std::vector<std::byte> records(batch.rows.size() * layout_.record_size);
-        for (std::size_t i = 0; i < batch.rows.size(); ++i) {
-          const std::string text = row_csv(r_, std::move(batch.rows[i]));
-          const std::size_t line = text.find('\n') + 1;
-          write_record(layout_, first_line(std::string_view(text).substr(line)), records.data() + i * layout_.record_size);
+        // The batch's CSV lines, under a header: engine::csv_text of a table of these rows alone.
+        const auto n = static_cast<std::int64_t>(batch.rows.size());
+        engine::Results results;
+        results.rows = std::move(batch.rows);
+        const std::string text = engine::csv_text(r_, results);
+        results.rows.clear();
+        const bool fits = batch.first + n <= capacity_;
+        std::vector<std::byte> chunk(fits ? 0 : static_cast<std::size_t>(n) * layout_.record_size);
+        std::byte* into = fits ? records_ + static_cast<std::size_t>(batch.first) * layout_.record_size : chunk.data();
+        std::size_t at = text.find('\n') + 1;
+        for (std::int64_t i = 0; i < n; ++i) {
+          const std::size_t end = line_end(text, at);
+          if (end == std::string::npos) throw std::runtime_error("the CSV holds fewer lines than rows");
+          write_record(layout_, std::string_view(text).substr(at, end - at),
+                       into + static_cast<std::size_t>(i) * layout_.record_size, fields);
+          at = end + 1;
         }
-        batch.rows.clear();
-        const std::lock_guard lock(mutex_);
-        chunks_[batch.index] = std::move(records);
+        if (!fits) {
+          const std::lock_guard lock(mutex_);
+          overflow_[batch.first] = std::move(chunk);
+        }
       } catch (...) {
         const std::lock_guard lock(mutex_);
         if (!error_) error_ = std::current_exception();
@@ -233,11 +252,13 @@ class Converter {
 
   const engine::Request& r_;
   const Layout& layout_;
+  std::byte* records_;
+  std::int64_t capacity_;
   std::mutex mutex_;
   std::condition_variable work_;
   std::condition_variable room_;
   std::deque<Batch> queue_;
-  std::vector<std::vector<std::byte>> chunks_;
+  std::map<std::int64_t, std::vector<std::byte>> overflow_;
   std::exception_ptr error_;
   bool closed_ = false;
   std::vector<std::thread> workers_;
@@ -248,11 +269,20 @@ class Converter {
 Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, const std::function<bool()>& interrupted) {
   Table table;
   table.layout = table_layout(r);
+  const std::size_t size = table.layout.record_size;
   const int threads = jobs > 0 ? jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-  std::vector<std::vector<std::byte>> chunks;
+  // Every point gives a row at least, a design or none; left unset, the pages of the records are
+  // touched first by the threads that write them.
+  std::int64_t capacity = 1;
+  for (const engine::SweepAxis& axis : r.sweeps) capacity *= axis.rows;
+  capacity = std::min(capacity, max_rows);
+  table.records.reset(new std::byte[static_cast<std::size_t>(capacity) * size]);
+  std::map<std::int64_t, std::vector<std::byte>> overflow;
   {
-    Converter converter(r, table.layout, threads);
+    Converter converter(r, table.layout, threads, table.records.get(), capacity);
     std::vector<engine::Row> batch;
+    batch.reserve(kBatchRows);
+    std::int64_t first = 0;
     std::atomic<bool> stop = false;
     std::int64_t polled = 0;
     engine::solve_rows(
@@ -267,8 +297,10 @@ Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, cons
           ++table.rows;
           batch.push_back(std::move(row));
           if (batch.size() == kBatchRows) {
-            converter.add(std::move(batch));
+            converter.add(first, std::move(batch));
+            first = table.rows;
             batch = {};
+            batch.reserve(kBatchRows);
           }
           if (table.rows - polled >= kPollRows) {
             polled = table.rows;
@@ -280,16 +312,20 @@ Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, cons
         },
         &stop);
     if (table.stopped != Stopped::kNo) return table;
-    if (!batch.empty()) converter.add(std::move(batch));
-    chunks = converter.finish();
+    if (!batch.empty()) converter.add(first, std::move(batch));
+    overflow = converter.finish();
   }
-  table.records.resize(static_cast<std::size_t>(table.rows) * table.layout.record_size);
-  std::size_t at = 0;
-  for (std::vector<std::byte>& chunk : chunks) {
-    std::copy(chunk.begin(), chunk.end(), table.records.begin() + static_cast<std::ptrdiff_t>(at));
-    at += chunk.size();
-    chunk = {};
+  // The rows past the capacity, after those within it.
+  if (table.rows > capacity) {
+    std::unique_ptr<std::byte[]> all(new std::byte[static_cast<std::size_t>(table.rows) * size]);
+    const std::int64_t within = overflow.empty() ? table.rows : overflow.begin()->first;
+    std::copy_n(table.records.get(), static_cast<std::size_t>(within) * size, all.get());
+    for (const auto& [from, chunk] : overflow) {
+      std::copy(chunk.begin(), chunk.end(), all.get() + static_cast<std::size_t>(from) * size);
+    }
+    table.records = std::move(all);
   }
+  table.bytes = static_cast<std::size_t>(table.rows) * size;
   return table;
 }
 

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,10 @@ namespace ombrelta::python {
 /// A column of the records: its name as the CSV heads it, its NumPy type ("<f8", "<i8" or
 /// "<U10"), and where it lies in a record.
 struct Column {
+  enum class Kind { kNumber, kWhole, kStatus };
   std::string name;
-  std::string format;
+  Kind kind = Kind::kNumber;
+  std::string format;  // NumPy's name of the kind
   std::size_t offset = 0;
   std::size_t csv_index = 0;  // its field in a CSV line
 };
@@ -58,13 +61,17 @@ inline constexpr std::size_t kBatchesInFlight = 4;
 /// The layout of `r`'s table, of its CSV header.
 Layout table_layout(const engine::Request& r);
 
-/// The fields of one CSV line (RFC 4180: a quoted field may hold commas, quotes doubled and line
-/// breaks), without its line break.
-std::vector<std::string_view> csv_fields(std::string_view line, std::string& scratch);
+/// The fields of one CSV line (RFC 4180: a quoted field may hold commas, doubled quotes and line
+/// breaks), without its line break, into `fields`, as views of the line: a quoted field's without
+/// its quotes, its doubled quotes left as they are (the table reads no quoted column, only
+/// passes over the warnings).
+void csv_fields(std::string_view line, std::vector<std::string_view>& fields);
 
-/// Writes the record of one CSV line at `record`; throws std::runtime_error for a line with
-/// another count of fields, or a field of a numeric column that is no number.
-void write_record(const Layout& layout, std::string_view line, std::byte* record);
+/// Writes the record of one CSV line at `record` (`fields` for csv_fields); throws
+/// std::runtime_error for a line with another count of fields, or a field of a numeric column
+/// that is no number.
+void write_record(const Layout& layout, std::string_view line, std::byte* record,
+                  std::vector<std::string_view>& fields);
 
 /// Why a table stopped before its last row.
 enum class Stopped { kNo, kTooManyRows, kAsked };
@@ -75,7 +82,8 @@ enum class Stopped { kNo, kTooManyRows, kAsked };
 /// exception of the engine or of a record is thrown again here.
 struct Table {
   Layout layout;
-  std::vector<std::byte> records;  // rows × layout.record_size bytes
+  std::unique_ptr<std::byte[]> records;  // rows × layout.record_size bytes, and perhaps more
+  std::size_t bytes = 0;                 // rows × layout.record_size
   std::int64_t rows = 0;
   Stopped stopped = Stopped::kNo;
 };

@@ -134,7 +134,7 @@ def design(Dm=None, F=None, To=None, Ds=None, Te=None, Lm=None, *, CLR=None, uni
                        solver=solver, blockage_tolerance=blockage_tolerance)
     rows = request.solve(_jobs(jobs))
     designs = [Design(row) for row in rows]
-    if len(designs) == 1 and designs[0].solutions == 0:
+    if len(designs) == 1 and designs[0]._dict.get("solutions") == 0:
         result = designs[0].to_dict()
         feasible = {name: [tuple(interval) for interval in intervals]
                     for name, intervals in result["feasible"].items()}

@@ -18,10 +18,12 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/check.h"
+#include "engine/pattern_output.h"
 #include "engine/request.h"
 #include "engine/study.h"
 
@@ -104,6 +106,11 @@ std::string csv_text(const Request& r, const Results& results);
 /// three dimensions; empty when it cannot be drawn (a coordinate not finite, or, in three
 /// dimensions, a design that cannot be meshed).
 std::string picture_svg(const Request& r, const Design& d, bool three_d = false);
+
+/// A picture's title: the family, the prescribed values as typed and the solution of several, in
+/// a line that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three
+/// dimensions" (or what `end` says instead of ", in three dimensions").
+std::string view_title(const Request& r, const Design& d, std::string_view end = ", in three dimensions");
 
 /// A sweep's plots of its solved quantities as SVG text, of the rows of `results`.
 std::string sweep_plot_svg(const Request& r, const Results& results);

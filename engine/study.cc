@@ -292,4 +292,28 @@ int default_jobs() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+std::vector<int> number_branches(BranchNumbering& numbering, std::span<const Found> found) {
+  std::vector<int> branches(found.size(), 0);
+  for (std::size_t k = 0; k < found.size();) {
+    std::size_t end = k;
+    std::vector<BranchKey> keys;
+    for (; end < found.size() && found[end].point == found[k].point; ++end) {
+      if (found[end].solutions > 0) keys.push_back(found[end].key);
+    }
+    const std::vector<int> numbers = numbering.next(found[k].point, keys);
+    std::copy(numbers.begin(), numbers.end(), branches.begin() + static_cast<std::ptrdiff_t>(k));
+    k = end;
+  }
+  return branches;
+}
+
+void check_row(const Request& r, const Design& d, CheckReport& report) {
+  if (d.family) {
+    check_family_design(*d.family, r.unit, r.performance.horn_diameter.value_or(0), r.blockage_tolerance, report);
+    return;
+  }
+  const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
+  check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance, r.blockage_tolerance);
+}
+
 }  // namespace ombrelta::engine

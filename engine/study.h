@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "antenna/figures.h"
 #include "complete/solve_any.h"
 #include "engine/branches.h"
+#include "engine/check.h"
 #include "engine/ordered_pool.h"
 #include "engine/pattern_output.h"
 #include "engine/remarks.h"
@@ -133,7 +135,17 @@ struct Block {
   std::vector<Remark> remarks;  // for standard error, in row order (engine/remarks.h)
   std::int64_t failed = 0; // designs that failed a check
   std::vector<Design> designs;  // the designs kept for a picture, a plot or the points
+  std::vector<std::optional<CheckReport>> checks;  // their checks, where they are kept with them
 };
+
+/// The branch of each design of `found` (a block's, in row order), numbered point by point; 0 for
+/// a point with no design.
+std::vector<int> number_branches(BranchNumbering& numbering, std::span<const Found> found);
+
+/// Traces design `d` (a design, not a point with none) as the request's --check does, into
+/// `report`: a family design in double, a classical one by its float record with the tolerances of
+/// the solver that made it (the complete solver's designs as made with no search).
+void check_row(const Request& r, const Design& d, CheckReport& report);
 
 /// Blocks a run holds at once, made and not yet written, whatever the number of threads: with
 /// blocks of kBlockRows rows, at most 8192 designs. A design's bytes (a JSON object with --check

@@ -283,34 +283,34 @@ Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, cons
     std::vector<engine::Row> batch;
     batch.reserve(kBatchRows);
     std::int64_t first = 0;
-    std::atomic<bool> stop = false;
     std::int64_t polled = 0;
-    engine::solve_rows(
-        r, jobs, false,
-        [&](engine::Row&& row) {
-          if (stop.load()) return;
-          if (table.rows == max_rows) {
-            table.stopped = Stopped::kTooManyRows;
-            stop = true;
-            return;
+    // Thrown through the engine to stop it: its threads stop at once, where a stop flag would
+    // still see every block of the rest of the request start and end.
+    struct Stop {};
+    try {
+      engine::solve_rows(r, jobs, false, [&](engine::Row&& row) {
+        if (table.rows == max_rows) {
+          table.stopped = Stopped::kTooManyRows;
+          throw Stop{};
+        }
+        ++table.rows;
+        batch.push_back(std::move(row));
+        if (batch.size() == kBatchRows) {
+          converter.add(first, std::move(batch));
+          first = table.rows;
+          batch = {};
+          batch.reserve(kBatchRows);
+        }
+        if (table.rows - polled >= kPollRows) {
+          polled = table.rows;
+          if (interrupted && interrupted()) {
+            table.stopped = Stopped::kAsked;
+            throw Stop{};
           }
-          ++table.rows;
-          batch.push_back(std::move(row));
-          if (batch.size() == kBatchRows) {
-            converter.add(first, std::move(batch));
-            first = table.rows;
-            batch = {};
-            batch.reserve(kBatchRows);
-          }
-          if (table.rows - polled >= kPollRows) {
-            polled = table.rows;
-            if (interrupted && interrupted()) {
-              table.stopped = Stopped::kAsked;
-              stop = true;
-            }
-          }
-        },
-        &stop);
+        }
+      });
+    } catch (const Stop&) {
+    }
     if (table.stopped != Stopped::kNo) return table;
     if (!batch.empty()) converter.add(first, std::move(batch));
     overflow = converter.finish();

@@ -18,7 +18,6 @@
 // they are records.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>

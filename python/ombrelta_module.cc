@@ -24,6 +24,7 @@
 #include <string_view>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -212,8 +213,8 @@ class PyRow {
     constexpr std::array<const char*, 6> kColumns{"u", "v", "co_dBi", "cross_dBi", "co_phase", "cross_phase"};
     const std::size_t n_cuts = p.pattern.cuts.size();
     const std::size_t n_points = n_cuts > 0 ? p.pattern.cuts.front().points.size() : 0;
-    for (const auto& cut : p.pattern.cuts) {
-      if (cut.points.size() != n_points) throw std::runtime_error("the pattern's cuts are of different lengths");
+    if (std::ranges::any_of(p.pattern.cuts, [n_points](const auto& cut) { return cut.points.size() != n_points; })) {
+      throw std::runtime_error("the pattern's cuts are of different lengths");
     }
     std::vector<double> phi;
     std::vector<double> theta;
@@ -287,15 +288,14 @@ class PyRequest {
     }
     std::vector<PyRow> out;
     out.reserve(rows.size());
-    for (engine::Row& row : rows) out.emplace_back(read_, std::move(row));
+    std::ranges::transform(rows, std::back_inserter(out), [this](engine::Row& row) { return PyRow(read_, std::move(row)); });
     return out;
   }
 
   // The records of the rows, and their NumPy dtype's names, formats, offsets and item size.
   py::tuple table(int jobs, std::int64_t max_rows) const {
     const engine::Request& r = read_->request;
-    std::int64_t points = 1;
-    for (const auto& axis : r.sweeps) points *= axis.rows;
+    const std::int64_t points = engine::row_count(r);
     if (points > max_rows) throw py::value_error(too_many(points, max_rows, "points"));
     // Ctrl-C: the interpreter's handler only sets a flag, which the lock's holder reads.
     const auto interrupted = [] {
@@ -345,7 +345,8 @@ PYBIND11_MODULE(_ombrelta, m) {
   namespace engine = ombrelta::engine;
   m.doc() = "The engine of ombrelta-design (python/ombrelta/__init__.py is the module's interface).";
 
-  py::register_exception_translator([](std::exception_ptr p) {
+  // pybind11's translator takes the exception by value.
+  py::register_exception_translator([](std::exception_ptr p) {  // NOLINT(performance-unnecessary-value-param)
     try {
       if (p) std::rethrow_exception(p);
     } catch (const engine::UsageError& e) {
@@ -355,7 +356,7 @@ PYBIND11_MODULE(_ombrelta, m) {
     }
   });
 
-  m.attr("most_jobs") = 4096;
+  m.attr("most_jobs") = engine::kMostJobs;
 
   py::class_<PyRow>(m, "Row")
       .def_property_readonly("json", &PyRow::json)

@@ -107,7 +107,7 @@ void csv_fields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
   std::size_t at = 0;
   while (true) {
-    std::size_t end = at;
+    std::size_t end = std::min(line.find(',', at), line.size());
     if (at < line.size() && line[at] == '"') {
       // To the quote that closes it: a doubled quote is one inside.
       std::size_t i = at + 1;
@@ -117,10 +117,8 @@ void csv_fields(std::string_view line, std::vector<std::string_view>& fields) {
         i += 2;
       }
       fields.push_back(i == std::string_view::npos ? line.substr(at + 1) : line.substr(at + 1, i - at - 1));
-      end = i == std::string_view::npos ? line.size() : i + 1;
-      end = std::min(line.find(',', end), line.size());
+      end = i == std::string_view::npos ? line.size() : std::min(line.find(',', i + 1), line.size());
     } else {
-      end = std::min(line.find(',', at), line.size());
       fields.push_back(line.substr(at, end - at));
     }
     if (end >= line.size()) return;
@@ -243,6 +241,8 @@ class Converter {
         }
       } catch (...) {
         const std::lock_guard lock(mutex_);
+        // Another thread may have failed first, which cppcheck does not follow.
+        // cppcheck-suppress knownConditionTrueFalse
         if (!error_) error_ = std::current_exception();
         room_.notify_all();
         return;
@@ -273,9 +273,7 @@ Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, cons
   const int threads = jobs > 0 ? jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   // Every point gives a row at least, a design or none; left unset, the pages of the records are
   // touched first by the threads that write them.
-  std::int64_t capacity = 1;
-  for (const engine::SweepAxis& axis : r.sweeps) capacity *= axis.rows;
-  capacity = std::min(capacity, max_rows);
+  const std::int64_t capacity = std::min(engine::row_count(r), max_rows);
   table.records.reset(new std::byte[static_cast<std::size_t>(capacity) * size]);
   std::map<std::int64_t, std::vector<std::byte>> overflow;
   {
@@ -312,6 +310,8 @@ Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, cons
     } catch (const Stop&) {
     }
     if (table.stopped != Stopped::kNo) return table;
+    // The last rows, which the engine's callback put in `batch`, as cppcheck does not follow.
+    // cppcheck-suppress knownConditionTrueFalse
     if (!batch.empty()) converter.add(first, std::move(batch));
     overflow = converter.finish();
   }

@@ -19,15 +19,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <limits>
-#include <stdexcept>
-#include <string_view>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
-#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +53,15 @@ std::string usage_words(const engine::UsageError& e) {
   return words;
 }
 
+// A thread count as engine::solve_rows takes it: 0 (one per CPU) to engine::kMostJobs.
+int checked_jobs(int jobs) {
+  if (jobs < 0 || jobs > engine::kMostJobs) {
+    throw py::value_error("jobs: 0 (one thread per CPU) to " + std::to_string(engine::kMostJobs) + ", not " +
+                          std::to_string(jobs));
+  }
+  return jobs;
+}
+
 // ---- The request ---------------------------------------------------------------------------------
 
 // A text of the request's dict: a str.
@@ -75,7 +82,9 @@ bool flag_item(const py::dict& d, const char* key) {
 std::vector<std::string> texts_item(const py::dict& d, const char* key) {
   std::vector<std::string> texts;
   if (!d.contains(key)) return texts;
-  for (const py::handle v : py::reinterpret_borrow<py::list>(d[key])) {
+  const py::handle list = d[key];
+  if (!py::isinstance<py::list>(list)) throw py::type_error(std::string(key) + ": a list of str");
+  for (const py::handle v : py::reinterpret_borrow<py::list>(list)) {
     if (!py::isinstance<py::str>(v)) throw py::type_error(std::string(key) + ": a list of str");
     texts.push_back(v.cast<std::string>());
   }
@@ -195,11 +204,12 @@ class PyRow {
     text.pattern = options;
     text.no_directivity = no_directivity;
     const engine::Request r = engine::read_request(text);
+    const int threads = checked_jobs(jobs);
     std::shared_ptr<const engine::DesignPattern> p;
     std::string csv;
     {
       const py::gil_scoped_release unlocked;
-      p = engine::design_pattern(r, row_.design, jobs);
+      p = engine::design_pattern(r, row_.design, threads);
       csv = engine::pattern_csv(*p);
     }
     return pattern_arrays(*p, csv);
@@ -281,10 +291,11 @@ class PyRequest {
   explicit PyRequest(const py::dict& text) : read_(read(request_text(text))) {}
 
   std::vector<PyRow> solve(int jobs) const {
+    const int threads = checked_jobs(jobs);
     std::vector<engine::Row> rows;
     {
       const py::gil_scoped_release unlocked;
-      engine::solve_rows(read_->request, jobs, true, [&rows](engine::Row&& row) { rows.push_back(std::move(row)); });
+      engine::solve_rows(read_->request, threads, true, [&rows](engine::Row&& row) { rows.push_back(std::move(row)); });
     }
     std::vector<PyRow> out;
     out.reserve(rows.size());
@@ -295,6 +306,8 @@ class PyRequest {
   // The records of the rows, and their NumPy dtype's names, formats, offsets and item size.
   py::tuple table(int jobs, std::int64_t max_rows) const {
     const engine::Request& r = read_->request;
+    checked_jobs(jobs);
+    if (max_rows < 1) throw py::value_error("max_rows: a whole number above 0, not " + std::to_string(max_rows));
     const std::int64_t points = engine::row_count(r);
     if (points > max_rows) throw py::value_error(too_many(points, max_rows, "points"));
     // Ctrl-C: the interpreter's handler only sets a flag, which the lock's holder reads.

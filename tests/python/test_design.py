@@ -22,6 +22,9 @@ REQUESTS = [
     # A third written out to 16 digits: the value goes over in full, not rounded to fewer.
     (dict(Dm=1 / 3, F=0.3, Te=12, Lm=0.15, unit="m", wavelength=0.025, feed_q=20),
      "Dm=0.3333333333333333 F=0.3 Te=12 Lm=0.15 --unit m --wavelength 0.025 --feed-q 20"),
+    # Numbers Python writes with an exponent, which the reader takes as typed.
+    (dict(Dm=1.2e-05, F=9e-06, Te=12, Lm=5e-06), "Dm=1.2e-05 F=9e-06 Te=12 Lm=5e-06"),
+    (dict(Dm=1.2e16, F=0.9e16, Te=12, Lm=0.5e16), "Dm=1.2e+16 F=9e+15 Te=12 Lm=5e+15"),
     # Values as text: a length with its own unit, a frequency with its.
     (dict(Dm=1.2, F=0.9, Te=12, Ds="20cm", unit="m", frequency="12GHz"),
      "Dm=1.2 F=0.9 Te=12 Ds=20cm --unit m --frequency 12GHz"),

@@ -24,7 +24,7 @@ struct BadRequest {
   std::string what;
 };
 
-ApiReply error_reply(int status, std::string_view what) {
+Reply error_reply(int status, std::string_view what) {
   std::string body = "{\"error\":";
   engine::append_json_string(body, what);
   body += '}';
@@ -145,7 +145,7 @@ void append_text_or_null(std::string& out, std::string_view key, const std::stri
 
 }  // namespace
 
-ApiReply design_reply(const std::string& body) {
+Reply design_reply(const std::string& body) {
   try {
     const PageRequest page = page_request(body);
     const engine::Results results = engine::solve(page.request);
@@ -186,7 +186,7 @@ ApiReply design_reply(const std::string& body) {
   }
 }
 
-ApiReply mesh_reply(const std::string& body) {
+Reply mesh_reply(const std::string& body) {
   try {
     const PageRequest page = page_request(body);
     if (!page.request.sweeps.empty()) throw BadRequest{"a mesh is of one design: give no sweep"};

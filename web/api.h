@@ -23,20 +23,15 @@
 #include <cstdint>
 #include <string>
 
+#include "web/server.h"
+
 namespace ombrelta::web {
 
 /// The most rows of one request.
 inline constexpr std::int64_t kMostRows = 20'000;
 
-/// A reply of the API.
-struct ApiReply {
-  int status = 200;
-  std::string content_type = "application/json";
-  std::string body;
-};
-
 /// POST /api/design and POST /api/mesh with their bodies; never throws but for memory.
-ApiReply design_reply(const std::string& body);
-ApiReply mesh_reply(const std::string& body);
+Reply design_reply(const std::string& body);
+Reply mesh_reply(const std::string& body);
 
 }  // namespace ombrelta::web

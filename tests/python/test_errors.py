@@ -92,6 +92,11 @@ def test_wrong_types_are_type_errors(call, keywords):
         call(**keywords)
 
 
+def test_the_frequency_given_twice():
+    with pytest.raises(ValueError, match="frequency_GHz and frequency both give the frequency"):
+        ombrelta.design(Dm=1, F=1, Te=12, Lm=0.5, unit="m", frequency_GHz=12, frequency="12GHz")
+
+
 def test_jobs_out_of_range():
     with pytest.raises(ValueError, match="jobs"):
         ombrelta.design(Dm=1, F=1, Te=12, Lm=0.5, jobs=-1)

@@ -270,7 +270,7 @@ Table make_table(const engine::Request& r, int jobs, std::int64_t max_rows, cons
   Table table;
   table.layout = table_layout(r);
   const std::size_t size = table.layout.record_size;
-  const int threads = jobs > 0 ? jobs : static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
+  const int threads = jobs > 0 ? jobs : engine::default_jobs();
   // Every point gives a row at least, a design or none; left unset, the pages of the records are
   // touched first by the threads that write them.
   const std::int64_t capacity = std::min(engine::row_count(r), max_rows);

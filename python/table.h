@@ -12,10 +12,13 @@
 // (warnings, length_unit, solver, family, failed) are left out: they are the request's, or words
 // that design() gives in full.
 //
-// The rows are made by engine::solve_rows on the calling thread's behalf and turned into records
-// on threads of their own, in batches, so that the conversion runs beside the solving and not
-// after it; at most kBatchesInFlight batches wait, which bounds the memory the rows take before
-// they are records.
+// The rows are made by engine::solve_rows, which hands them over on the calling thread, and turned
+// into records on threads of their own, in batches of kBatchRows, so that the conversion runs
+// beside the solving and not after it; at most kBatchesInFlight batches per converting thread
+// wait, which bounds the memory the rows take before they are records (a row is some 3 kB). The
+// records are written in place, in a block of one record per point of the request (each point
+// gives one row at least), whose pages the converting threads touch first; the rows of points
+// that give several solutions past it are joined at the end.
 #pragma once
 
 #include <cstddef>

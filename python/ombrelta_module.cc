@@ -234,9 +234,7 @@ class PyRow {
     std::size_t at = csv.find('\n') + 1;
     std::size_t row = 0;
     while (at < csv.size()) {
-      const std::size_t end = csv.find('\n', at);
-      csv_fields(std::string_view(csv).substr(at, end - at), f);
-      at = end == std::string::npos ? csv.size() : end + 1;
+      at = csv_line(csv, at, f);
       if (f.size() != 10) throw std::runtime_error("a line of the pattern's CSV of " + std::to_string(f.size()) + " fields");
       std::array<std::vector<double>, 6>& into = f[0] == "cut" ? cuts : uv;
       if (f[0] == "cut") {

@@ -66,22 +66,12 @@ void write_status(const Column& c, std::string_view field, std::byte* record) {
   std::memcpy(record + c.offset, chars.data(), sizeof chars);
 }
 
-// Where the CSV line that starts at `at` ends: its first line break outside quotes (npos: none).
-std::size_t line_end(std::string_view text, std::size_t at) {
-  bool quoted = false;
-  for (std::size_t i = at; i < text.size(); ++i) {
-    if (text[i] == '"') quoted = !quoted;
-    if (text[i] == '\n' && !quoted) return i;
-  }
-  return std::string_view::npos;
-}
-
 }  // namespace
 
 Layout table_layout(const engine::Request& r) {
   const std::string header(first_line(engine::csv_text(r, engine::Results{})));
   std::vector<std::string_view> names;
-  csv_fields(header, names);
+  csv_line(header, 0, names);
   Layout layout;
   layout.csv_fields = names.size();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -103,32 +93,33 @@ Layout table_layout(const engine::Request& r) {
   return layout;
 }
 
-void csv_fields(std::string_view line, std::vector<std::string_view>& fields) {
+std::size_t csv_line(std::string_view text, std::size_t at, std::vector<std::string_view>& fields) {
   fields.clear();
-  std::size_t at = 0;
   while (true) {
-    std::size_t end = std::min(line.find(',', at), line.size());
-    if (at < line.size() && line[at] == '"') {
+    std::size_t end = at;  // where the field's text ends: at its comma or line break
+    if (at < text.size() && text[at] == '"') {
       // To the quote that closes it: a doubled quote is one inside.
-      std::size_t i = at + 1;
+      std::size_t close = at + 1;
       while (true) {
-        i = line.find('"', i);
-        if (i == std::string_view::npos || i + 1 >= line.size() || line[i + 1] != '"') break;
-        i += 2;
+        close = text.find('"', close);
+        if (close == std::string_view::npos || close + 1 >= text.size() || text[close + 1] != '"') break;
+        close += 2;
       }
-      fields.push_back(i == std::string_view::npos ? line.substr(at + 1) : line.substr(at + 1, i - at - 1));
-      end = i == std::string_view::npos ? line.size() : std::min(line.find(',', i + 1), line.size());
+      if (close == std::string_view::npos) close = text.size();
+      fields.push_back(text.substr(at + 1, close - at - 1));
+      end = std::min(close + 1, text.size());
+      while (end < text.size() && text[end] != ',' && text[end] != '\n') ++end;
     } else {
-      fields.push_back(line.substr(at, end - at));
+      while (end < text.size() && text[end] != ',' && text[end] != '\n') ++end;
+      fields.push_back(text.substr(at, end - at));
     }
-    if (end >= line.size()) return;
+    if (end >= text.size()) return text.size();
+    if (text[end] == '\n') return end + 1;
     at = end + 1;
   }
 }
 
-void write_record(const Layout& layout, std::string_view line, std::byte* record,
-                  std::vector<std::string_view>& fields) {
-  csv_fields(line, fields);
+void write_record(const Layout& layout, const std::vector<std::string_view>& fields, std::byte* record) {
   if (fields.size() != layout.csv_fields) {
     throw std::runtime_error("a CSV line of " + std::to_string(fields.size()) + " fields under a header of " +
                              std::to_string(layout.csv_fields));
@@ -229,11 +220,9 @@ class Converter {
         std::byte* into = fits ? records_ + static_cast<std::size_t>(batch.first) * layout_.record_size : chunk.data();
         std::size_t at = text.find('\n') + 1;
         for (std::int64_t i = 0; i < n; ++i) {
-          const std::size_t end = line_end(text, at);
-          if (end == std::string::npos) throw std::runtime_error("the CSV holds fewer lines than rows");
-          write_record(layout_, std::string_view(text).substr(at, end - at),
-                       into + static_cast<std::size_t>(i) * layout_.record_size, fields);
-          at = end + 1;
+          if (at >= text.size()) throw std::runtime_error("the CSV holds fewer lines than rows");
+          at = csv_line(text, at, fields);
+          write_record(layout_, fields, into + static_cast<std::size_t>(i) * layout_.record_size);
         }
         if (!fits) {
           const std::lock_guard lock(mutex_);

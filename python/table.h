@@ -63,17 +63,16 @@ inline constexpr std::size_t kBatchesInFlight = 4;
 /// The layout of `r`'s table, of its CSV header.
 Layout table_layout(const engine::Request& r);
 
-/// The fields of one CSV line (RFC 4180: a quoted field may hold commas, doubled quotes and line
-/// breaks), without its line break, into `fields`, as views of the line: a quoted field's without
-/// its quotes, its doubled quotes left as they are (the table reads no quoted column, only
-/// passes over the warnings).
-void csv_fields(std::string_view line, std::vector<std::string_view>& fields);
+/// The fields of the CSV line that starts at `at` of `text` (RFC 4180: a quoted field may hold
+/// commas, doubled quotes and line breaks) into `fields`, as views of the text: a quoted field's
+/// without its quotes, its doubled quotes left as they are (the table reads no quoted column, it
+/// only passes over the warnings). Returns where the next line starts (text.size() after the
+/// last).
+std::size_t csv_line(std::string_view text, std::size_t at, std::vector<std::string_view>& fields);
 
-/// Writes the record of one CSV line at `record` (`fields` for csv_fields); throws
-/// std::runtime_error for a line with another count of fields, or a field of a numeric column
-/// that is no number.
-void write_record(const Layout& layout, std::string_view line, std::byte* record,
-                  std::vector<std::string_view>& fields);
+/// Writes the record of a CSV line's fields at `record`; throws std::runtime_error for a line
+/// with another count of fields, or a field of a numeric column that is no number.
+void write_record(const Layout& layout, const std::vector<std::string_view>& fields, std::byte* record);
 
 /// Why a table stopped before its last row.
 enum class Stopped { kNo, kTooManyRows, kAsked };

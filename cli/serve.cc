@@ -56,6 +56,7 @@ int serve_page(const ServeRequest& s, int err_fd) {
   std::vector<std::string> arguments{program, "--address", s.address, "--port", std::to_string(s.port)};
   if (s.jobs > 0) arguments.insert(arguments.end(), {"--jobs", std::to_string(s.jobs)});
   std::vector<char*> argv;
+  argv.reserve(arguments.size() + 1);
   for (std::string& a : arguments) argv.push_back(a.data());
   argv.push_back(nullptr);
 

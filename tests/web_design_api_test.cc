@@ -124,35 +124,17 @@ TEST(PageApi, RefusesInTheCommandLinesWordsAndSaysWhatIsWrongWithTheJson) {
 // ombrelta-design --serve runs the page's server: it says where, answers with the engine's
 // designs, and stops on SIGTERM with status 0.
 TEST(DesignServe, ServesTheEnginesDesignsAndStopsOnSigterm) {
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  Launch l;
-  l.program = OMBRELTA_DESIGN_BINARY;
-  l.arguments = {"--serve", "--port", "0", "--jobs", "2"};
-  l.err = err[1];
-  const pid_t child = launch(l);
-  ::close(err[1]);
-  std::string said;
-  char chunk[4096];
-  constexpr std::string_view kServing = "ombrelta-design: serving the page on http://127.0.0.1:";
-  while (said.find("only this machine") == std::string::npos) {
-    const ssize_t n = ::read(err[0], chunk, sizeof chunk);
-    if (n <= 0) break;
-    said.append(chunk, static_cast<std::size_t>(n));
-  }
-  ASSERT_TRUE(said.starts_with(kServing)) << said;
-  const int port = std::stoi(said.substr(kServing.size()));
-  EXPECT_EQ(raw_request(port, http_request("GET", "/")).status, 200);
-  const RawReply reply = raw_request(port, http_request("POST", "/api/design", kAntennaRequest));
+  ServedCommand served({"--port", "0", "--jobs", "2"});
+  ASSERT_NE(served.port(), 0) << served.said();
+  EXPECT_EQ(raw_request(served.port(), http_request("GET", "/")).status, 200);
+  const RawReply reply = raw_request(served.port(), http_request("POST", "/api/design", kAntennaRequest));
   ASSERT_EQ(reply.status, 200) << reply.body;
   std::vector<std::string> as_json = kAntenna;
   as_json.insert(as_json.begin(), "--json");
   EXPECT_EQ(json::parse(reply.body)["designs"], json(json_lines(design_command(as_json).out)));
-  ::kill(child, SIGTERM);
-  for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
-  ::close(err[0]);
-  EXPECT_EQ(wait_for(child), 0);
-  EXPECT_TRUE(said.ends_with("ombrelta-design: stopped by SIGTERM, every request under way answered\n")) << said;
+  EXPECT_EQ(served.stop(SIGTERM), 0);
+  EXPECT_TRUE(served.said().ends_with("ombrelta-design: stopped by SIGTERM, every request under way answered\n"))
+      << served.said();
 }
 
 }  // namespace

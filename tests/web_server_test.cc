@@ -279,30 +279,12 @@ TEST(WebServer, TellsLoopbackAddressesFromOthers) {
 // ombrelta-design --serve, which runs the server as a program of its own: it says the port it
 // took, and a Ctrl-C (SIGINT to the command) stops the server cleanly with status 0.
 TEST(DesignServe, StopsOnSigintAndSaysSo) {
-  int err[2];
-  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
-  Launch l;
-  l.program = OMBRELTA_DESIGN_BINARY;
-  l.arguments = {"--serve", "--port", "0"};
-  l.err = err[1];
-  const pid_t child = launch(l);
-  ::close(err[1]);
-  std::string said;
-  char chunk[4096];
-  constexpr std::string_view kServing = "ombrelta-design: serving the page on http://127.0.0.1:";
-  while (said.find("only this machine") == std::string::npos) {
-    const ssize_t n = ::read(err[0], chunk, sizeof chunk);
-    if (n <= 0) break;
-    said.append(chunk, static_cast<std::size_t>(n));
-  }
-  ASSERT_TRUE(said.starts_with(kServing)) << said;
-  const int port = std::stoi(said.substr(kServing.size()));
-  EXPECT_EQ(raw_request(port, http_request("GET", "/")).status, 200);
-  ::kill(child, SIGINT);
-  for (ssize_t n; (n = ::read(err[0], chunk, sizeof chunk)) > 0;) said.append(chunk, static_cast<std::size_t>(n));
-  ::close(err[0]);
-  EXPECT_EQ(wait_for(child), 0);
-  EXPECT_TRUE(said.ends_with("ombrelta-design: stopped by SIGINT, every request under way answered\n")) << said;
+  ServedCommand served({"--port", "0"});
+  ASSERT_NE(served.port(), 0) << served.said();
+  EXPECT_EQ(raw_request(served.port(), http_request("GET", "/")).status, 200);
+  EXPECT_EQ(served.stop(SIGINT), 0);
+  EXPECT_TRUE(served.said().ends_with("ombrelta-design: stopped by SIGINT, every request under way answered\n"))
+      << served.said();
 }
 
 }  // namespace

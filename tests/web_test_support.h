@@ -3,6 +3,7 @@
 #pragma once
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <sys/socket.h>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/test_support.h"
 #include "web/server.h"
 
 namespace ombrelta::testing {
@@ -145,5 +147,60 @@ inline std::string http_request(std::string_view method, std::string_view path, 
   }
   return request + "\r\n" + std::string(body);
 }
+
+/// `ombrelta-design --serve` with `arguments` after --serve, started as a program of its own:
+/// what it said until it listened, and the port it took (0: it did not say one).
+class ServedCommand {
+ public:
+  explicit ServedCommand(std::vector<std::string> arguments) {
+    int err[2];
+    if (::pipe2(err, O_CLOEXEC) != 0) return;
+    Launch l;
+    l.program = OMBRELTA_DESIGN_BINARY;
+    l.arguments = {"--serve"};
+    l.arguments.insert(l.arguments.end(), arguments.begin(), arguments.end());
+    l.err = err[1];
+    child_ = launch(l);
+    ::close(err[1]);
+    err_ = err[0];
+    constexpr std::string_view kServing = "ombrelta-design: serving the page on http://127.0.0.1:";
+    while (said_.find("only this machine") == std::string::npos && read_some()) {
+    }
+    if (said_.starts_with(kServing)) port_ = std::stoi(said_.substr(kServing.size()));
+  }
+  ~ServedCommand() {
+    if (child_ > 0) stop(SIGKILL);
+    if (err_ >= 0) ::close(err_);
+  }
+  ServedCommand(const ServedCommand&) = delete;
+  ServedCommand& operator=(const ServedCommand&) = delete;
+
+  int port() const { return port_; }
+  const std::string& said() const { return said_; }
+
+  /// Sends `signal` and waits: the exit status, and all it said in `said()`.
+  int stop(int signal) {
+    ::kill(child_, signal);
+    while (read_some()) {
+    }
+    const int status = wait_for(child_);
+    child_ = -1;
+    return status;
+  }
+
+ private:
+  bool read_some() {
+    char chunk[4096];
+    const ssize_t n = ::read(err_, chunk, sizeof chunk);
+    if (n <= 0) return false;
+    said_.append(chunk, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  pid_t child_ = -1;
+  int err_ = -1;
+  int port_ = 0;
+  std::string said_;
+};
 
 }  // namespace ombrelta::testing

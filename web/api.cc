@@ -83,7 +83,11 @@ PageRequest page_request(const std::string& body) {
     if (!values->is_object()) throw BadRequest{"\"values\" is an object of the prescribed parameters"};
     for (const auto& [name, value] : values->items()) {
       const std::string v = text_of(value, "values." + name);
-      if (!v.empty()) t.values.push_back(name + "=" + v);
+      if (v.empty()) continue;
+      std::string given = name;
+      given += '=';
+      given += v;
+      t.values.push_back(std::move(given));
     }
   }
   if (const std::string margin = field_text(request, "margin"); !margin.empty()) t.values.push_back("CLR=" + margin);

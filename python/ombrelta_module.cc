@@ -64,12 +64,19 @@ int checked_jobs(int jobs) {
 
 // ---- The request ---------------------------------------------------------------------------------
 
-// A text of the request's dict: a str.
+// A str as UTF-8; one that UTF-8 cannot hold (a lone surrogate) raises UnicodeEncodeError.
+std::string utf8(const py::handle v, const char* key) {
+  if (!py::isinstance<py::str>(v)) throw py::type_error(std::string(key) + ": a str");
+  Py_ssize_t size = 0;
+  const char* data = PyUnicode_AsUTF8AndSize(v.ptr(), &size);
+  if (data == nullptr) throw py::error_already_set();
+  return {data, static_cast<std::size_t>(size)};
+}
+
+// A text of the request's dict.
 std::string text_item(const py::dict& d, const char* key) {
   if (!d.contains(key)) return {};
-  const py::handle v = d[key];
-  if (!py::isinstance<py::str>(v)) throw py::type_error(std::string(key) + ": a str");
-  return v.cast<std::string>();
+  return utf8(d[key], key);
 }
 
 bool flag_item(const py::dict& d, const char* key) {
@@ -84,10 +91,7 @@ std::vector<std::string> texts_item(const py::dict& d, const char* key) {
   if (!d.contains(key)) return texts;
   const py::handle list = d[key];
   if (!py::isinstance<py::list>(list)) throw py::type_error(std::string(key) + ": a list of str");
-  for (const py::handle v : py::reinterpret_borrow<py::list>(list)) {
-    if (!py::isinstance<py::str>(v)) throw py::type_error(std::string(key) + ": a list of str");
-    texts.push_back(v.cast<std::string>());
-  }
+  for (const py::handle v : py::reinterpret_borrow<py::list>(list)) texts.push_back(utf8(v, key));
   return texts;
 }
 

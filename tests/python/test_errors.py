@@ -1,6 +1,7 @@
 """Bad input: ValueError in the command line's words, TypeError for a wrong type, never a crash."""
 
 import math
+import random
 
 import pytest
 
@@ -19,6 +20,7 @@ REFUSED = [
     (dict(Dm=1e400, F=1, Te=12, Lm=0.5), ["Dm=inf", "F=1", "Te=12", "Lm=0.5"]),  # a float overflows to inf
     (dict(Dm=10**400, F=1, Te=12, Lm=0.5), ["Dm=" + "1" + "0" * 400, "F=1", "Te=12", "Lm=0.5"]),
     (dict(Dm="1\x00", F=1, Te=12, Lm=0.5), None),
+    (dict(Dm=1, F=1, Te=12, Lm=0.5, unit="\udcff"), None),  # a lone surrogate, which UTF-8 cannot hold
     (dict(Dm="", F=1, Te=12, Lm=0.5), ["Dm=", "F=1", "Te=12", "Lm=0.5"]),
     (dict(Dm="abc", F=1, Te=12, Lm=0.5), ["Dm=abc", "F=1", "Te=12", "Lm=0.5"]),
     (dict(Dm=1, F=1, Te=12, Lm=0.5, frequency_GHz=12), ["Dm=1", "F=1", "Te=12", "Lm=0.5", "--frequency", "12"]),
@@ -124,3 +126,34 @@ def test_a_design_that_is_no_antenna_draws_nothing_and_has_no_mesh():
     assert d._repr_svg_() is None or d._repr_svg_().startswith("<")
     with pytest.raises(ValueError):
         d.mesh()
+
+
+# Values that have broken readers: not numbers, numbers past the double range, hex, a full-width
+# digit, a lone surrogate (no UTF-8), bytes, a NUL, and the types a notebook has at hand.
+ODD_VALUES = [math.nan, -math.inf, -0.0, 5e-324, 1.7976931348623157e308, 10**30, -(10**30), 0, "", " 1", "1e999",
+              "0x10", "１", "\udcff", "1\x00", "nan", "1,5", "1e-400", b"1", None, [1], (1, 2, 3), 1j, True]
+KEYWORDS = ["Dm", "F", "To", "Ds", "Te", "Lm", "CLR", "unit", "family", "solver", "frequency_GHz", "frequency",
+            "wavelength", "horn", "feed_taper", "feed_q", "blockage_tolerance", "check", "compensated", "jobs"]
+
+
+def test_no_input_crashes_the_module():
+    # A good request with one or two of its values replaced by odd ones: whatever comes back is a
+    # list of designs or one of the documented exceptions.
+    rng = random.Random(25)
+    base = dict(F=1, To=45, Ds=0.2, Te=15, unit="m")
+    for _ in range(400):
+        keywords = dict(base)
+        for _ in range(rng.choice((1, 2))):
+            keywords[rng.choice(KEYWORDS)] = rng.choice(ODD_VALUES)
+        try:
+            designs = ombrelta.design(**keywords)
+            assert all(isinstance(d.to_dict(), dict) for d in designs)
+        except (ValueError, TypeError, ombrelta.NoDesign):
+            pass
+    for _ in range(100):
+        start, stop, step = (rng.choice(ODD_VALUES + [40, 50, 1]) for _ in range(3))
+        try:
+            table = ombrelta.sweep(To=(start, stop, step), F=1, Ds=0.2, Te=15, max_rows=10000)
+            assert len(table) <= 10000
+        except (ValueError, TypeError):
+            pass

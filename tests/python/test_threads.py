@@ -14,19 +14,20 @@ LARGE = dict(To=(30, 60, 0.075), F=(1, 2, 0.002), Ds=0.2, Te=15)
 
 
 def test_another_thread_runs_while_a_grid_is_made():
-    done = threading.Event()
+    entered, done = threading.Event(), threading.Event()
     table = []
 
     def make():
+        entered.set()
         table.append(ombrelta.grid(**LARGE))
         done.set()
 
     worker = threading.Thread(target=make)
-    # The counting thread starts first, and counts only while the grid is made: with the lock held
-    # through the grid it would stand still there.
-    ticks = 0
     worker.start()
-    time.sleep(0.05)
+    entered.wait()
+    # This thread counts while the grid is made: with the lock held through the grid it would
+    # stand still until the grid is done.
+    ticks = 0
     started = time.monotonic()
     while not done.is_set():
         ticks += 1
@@ -34,8 +35,7 @@ def test_another_thread_runs_while_a_grid_is_made():
     took = time.monotonic() - started
     worker.join()
     assert len(table[0]) == 401 * 501
-    assert took > 0.05, "the grid was made too fast to tell"
-    assert ticks > 1000 * took, (ticks, took)
+    assert ticks > 1000 * took and ticks > 50, (ticks, took)
 
 
 @pytest.mark.skipif(threading.current_thread() is not threading.main_thread(), reason="signals go to the main thread")

@@ -18,8 +18,10 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <memory>
@@ -288,6 +290,9 @@ class PyRow {
 
 // ---- The request's rows ------------------------------------------------------------------------
 
+// How often a table made on the main thread looks for Ctrl-C, at most.
+constexpr std::chrono::milliseconds kPollEvery{50};
+
 class PyRequest {
  public:
   explicit PyRequest(const py::dict& text) : read_(read(request_text(text))) {}
@@ -312,11 +317,23 @@ class PyRequest {
     if (max_rows < 1) throw py::value_error("max_rows: a whole number above 0, not " + std::to_string(max_rows));
     const std::int64_t points = engine::row_count(r);
     if (points > max_rows) throw py::value_error(too_many(points, max_rows, "points"));
-    // Ctrl-C: the interpreter's handler only sets a flag, which the lock's holder reads.
-    const auto interrupted = [] {
-      const py::gil_scoped_acquire locked;
-      return PyErr_CheckSignals() != 0;
-    };
+    // Ctrl-C: the interpreter's handler only sets a flag, which the main thread reads once it
+    // holds the lock. So the main thread polls, taking the lock back at most every kPollEvery
+    // (another Python thread may hold it for its switch interval, 5 ms); any other thread, which
+    // signals never reach, does not.
+    const py::module_ threading = py::module_::import("threading");
+    const bool main_thread = threading.attr("current_thread")().is(threading.attr("main_thread")());
+    auto polled = std::chrono::steady_clock::now();
+    std::function<bool()> interrupted;
+    if (main_thread) {
+      interrupted = [&polled] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - polled < kPollEvery) return false;
+        polled = now;
+        const py::gil_scoped_acquire locked;
+        return PyErr_CheckSignals() != 0;
+      };
+    }
     auto table = std::make_unique<Table>();
     {
       const py::gil_scoped_release unlocked;

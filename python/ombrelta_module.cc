@@ -93,7 +93,8 @@ std::vector<std::string> texts_item(const py::dict& d, const char* key) {
   if (!d.contains(key)) return texts;
   const py::handle list = d[key];
   if (!py::isinstance<py::list>(list)) throw py::type_error(std::string(key) + ": a list of str");
-  for (const py::handle v : py::reinterpret_borrow<py::list>(list)) texts.push_back(utf8(v, key));
+  const auto items = py::reinterpret_borrow<py::list>(list);
+  std::transform(items.begin(), items.end(), std::back_inserter(texts), [key](const py::handle v) { return utf8(v, key); });
   return texts;
 }
 

@@ -26,13 +26,18 @@ TABLES = [
      "--sweep To=30:60:0.7 F=0.9 Ds=0.21 Te=15.1 --solver dialogue"),
     (ombrelta.grid, dict(To=(30, 60, 3), Te=(10, 20, 2), Dm=1, F=1, family="gregorian"),
      "--family gregorian --sweep To=30:60:3 --sweep Te=10:20:2 Dm=1 F=1"),
+    # A unit with quotes and a comma, which the warnings carry: quoted fields with doubled quotes
+    # that the columns after them must not slip over.
+    (ombrelta.sweep, dict(To=(40, 44, 1), Dm=1.2, F=0.9, Te=12, unit='in "x", y'),
+     ["--sweep", "To=40:44:1", "Dm=1.2", "F=0.9", "Te=12", "--unit", 'in "x", y']),
 ]
 
 
-@pytest.mark.parametrize("call,keywords,command", TABLES, ids=[c for _, _, c in TABLES])
+@pytest.mark.parametrize("call,keywords,command", TABLES,
+                         ids=[c if isinstance(c, str) else " ".join(c) for _, _, c in TABLES])
 def test_table_is_the_command_lines_csv(call, keywords, command):
     table = call(**keywords)
-    header, rows = csv_rows(*command.split())
+    header, rows = csv_rows(*(command.split() if isinstance(command, str) else command))
     assert list(table.dtype.names) == [name for name in header if name not in TEXT_COLUMNS]
     assert len(table) == len(rows)
     for name in table.dtype.names:

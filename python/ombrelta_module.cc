@@ -19,7 +19,6 @@
 #include <array>
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -257,11 +256,11 @@ class PyRow {
     d["theta"] = owning_array<double>(std::move(theta), {static_cast<py::ssize_t>(n_points)});
     const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(n_cuts), static_cast<py::ssize_t>(n_points)};
     for (std::size_t k = 2; k < kColumns.size(); ++k) d[kColumns[k]] = owning_array<double>(std::move(cuts[k]), shape);
-    py::dict figures;
-    for (const auto& [key, value] : engine::pattern_figures(p)) {
-      figures[py::str(std::string(key))] = std::isfinite(value) ? py::object(py::float_(value)) : py::none();
-    }
-    d["figures"] = figures;
+    // The figures as the JSON's "pattern" object (without the cuts' points), which the Python
+    // layer reads.
+    std::string figures;
+    engine::append_pattern_json(figures, p, false);
+    d["figures_json"] = figures;
     if (!uv[0].empty()) {
       // An N × N grid.
       py::ssize_t side = 0;

@@ -212,9 +212,9 @@ class Design:
         """The radiation pattern by physical optics, with the design's wavelength and feed (design()
         needs frequency_GHz or wavelength, and feed_taper or feed_q), as --pattern computes it:
         {"phi": the cuts' azimuths (deg), "theta": their points' θ (deg), "co_dBi", "cross_dBi",
-        "co_phase", "cross_phase": (cuts, points) arrays, "figures": the pattern's figures of one
-        number each, by the JSON's keys, and "uv" ({"u", "v", "co_dBi", ...}, (N, N) arrays) with
-        ``uv``=N}. ``phi`` is a list of azimuths or a text "0,45,90"; ``directivity`` False leaves
+        "co_phase", "cross_phase": (cuts, points) arrays, "figures": the JSON's "pattern" object of
+        it (its inputs and figures, each cut's under "cuts"), and "uv" ({"u", "v", "co_dBi", ...},
+        (N, N) arrays) with ``uv``=N}. ``phi`` is a list of azimuths or a text "0,45,90"; ``directivity`` False leaves
         out the integral over the sphere."""
         options = []
         if phi is not None:
@@ -229,7 +229,9 @@ class Design:
                 options.append((flag, _number_text(name, value)))
         if not isinstance(directivity, bool):
             raise TypeError(f"directivity: True or False, not {directivity!r}")
-        return self._row.pattern(options, not directivity, _jobs(jobs))
+        pattern = self._row.pattern(options, not directivity, _jobs(jobs))
+        pattern["figures"] = _json.loads(pattern.pop("figures_json"))
+        return pattern
 
 
 def _table(kwargs, axes):

@@ -127,9 +127,10 @@ def test_pattern_is_the_command_lines(tmp_path):
         assert p[name].ravel().tolist() == [float(r[5 + k]) for r in cuts]
         assert p["uv"][name].ravel().tolist() == [float(r[5 + k]) for r in grid]
     assert p["uv"]["u"].shape == (5, 5)
+    # The JSON's pattern object, each cut's figures in it, without the points --pattern-cuts adds.
     figures = json.loads(line)["pattern"]
-    assert p["figures"] == {k: figures[k] for k in p["figures"]}
-    assert p["figures"]["peak_gain_dBi"] == figures["peak_gain_dBi"] > 20
+    assert p["figures"] == figures
+    assert [c["phi_deg"] for c in p["figures"]["cuts"]] == [0, 90] and p["figures"]["peak_gain_dBi"] > 20
 
 
 def test_pattern_needs_the_wavelength_and_the_feed():

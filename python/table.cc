@@ -16,6 +16,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/writer.h"
+
 namespace ombrelta::python {
 
 namespace {
@@ -142,6 +144,35 @@ void write_record(const Layout& layout, const std::vector<std::string_view>& fie
 
 namespace {
 
+// One row's CSV line at a time, as engine::csv_text writes it after its header, into buffers kept
+// from row to row. (csv_text makes a whole table's text, each row's text apart and then copied,
+// which costs a third as much again as the command's text of the same rows; this is its loop,
+// with its writer, for one row. It belongs beside csv_text in the engine's interface.)
+class CsvLines {
+ public:
+  explicit CsvLines(const engine::Request& r) : writer_(engine::make_csv_writer(r)) {}
+
+  /// The line of `row`, its line break included.
+  void line(const engine::Row& row) {
+    line_.clear();
+    text_.clear();
+    remarks_.clear();
+    writer_->row_head(row.design.row, line_);
+    const std::size_t at = writer_->row(row.design, row.check ? &*row.check : nullptr, text_, remarks_);
+    const std::size_t split = std::min(at, text_.size());
+    line_.append(text_, 0, split);
+    if (at != engine::Writer::kNoBranch) writer_->branch_text(row.design.branch, line_);
+    line_.append(text_, split, std::string::npos);
+  }
+  std::string_view text() const { return line_; }
+
+ private:
+  std::unique_ptr<engine::Writer> writer_;
+  std::string line_;
+  std::string text_;
+  std::vector<engine::Remark> remarks_;
+};
+
 // Batches of rows from the calling thread, turned into records by `threads` threads: into
 // `records`, which holds `capacity` rows, where a batch fits, else into a chunk of its own (the
 // rows past the capacity, of points that gave several solutions).
@@ -197,6 +228,7 @@ class Converter {
   }
 
   void work() {
+    CsvLines lines(r_);
     std::vector<std::string_view> fields;
     while (true) {
       Batch batch;
@@ -209,19 +241,14 @@ class Converter {
         room_.notify_one();
       }
       try {
-        // The batch's CSV lines, under a header: engine::csv_text of a table of these rows alone.
+        // Each row's CSV line, read while it is in the cache.
         const auto n = static_cast<std::int64_t>(batch.rows.size());
-        engine::Results results;
-        results.rows = std::move(batch.rows);
-        const std::string text = engine::csv_text(r_, results);
-        results.rows.clear();
         const bool fits = batch.first + n <= capacity_;
         std::vector<std::byte> chunk(fits ? 0 : static_cast<std::size_t>(n) * layout_.record_size);
         std::byte* into = fits ? records_ + static_cast<std::size_t>(batch.first) * layout_.record_size : chunk.data();
-        std::size_t at = text.find('\n') + 1;
         for (std::int64_t i = 0; i < n; ++i) {
-          if (at >= text.size()) throw std::runtime_error("the CSV holds fewer lines than rows");
-          at = csv_line(text, at, fields);
+          lines.line(batch.rows[static_cast<std::size_t>(i)]);
+          csv_line(lines.text(), 0, fields);
           write_record(layout_, fields, into + static_cast<std::size_t>(i) * layout_.record_size);
         }
         if (!fits) {

@@ -1,8 +1,8 @@
 // The rows of a sweep or a grid as one block of fixed-size records, which NumPy views as a
 // structured array: the numeric columns of the command line's --csv, by the same names, and the
-// status's word. Each record is read from the engine's own CSV text of its row (engine::csv_text),
-// so the table holds exactly the numbers the command line writes, and its columns are the CSV's
-// header: nothing of the schema is written twice.
+// status's word. Each record is read from the engine's own CSV line of its row (the writer of
+// engine::csv_text, engine/writer.h), so the table holds exactly the numbers the command line
+// writes, and its columns are the CSV's header: nothing of the schema is written twice.
 //
 // A field becomes: a number, the double its decimal reads as (the dialogue's float written as its
 // shortest decimal reads back to that decimal's double, as a CSV reader gets it); true and false,

@@ -162,7 +162,7 @@ class CsvLines {
     const std::size_t split = std::min(at, text_.size());
     line_.append(text_, 0, split);
     if (at != engine::Writer::kNoBranch) writer_->branch_text(row.design.branch, line_);
-    line_.append(text_, split, std::string::npos);
+    line_.append(text_, split);
   }
   std::string_view text() const { return line_; }
 

@@ -30,6 +30,9 @@ REQUESTS = [
      "Dm=1.2 F=0.9 Te=12 Ds=20cm --unit m --frequency 12GHz"),
     (dict(Dm=1, F=1, To=40, Te=12, CLR=0.3, family="gregorian", compensated=True),
      "--family gregorian --compensated Dm=1 F=1 To=40 Te=12 CLR=0.3"),
+    # A family's design checked by its own tracer, with the horn's blockage tolerance.
+    (dict(Dm=1.2, F=0.9, Te=12, Lm=0.5, unit="m", compensated=True, check=True, horn=0.05, blockage_tolerance=2),
+     "Dm=1.2 F=0.9 Te=12 Lm=0.5 --unit m --compensated --check --horn 0.05 --blockage-tolerance 2"),
     # The dialogue's float solver, whose numbers are floats written as their shortest decimals.
     (dict(F=0.9, To=45.3, Ds=0.21, Te=15.1, solver="dialogue"), "F=0.9 To=45.3 Ds=0.21 Te=15.1 --solver dialogue"),
 ]

@@ -145,7 +145,7 @@ def design(Dm=None, F=None, To=None, Ds=None, Te=None, Lm=None, *, CLR=None, uni
 class Design:
     """One design, as the command line's JSON object of it (``to_dict()``); each of its keys is an
     attribute, and so is each quantity (DM, THO, ..., or by the parameters' names Dm, To, Ds, Te,
-    Lm). In a notebook it draws itself (its section, to scale)."""
+    Lm, and e for ECC). In a notebook it draws itself (its section, to scale)."""
 
     def __init__(self, row):
         self._row = row

@@ -35,12 +35,16 @@ std::string float_text(float v) {
   return s;
 }
 
-// "Ds 0.3, Te 12": the swept values of a design, as given (an angle in degrees).
+// "Ds 0.3, Te 12", "CLR 0.02": the swept values of a design, as given (an angle in degrees).
 std::string swept_values(const Request& r, const Design& d) {
   std::string s;
   for (const SweepAxis& a : r.sweeps) {
-    const ParamInfo& p = param_info(a.param);
     if (!s.empty()) s += ", ";
+    if (a.margin) {
+      s += "CLR " + shortest(d.margin);
+      continue;
+    }
+    const ParamInfo& p = param_info(a.param);
     s += std::string(p.symbol) + " " +
          (d.complete() ? shortest(d.typed[static_cast<std::size_t>(a.param)])
                        : float_text(p.angle ? degrees(d.g.*p.field) : d.g.*p.field));
@@ -230,11 +234,11 @@ class TextWriter : public Writer {
   // Quantity i of a design as the table shows it, in its digits (table_number): "-" for a
   // complete-solver value that is not a number, the dialogue's "nan" or "inf" as they are; a
   // clearance that is zero but for rounding, beside the design's size, as 0
-  // (engine/shared_numbers.h), as the plots and the picture draw it.
+  // (engine/shared_numbers.h), as the plots and the picture draw it; a swept margin as typed.
   std::string table_quantity(const Design& d, std::size_t i) const {
     const double v = quantity_value(r_, d, i);
     if (!std::isfinite(v)) return d.complete() ? "-" : float_text(static_cast<float>(v));
-    if (kQuantities[i].field == &DesignGeometry::CLR) {
+    if (kQuantities[i].field == &DesignGeometry::CLR && !margin_swept(r_)) {
       const DoubleDesign w = d.wide();
       if (zero_but_for_rounding(v, std::max(std::fabs(w.DM), std::fabs(w.F)))) return "0";
     }

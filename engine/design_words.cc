@@ -47,7 +47,7 @@ std::string run_title(const Request& r) {
   for (std::size_t k = 0; k < r.sweeps.size(); ++k) {
     const SweepAxis& a = r.sweeps[k];
     s += k == 0 ? ", " : " and ";
-    s += std::string(param_info(a.param).symbol) + " from " + float_text(a.start) + " to " + float_text(a.stop) +
+    s += std::string(axis_symbol(a)) + " from " + float_text(a.start) + " to " + float_text(a.stop) +
          " by " + float_text(a.step);
   }
   s += r.unit.empty() ? "; lengths in the unit of the values given" : "; lengths in " + r.unit;
@@ -157,6 +157,10 @@ bool prescribed(const Request& r, float DesignGeometry::*field) {
   return std::any_of(r.params.begin(), r.params.end(), [field](Param p) { return param_info(p).field == field; });
 }
 
+bool margin_swept(const Request& r) {
+  return std::ranges::any_of(r.sweeps, [](const SweepAxis& a) { return a.margin; });
+}
+
 std::string given_symbols(const Request& r) {
   std::string s;
   for (const Param p : r.params) {
@@ -176,6 +180,8 @@ double quantity_value(const Request& r, const Design& d, std::size_t i) {
   const auto* given = std::find_if(r.params.begin(), r.params.end(),
                                    [&q](Param p) { return param_info(p).field == q.field; });
   if (given != r.params.end()) return d.typed[static_cast<std::size_t>(*given)];
+  // A swept margin as typed, as a swept parameter is: the design's CLR is it to rounding.
+  if (q.field == &DesignGeometry::CLR && margin_swept(r)) return d.margin;
   if (d.solutions == 0) return std::numeric_limits<double>::quiet_NaN();
   const double v = exact_quantity(d.exact, i);
   return q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v;
@@ -244,7 +250,7 @@ std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
       if (!held.empty()) held += ", ";
       held += std::string(param_info(p).symbol) + "=" + shortest(d.typed[static_cast<std::size_t>(p)]);
     }
-    if (r.margin != 0) held += ", CLR=" + shortest(r.margin);
+    if (d.margin != 0) held += ", CLR=" + shortest(d.margin);
     std::string line = "no design: ";
     if (range.intervals.empty()) {
       line += "no value of " + std::string(info.symbol) + " gives a design";

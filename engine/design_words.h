@@ -45,7 +45,8 @@ std::string quantity_text(const Request& r, const Design& d, std::size_t i, int 
 /// Every number of the table's quantities goes through it.
 std::string table_number(const std::string& text, double v, int digits);
 
-/// The number behind quantity_text: a prescribed value as typed, an angle in degrees; the
+/// The number behind quantity_text: a prescribed value as typed (a swept margin's CLR too), an
+/// angle in degrees; the
 /// dialogue's float as a double. Not a number when the design has none.
 double quantity_value(const Request& r, const Design& d, std::size_t i);
 
@@ -76,6 +77,10 @@ inline constexpr std::string_view kNoFigures =
 
 /// Whether the request prescribes the quantity (a field of kQuantities).
 bool prescribed(const Request& r, float DesignGeometry::*field);
+
+/// Whether the request sweeps the margin CLR: its quantity CLR is then written as typed, the
+/// point's margin, in every row (a point with no design's too).
+bool margin_swept(const Request& r);
 
 /// The four prescribed parameters by menu symbol: "F To Ds Te".
 std::string given_symbols(const Request& r);

@@ -180,7 +180,7 @@ Subject subject(const Request& r, const Design& d) {
   Subject s{r, d, d.g, trace_design(d.g), {}, {}, {}, false, false, false, r.unit, nullptr, {}};
   s.sections = trace_sections(s.g, s.t);
   check_design(s.g, s.t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, s.check,
-               r.solver == Solver::kComplete ? r.margin : 0, &d.performance);
+               d.margin, &d.performance);
   // The feed horn: a segment at F2 across the feed axis.
   if (r.performance.horn_diameter && finite(s.t.F2)) s.horn = horn_drawing(d.wide(), *r.performance.horn_diameter);
   s.traced = s.t.fault == TraceFault::kNone;

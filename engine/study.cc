@@ -101,14 +101,23 @@ std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point) {
   for (const GivenValue& f : r.fixed) typed[k++] = {f.param, f.exact};
   for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
     const SweepAxis& axis = r.sweeps[a];
+    if (axis.margin) continue;
     typed[k++] = {axis.param, sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a))};
   }
   return typed;
 }
 
+double point_margin(const Request& r, std::int64_t point) {
+  for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
+    const SweepAxis& axis = r.sweeps[a];
+    if (axis.margin) return sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a));
+  }
+  return r.margin;
+}
+
 ombrelta::Prescription point_prescription(const Request& r, std::int64_t point) {
   ombrelta::Prescription p;
-  p.h = r.margin;
+  p.h = point_margin(r, point);
   p.given = typed_values(r, point);
   for (Prescribed& given : p.given) {
     if (param_info(given.param).angle) given.value *= kRadiansPerDegree;
@@ -123,6 +132,7 @@ namespace {
 std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) {
   const antenna::AntennaInputs in = inputs_for(r.performance, r.unit);
   for (Design& d : designs) {
+    if (d.complete()) d.margin = point_margin(r, d.point);
     if (d.solutions == 0) continue;
     d.performance = d.family ? antenna::antenna_performance(*d.family, in) : antenna::antenna_performance(d.wide(), in);
   }
@@ -194,7 +204,7 @@ std::vector<Design> solve_family_designs(const Request& r, std::int64_t point) {
   FamilyPrescription fp;
   fp.family = r.family;
   fp.given = p.given;
-  if (r.margin_given) fp.h = r.margin;
+  if (r.margin_given) fp.h = p.h;
   std::array<double, kParamCount> typed{};
   for (const Prescribed& given : typed_values(r, point)) typed[static_cast<std::size_t>(given.param)] = given.value;
   const FamilySolution found = solve_family(fp);
@@ -313,7 +323,7 @@ void check_row(const Request& r, const Design& d, CheckReport& report) {
     return;
   }
   const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
-  check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance, r.blockage_tolerance);
+  check_design(d.g, tolerances, r.unit, report, d.margin, &d.performance, r.blockage_tolerance);
 }
 
 }  // namespace ombrelta::engine

@@ -47,6 +47,7 @@ struct Design {
   // degrees), which the writers show as typed.
   DoubleDesign exact;
   std::array<double, kParamCount> typed{};  // indexed by Param: the prescribed ones as typed
+  double margin = 0;  // the margin h the point was solved with, as typed (point_margin); 0 for the dialogue's
   int solution = 1;   // 1 to solutions: ascending THS
   int solutions = 1;  // designs at this point: 0 when none (then `none` says why)
   // Its solution branch along the sweep or grid (engine/branches.h): known only when the rows are
@@ -92,16 +93,20 @@ std::vector<Design> solve_point(const Request& r, std::int64_t point);
 inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 /// The typed values of point `point` (from 1), angles in degrees: the given ones, then the
-/// swept ones, start + (i − 1)·step as the decimal it stands for, rounded once to double where
+/// swept ones (a swept margin is none of them: point_margin), start + (i − 1)·step as the decimal it stands for, rounded once to double where
 /// start and step have at most 15 decimals (else the sum in double).
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point);
+
+/// The clearance margin h of point `point` (from 1): a swept CLR's value there, as typed_values
+/// forms a swept value; else CLR=H's, 0 when none is given.
+double point_margin(const Request& r, std::int64_t point);
 
 /// A field of the double design: a parameter's, or the i-th of kQuantities.
 double& exact_field(DoubleDesign& d, Param p);
 double exact_quantity(const DoubleDesign& d, std::size_t i);
 
 /// The prescription of point `point` for the complete solver: typed values as doubles, angles
-/// times π/180, a swept value start + (i − 1)·step in double.
+/// times π/180, a swept value start + (i − 1)·step in double; its margin point_margin's.
 ombrelta::Prescription point_prescription(const Request& r, std::int64_t point);
 
 /// How many designs the request makes: 1 without a sweep, else the product of the sweeps' rows.

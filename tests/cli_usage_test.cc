@@ -251,6 +251,13 @@ TEST(DesignUsage, ASweepTakesThePlaceOfAGivenValue) {
   EXPECT_EQ(given.status, 0) << given.err;
   EXPECT_EQ(given.out, swept.out);
   EXPECT_EQ(given.err, "");
+  // The margin too: a swept CLR takes the place of CLR=H.
+  const std::vector<std::string> margin{"--json", "F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:0.02:0.01"};
+  std::vector<std::string> with_value = margin;
+  with_value.emplace_back("CLR=0.5");
+  const testing::Run clr = run_design(margin);
+  ASSERT_EQ(clr.status, 0) << clr.err;
+  EXPECT_EQ(run_design(with_value).out, clr.out);
 }
 
 // The names of the option menu and of the design record, in any case, and numbers written as the

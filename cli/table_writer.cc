@@ -187,7 +187,9 @@ class TextWriter : public Writer {
     if (d.family && has_family_figures(d)) append_family_lines(out, d);
     if (has_figures(d)) {
       out += "\nAntenna figures, by geometrical optics:\n";
-      for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+      for (const std::string& l : performance_table_lines(d.performance, feed_place(d.performance, d.wide()), r_.unit)) {
+        out += l + "\n";
+      }
       if (d.performance.cross_polar_none) {
         out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
       }
@@ -256,8 +258,14 @@ class TextWriter : public Writer {
     out += "\nFeed and axes, " + std::string(family_name(r_.family)) + ":\n";
     out += "  subreflector axis tilt alpha    " + number(f.alpha) + " deg\n";
     out += "  feed axis tilt beta             " + number(f.beta) + " deg\n";
-    out += "  F2 from the beam                " + number(f.f2_gap) + length +
-           (f.f2_gap < 0 ? " (inside)\n" : " (clear)\n");
+    // F2 within rounding of the beam's surface stands on its edge (the classical Gregorian's at
+    // h = 0), written 0 as the table writes such a clearance.
+    const DoubleDesign w = d.wide();
+    const FeedPlace place = feed_place(f.f2_gap, std::max(std::fabs(w.DM), std::fabs(w.F)));
+    out += "  F2 from the beam                " + (place == FeedPlace::kOnEdge ? "0" : number(f.f2_gap)) + length +
+           (place == FeedPlace::kOnEdge ? " (on the beam's edge)\n"
+            : place == FeedPlace::kInside ? " (inside)\n"
+                                          : " (clear)\n");
     if (f.horn_gap) {
       out += "  horn rim from the beam          " + number(*f.horn_gap) + length +
              (*f.horn_gap < 0 ? " (inside)\n" : " (clear)\n");

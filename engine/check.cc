@@ -332,7 +332,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     assert(!made[index]);
     made[index] = true;
     CheckResult& c = report.results[index];
-    c = feed_point_check(p, unit);
+    c = feed_point_check(p, std::max(std::fabs(widened.DM), std::fabs(widened.F)), unit);
     if (!c.measured) {
       c.message = "not measured: " + report.unmeasured_because;
       ++report.unmeasured;
@@ -619,6 +619,13 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
                   : std::string_view("the feed point F2 lies outside the main reflector's beam"),
          when_traced(gap), Test::kAtLeast, 0, unit, [] { return std::string(); });
   CheckResult& c = report.results[static_cast<std::size_t>(CheckId::kFeedPoint)];
+  // F2 within rounding of the beam's surface, either side, stands on its edge (feed_place).
+  const bool on_edge = horn <= 0 && c.measured &&
+                       feed_place(gap, std::max(std::fabs(d.DM), std::fabs(d.F))) == FeedPlace::kOnEdge;
+  if (on_edge && c.pass) {
+    c.warning = true;
+    c.message = std::string(kFeedOnBeamEdge);
+  }
   if (c.measured && !c.pass) {
     // Undo the failure counted above (its empty message left the cause as it was): what a
     // feed point in the beam means is decided here.
@@ -643,8 +650,9 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
       // F2 in the beam without a horn: only a horn of a size blocks (check_design).
       c.pass = true;
       c.warning = true;
-      c.message = "the feed point F2 lies " + length(-gap) +
-                  " inside the main reflector's beam: a horn there blocks part of the aperture";
+      c.message = on_edge ? std::string(kFeedOnBeamEdge)
+                          : "the feed point F2 lies " + length(-gap) +
+                                " inside the main reflector's beam: a horn there blocks part of the aperture";
     }
   }
 

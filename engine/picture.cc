@@ -421,7 +421,8 @@ std::vector<Row> family_legend_rows(const Subject& s) {
   rows.push_back({"\u03B2", "feed axis tilt", angle(f.BETA)});
   rows.push_back({"h", "margin of the closure", length(std::fabs(f.CLR) <= 1e-12 * std::fabs(f.F) ? 0.0 : f.CLR)});
   rows.push_back({"XCEN", "aperture centre", length(f.XCEN)});
-  rows.push_back({"F2", "F2 from the beam", length(f.F2_GAP)});
+  const bool f2_on_edge = feed_place(f.F2_GAP, std::max(std::fabs(f.DM), std::fabs(f.F))) == FeedPlace::kOnEdge;
+  rows.push_back({"F2", "F2 from the beam", length(f2_on_edge ? 0.0 : f.F2_GAP)});
   rows.push_back({"", s.unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(s.unit), ""});
   rows.push_back({"", "", ""});
   rows.push_back({"", "main reflector", "", false, 0});
@@ -544,9 +545,9 @@ std::vector<Note> family_notes(const Subject& s) {
       break;
   }
   said.push_back({margin, s.into_beam});
-  // F2 within double rounding of the beam's edge (the classical Gregorian at h = 0) stands on it.
+  // F2 within rounding of the beam's edge (the classical Gregorian at h = 0) stands on it.
   const double gap = f.F2_GAP;
-  const std::string where = std::fabs(gap) <= 1e-12 * std::fabs(f.F)
+  const std::string where = feed_place(gap, std::max(std::fabs(f.DM), std::fabs(f.F))) == FeedPlace::kOnEdge
                                 ? "F2 stands on the beam's edge"
                                 : "F2 stands " + value_text(std::fabs(gap), Dimension::kLength, s.unit) +
                                       (gap > 0 ? " outside the beam" : " inside the beam");

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "complete/families.h"
+#include "engine/performance.h"
 #include "engine/soundness.h"
 #include "geometry/degrees.h"
 #include "geometry/options.h"
@@ -135,6 +136,9 @@ std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) 
     if (d.complete()) d.margin = point_margin(r, d.point);
     if (d.solutions == 0) continue;
     d.performance = d.family ? antenna::antenna_performance(*d.family, in) : antenna::antenna_performance(d.wide(), in);
+    // F2 on the beam's edge but for rounding is not in it (engine/performance.h, feed_place): the
+    // classical Gregorian's at h = 0, on the lower edge's ray by construction.
+    if (feed_place(d.performance, d.wide()) == FeedPlace::kOnEdge) d.performance.feed_in_beam = false;
   }
   return designs;
 }

@@ -136,6 +136,51 @@ TEST(DesignMargin, ASweptMarginIsEachRowsCLRInAGrid) {
   }
 }
 
+// F2 against the beam along the classical Gregorian's margin: h below the lower edge's ray, so
+// inside the beam by 0.01 at h = −0.01, on its edge at h = 0 (where the solved gap is some 1e-16,
+// rounding, of either sign), clear at h = 0.01. Each said so in the warnings, the JSON's
+// feed_in_beam and the check's feed_point, and the edge never called "inside".
+TEST(DesignMargin, AGregorianFeedPointAtNoMarginStandsOnTheBeamsEdge) {
+  const testing::Run run = run_design({"--json", "--check", "--family", "gregorian", "Dm=1.2", "F=0.9", "To=45",
+                                       "Te=12", "--sweep", "CLR=-0.01:0.01:0.01"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<nlohmann::json> rows = json_objects(run.out);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::string inside = "the feed point F2 lies inside the main reflector's beam, 0.01 from its edge";
+  const std::string edge =
+      "the feed point F2 lies on the edge of the main reflector's beam: a horn there blocks part of the aperture";
+  const std::vector<std::string> first_warning{inside + ": a horn there blocks part of the aperture", edge, ""};
+  const std::vector<std::string> check{
+      "the feed point F2 lies 0.01 inside the main reflector's beam: a horn there blocks part of the aperture", edge,
+      ""};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const nlohmann::json& o = rows[i];
+    SCOPED_TRACE(o["margin"].dump());
+    EXPECT_EQ(o["performance"]["feed_in_beam"].get<bool>(), i == 0);
+    const std::string warnings = o["warnings"].dump();
+    EXPECT_EQ(warnings.find("inside the main reflector's beam") != std::string::npos, i == 0) << warnings;
+    if (first_warning[i].empty()) {
+      EXPECT_EQ(warnings.find("feed point F2"), std::string::npos) << warnings;
+    } else {
+      EXPECT_EQ(o["warnings"].at(0), first_warning[i]);
+    }
+    for (const nlohmann::json& c : o["check"]["checks"]) {
+      if (c["name"] != "feed_point") continue;
+      EXPECT_TRUE(c["pass"].get<bool>());
+      EXPECT_EQ(c.value("message", ""), check[i]);
+    }
+  }
+  // The single design of the command line's table: F2 0 from the beam, on its edge.
+  const testing::Run table = run_design({"--family", "gregorian", "--unit", "mm", "--frequency", "12", "--feed-taper",
+                                         "-10", "--horn", "40", "Dm=1200", "F=900", "Te=12", "Lm=700"});
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_NE(table.out.find("  F2 from the beam                0 mm (on the beam's edge)\n"), std::string::npos)
+      << table.out;
+  EXPECT_NE(table.out.find("  Feed point F2 inside the beam     on its edge\n"), std::string::npos) << table.out;
+  EXPECT_EQ(table.err.find("inside the main reflector's beam"), std::string::npos) << table.err;
+  EXPECT_NE(table.err.find(edge), std::string::npos) << table.err;
+}
+
 // The table's title and remarks and the plot's axis name the margin.
 TEST(DesignMargin, EveryOutputNamesTheSweptMargin) {
   const testing::Run table = run_design({"--family", "gregorian", "Dm=1.2", "F=0.9", "To=45", "Te=12", "--sweep",

@@ -266,7 +266,8 @@ TEST(PerformanceOutput, CsvHasAColumnPerKeyAndEmptyFieldsForNulls) {
 }
 
 TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
-  const std::vector<std::string> bare = engine::performance_table_lines(antenna::antenna_performance(worked(), {}), "m");
+  const std::vector<std::string> bare = engine::performance_table_lines(antenna::antenna_performance(worked(), {}),
+                                                                           engine::FeedPlace::kInside, "m");
   // The geometry's figures only: three angles, two conditions, the cross-polar peak.
   ASSERT_EQ(bare.size(), 6u);
   // Labels padded to 32 after two blanks, two blanks more, the value and its unit.
@@ -275,8 +276,7 @@ TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
   EXPECT_EQ(bare[4], "  Feed point F2 inside the beam" + std::string(3 + 2, ' ') + "yes");
 
   const std::vector<std::string> full = engine::performance_table_lines(
-      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)),
-      "m");
+      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)), engine::FeedPlace::kInside, "m");
   EXPECT_EQ(full.size(), kKeys.size());  // every figure has its line
   EXPECT_TRUE(contains(full, "  Wavelength" + std::string(22 + 2, ' ') + "0.01 m"));
   EXPECT_TRUE(contains(full, " dBi"));
@@ -345,7 +345,7 @@ TEST(PerformanceWarnings, MizuguchiTiltThatTurnsTheConeOffTheSubreflector) {
 }
 
 TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
-  const engine::CheckResult fail = engine::feed_point_check(antenna::antenna_performance(worked(), {}), "m");
+  const engine::CheckResult fail = engine::feed_point_check(antenna::antenna_performance(worked(), {}), 1, "m");
   EXPECT_EQ(fail.name, "feed_point");
   EXPECT_FALSE(fail.pass);
   EXPECT_TRUE(fail.measured);
@@ -354,7 +354,7 @@ TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
   EXPECT_EQ(fail.message,
             "the feed point F2 lies 0.1932 m inside the main reflector's beam: a horn there blocks part of the aperture");
   // Below the beam: F2.y = 2·0.11126·sin 35° = 0.12763 against the lower edge 0.26331.
-  const engine::CheckResult pass = engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), "m");
+  const engine::CheckResult pass = engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), 1, "m");
   EXPECT_TRUE(pass.pass);
   EXPECT_NEAR(pass.value, 0.26331 - 0.12763, 1e-4);
   EXPECT_EQ(pass.message, "");

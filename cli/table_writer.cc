@@ -132,7 +132,10 @@ class TextWriter : public Writer {
         std::vector<std::string> texts(r_.performance.horn_diameter ? 4 : 3, "-");
         if (has_family_figures(d)) {
           const FamilyFigures f = family_figures(r_, d);
-          const std::array<double, 4> values{f.alpha, f.beta, f.f2_gap, f.horn_gap.value_or(0)};
+          // F2 on the beam's edge but for rounding as 0, as the single design's table writes it.
+          const DoubleDesign w = d.wide();
+          const bool on_edge = feed_place(f.f2_gap, std::max(std::fabs(w.DM), std::fabs(w.F))) == FeedPlace::kOnEdge;
+          const std::array<double, 4> values{f.alpha, f.beta, on_edge ? 0.0 : f.f2_gap, f.horn_gap.value_or(0)};
           for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = table_number(shortest(values[k]), values[k], digits_);
         }
         for (const std::string& text : texts) {

@@ -190,6 +190,13 @@ TEST(DesignMargin, EveryOutputNamesTheSweptMargin) {
             "Classical Gregorian, option 3: Dm F To Te prescribed, CLR from 0 to 0.02 by 0.01; lengths in the unit of "
             "the values given, angles in degrees");
   EXPECT_NE(table.err.find("ombrelta-design: point 2 (CLR 0.01): warning: "), std::string::npos) << table.err;
+  // Row 1, h = 0: its CLR and its F2_GAP, F2 on the beam's edge, both written 0.
+  std::istringstream first(lines_of(table.out).at(3));
+  std::vector<std::string> cells;
+  for (std::string cell; first >> cell;) cells.push_back(cell);
+  ASSERT_EQ(cells.size(), 21u) << lines_of(table.out).at(3);
+  EXPECT_EQ(cells[12], "0");  // CLR
+  EXPECT_EQ(cells[16], "0");  // F2_GAP
 
   const std::string svg = ::testing::TempDir() + "margin_sweep.svg";
   const testing::Run plot = run_design({"--svg", svg, "Dm=1.2", "F=0.9", "To=45", "Te=12", "--sweep", "CLR=0:0.02:0.01"});

@@ -196,7 +196,7 @@ class TextWriter : public Writer {
       if (d.performance.cross_polar_none) {
         out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
       }
-      out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+      out += "  " + mizuguchi_readout(d.performance, d.wide(), compensation_words(d)) + "\n";
       if (d.pattern) {
         out += '\n';
         for (const std::string& l : pattern_table_lines(*d.pattern, r_.unit)) out += l + "\n";

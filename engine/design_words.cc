@@ -123,7 +123,7 @@ std::vector<std::string> family_warnings(const Design& d, std::string_view unit)
     return std::string(family_rule(d.family->family, c)) + " fails";
   });
   if (!texts.empty()) return texts;
-  return performance_warnings(d.performance, d.wide(), unit);
+  return performance_warnings(d.performance, d.wide(), unit, compensation_words(d));
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ std::vector<std::string> design_warnings(const Design& d, std::string_view unit)
   // The antenna's, of a physical design (the figures of any other mean nothing, and the lines above
   // say why): F2 in the beam always, the others as their inputs open them.
   if (!physical(d.wide())) return texts;
-  std::vector<std::string> figures = performance_warnings(d.performance, d.wide(), unit);
+  std::vector<std::string> figures = performance_warnings(d.performance, d.wide(), unit, compensation_words(d));
   texts.insert(texts.end(), std::make_move_iterator(figures.begin()), std::make_move_iterator(figures.end()));
   return texts;
 }
@@ -281,5 +281,23 @@ FamilyFigures family_figures(const Request& r, const Design& d) {
 }
 
 bool has_family_figures(const Design& d) { return has_figures(d); }
+
+std::string compensation_words(const Design& d) {
+  if (!d.complete() || is_compensated(d.family_kind)) return {};
+  const std::string_view compensated = is_gregorian(d.family_kind) ? "Gregorian" : "Cassegrain";
+  std::string s = "the compensated geometry (--compensated) tilts the subreflector axis as well";
+  switch (d.compensation) {
+    case Compensation::kNotSought:
+      return s + ", which cancels the cross-polarisation wherever it has a design";
+    case Compensation::kDesign:
+      return s + ", and with the same four values" + (d.margin != 0 ? " and margin" : "") +
+             " gives a design with no cross-polarisation by geometrical optics";
+    case Compensation::kNone:
+      return s + ", but the compensated " + std::string(compensated) + " has no design at these values";
+    case Compensation::kNeedsMargin:
+      break;
+  }
+  return s + ": the compensated Gregorian takes these four values with a margin CLR=H, which fixes its scale";
+}
 
 }  // namespace ombrelta::engine

@@ -96,6 +96,16 @@ std::string title_set(const Request& r);
 /// They leave the design's status as it is: the status speaks of the geometry.
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit);
 
+/// What a classical design's "cannot be compensated by tilting the feed alone" is followed by (a
+/// warning of its own, and in the table's Mizuguchi readout after a semicolon): the
+/// compensated geometry (--compensated), which tilts the subreflector axis as well, and what it
+/// gives at the same values (study.h's Compensation): a design with no cross-polarisation by
+/// geometrical optics, none, or that the compensated Gregorian needs a margin; in a sweep's row,
+/// where it was not sought, that it cancels the cross-polarisation where it has a design. Empty
+/// for the dialogue's solver, which solves the classical Cassegrain alone, and for a compensated
+/// design.
+std::string compensation_words(const Design& d);
+
 /// The family's own figures of a design, for every family (a classical Cassegrain's from its
 /// design in double, family_of): α and β in degrees, the feed axis, F2's signed distance from the
 /// beam and, with --horn, the horn rim's (horn_gap): positive clear of the beam, negative inside.

@@ -264,7 +264,7 @@ std::vector<std::string> performance_table_lines(const antenna::Performance& p, 
   return lines;
 }
 
-std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d) {
+std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d, std::string_view then) {
   std::string s = "The Mizuguchi condition for no cross-polarisation, tan(beta/2) = ((e+1)/(e-1))·tan(alpha/2), "
                   "needs the feed tilted by " +
                   degrees_text(p.mizuguchi_beta) + " towards the paraboloid axis";
@@ -273,7 +273,9 @@ std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign&
   if (p.mizuguchi_cone_misses_subreflector) {
     s += ". Tilted so far, the feed's cone (Te " + degrees_text(d.THE) + ") misses the subreflector";
     if (p.mizuguchi_axis_off_sheet) s += " and its axis the whole hyperboloid";
-    return s + ": the design cannot be compensated by tilting the feed alone.";
+    s += ": the design cannot be compensated by tilting the feed alone";
+    if (!then.empty()) s += "; " + std::string(then);
+    return s + ".";
   }
   if (p.mizuguchi_axis_off_subreflector) {
     return s + ". Tilted so far, the feed's axis points past the subreflector rim (Te " + degrees_text(d.THE) +
@@ -283,7 +285,7 @@ std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign&
 }
 
 std::vector<std::string> performance_warnings(const antenna::Performance& p, const DoubleDesign& d,
-                                              std::string_view unit) {
+                                              std::string_view unit, std::string_view then) {
   std::vector<std::string> w;
   const auto length = [&](double v) { return with_unit(num(v), unit); };
   switch (feed_place(p, d)) {
@@ -321,6 +323,7 @@ std::vector<std::string> performance_warnings(const antenna::Performance& p, con
     w.push_back("cancelling the cross-polarisation (the Mizuguchi condition) needs the feed tilted by " +
                 degrees_text(p.mizuguchi_beta) + ", which turns its cone (Te " + degrees_text(d.THE) +
                 ") off the subreflector: the design cannot be compensated by tilting the feed alone");
+    if (!then.empty()) w.emplace_back(then);
   }
   if (!p.traced) {
     w.emplace_back("not every ray of the feed's cone reaches the aperture: the traced figures (efficiencies, edge "

@@ -214,7 +214,10 @@ std::vector<std::string> performance_table_lines(const antenna::Performance& p, 
 /// The Mizuguchi condition in one sentence: the tilt β₀ it needs and whether the design meets it,
 /// and what that tilt does to the feed's cone (past the subreflector rim; off it altogether, so
 /// that the design cannot be compensated by tilting the feed alone). For a note under the table.
-std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d);
+/// `then` follows "cannot be compensated by tilting the feed alone", after a semicolon, where that
+/// is said (the words of the compensated geometry, design_words.h's compensation_words; may be
+/// empty).
+std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d, std::string_view then);
 
 /// The warnings of the figures, in words, lengths carrying `unit` (may be empty), in this order:
 /// F2 inside the beam, or on its edge (feed_place); a horn that blocks part of the aperture (the fraction, and the efficiency
@@ -225,8 +228,10 @@ std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign&
 /// aperture. The tilt is warned of only then: in this family β₀ > To > Te always
 /// (tan(β₀/2) = ((e+1)/(e−1))·tan(To/2) > tan(To/2)), so its axis always leaves the rim, and the
 /// table says the rest.
+/// `then`, as mizuguchi_readout's, follows the Mizuguchi warning as a warning of its own, so that
+/// the Mizuguchi warning's words stay what scripts read.
 std::vector<std::string> performance_warnings(const antenna::Performance& p, const DoubleDesign& d,
-                                              std::string_view unit);
+                                              std::string_view unit, std::string_view then);
 
 /// The --check line of the feed point and the beam: name "feed_point", the value F2's distance
 /// from the beam's surface (antenna::Performance::feed_beam_gap, positive outside), test >= 0,

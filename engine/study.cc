@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "complete/families.h"
+#include "engine/design_words.h"
 #include "engine/performance.h"
 #include "engine/soundness.h"
 #include "geometry/degrees.h"
@@ -145,6 +146,23 @@ std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) 
 
 std::vector<Design> solve_designs(const Request& r, std::int64_t point);
 
+// What the compensated family of the request's classical one gives with its four values and
+// margin (Compensation in study.h).
+Compensation compensated_at(const Request& r, std::int64_t point) {
+  FamilyPrescription fp;
+  fp.family = is_gregorian(r.family) ? Family::kCompensatedGregorian : Family::kCompensatedCassegrain;
+  if (fp.family == Family::kCompensatedGregorian && !r.margin_given) return Compensation::kNeedsMargin;
+  if (!why_not_fixed(fp.family, r.params).empty()) return Compensation::kNone;
+  const ombrelta::Prescription p = point_prescription(r, point);
+  fp.given = p.given;
+  fp.h = p.h;
+  return solve_family(fp).designs.empty() ? Compensation::kNone : Compensation::kDesign;
+}
+
+// Whether a design's figures say that its feed alone cannot be tilted to cancel the
+// cross-polarisation (performance_warnings' Mizuguchi warning).
+bool beyond_feed_tilt(const antenna::Performance& p) { return !p.mizuguchi_met && p.mizuguchi_cone_misses_subreflector; }
+
 }  // namespace
 
 DoubleDesign family_double(const FamilyDesign& f) {
@@ -176,7 +194,18 @@ DoubleDesign family_double(const FamilyDesign& f) {
 FamilyDesign family_of(const Design& d) { return d.family ? *d.family : family_design(d.wide()); }
 
 std::vector<Design> solve_point(const Request& r, std::int64_t point) {
-  return with_figures(r, solve_designs(r, point));
+  std::vector<Design> designs = with_figures(r, solve_designs(r, point));
+  // A point run alone whose classical design warns that tilting the feed cannot compensate it:
+  // whether the compensated geometry has a design at the same values, solved once for the point.
+  if (row_count(r) == 1 && r.solver == Solver::kComplete && !is_compensated(r.family)) {
+    std::optional<Compensation> found;
+    for (Design& d : designs) {
+      if (!has_figures(d) || !beyond_feed_tilt(d.performance)) continue;
+      if (!found) found = compensated_at(r, point);
+      d.compensation = *found;
+    }
+  }
+  return designs;
 }
 
 namespace {

@@ -35,6 +35,17 @@ struct Warnings {
   bool any() const { return not_bracketed > 0 || too_many_iterations > 0 || !other.empty(); }
 };
 
+/// What the compensated geometry gives at a classical design's four values and margin, for the
+/// Mizuguchi warning of a classical design whose feed alone cannot be tilted to cancel the
+/// cross-polarisation: sought for a point run alone (solve_point), since a solve of a compensated
+/// family costs some ten classical ones and nearly every classical design has that warning.
+enum class Compensation {
+  kNotSought,   // a sweep's or a grid's row, or no such warning
+  kDesign,      // the compensated family has a physical design there
+  kNone,        // it has none at these values
+  kNeedsMargin  // the compensated Gregorian, whose scale only a margin CLR=H gives, and none given
+};
+
 /// One solved design, or a point of the request that gives none.
 struct Design {
   std::int64_t row = 1;    // from 1, in the order the rows are written
@@ -67,6 +78,7 @@ struct Design {
   // Its radiation pattern, when the request asks for one and this is the design of it (the single
   // design's, or the point --row chose); else none.
   std::shared_ptr<const DesignPattern> pattern;
+  Compensation compensation = Compensation::kNotSought;  // of a classical design of the complete solver
 
   bool complete() const { return solver == "complete"; }
   /// The design in double: the complete solver's, or the dialogue's float record widened.
@@ -86,7 +98,8 @@ FamilyDesign family_of(const Design& d);
 /// The designs of point `point` (from 1) of the request: one from the dialogue's solver; none,
 /// one or several, ascending THS, from the complete solver (none: one Design with solutions 0,
 /// the prescribed values in its record and the others not a number). Their rows are not set;
-/// their antenna figures are, with the inputs of r.performance in the unit r.unit.
+/// their antenna figures are, with the inputs of r.performance in the unit r.unit, and for a
+/// point run alone, their `compensation`.
 std::vector<Design> solve_point(const Request& r, std::int64_t point);
 
 /// π/180 in double: a typed angle in degrees times it is the complete solver's angle.

@@ -301,29 +301,29 @@ TEST(PerformanceWarnings, WavelengthThresholdsOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wavelength);
     const std::vector<std::string> w =
-        engine::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m");
+        engine::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m", "");
     EXPECT_EQ(contains(w, "the subreflector is "), c.ds_small);
     EXPECT_EQ(contains(w, "under the 10 that geometrical optics needs"), c.ds_small);
     EXPECT_EQ(contains(w, "the main reflector is "), c.dm_small);
     EXPECT_EQ(contains(w, "under 20: its gain"), c.dm_small);
   }
   const std::vector<std::string> w =
-      engine::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m");
+      engine::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m", "");
   EXPECT_TRUE(contains(w, "the subreflector is 9.95 wavelengths across (Ds 0.2 m, wavelength 0.0201 m)"));
 }
 
 TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
   const DoubleDesign in = worked();
-  const std::vector<std::string> w = engine::performance_warnings(antenna::antenna_performance(in, {}), in, "m");
+  const std::vector<std::string> w = engine::performance_warnings(antenna::antenna_performance(in, {}), in, "m", "");
   // F2.y = 2·C·sin 45° = 0.3640; the beam's lower edge XCEN − DM/2 = 0.1708: 0.1932 inside.
   EXPECT_TRUE(contains(w, "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge"));
   EXPECT_FALSE(contains(w, "the horn's shadow"));
-  EXPECT_TRUE(contains(engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m"),
+  EXPECT_TRUE(contains(engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m", ""),
                        "the horn's shadow covers "));
 
   const DoubleDesign below = feed_below_beam();
   const antenna::Performance p = antenna::antenna_performance(below, inputs(0.05, {}, {}, {}));
-  const std::vector<std::string> clear = engine::performance_warnings(p, below, "m");
+  const std::vector<std::string> clear = engine::performance_warnings(p, below, "m", "");
   EXPECT_FALSE(contains(clear, "the feed point F2"));
   EXPECT_FALSE(contains(clear, "the horn's shadow"));  // a small horn well below the beam
 }
@@ -331,17 +331,17 @@ TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
 TEST(PerformanceWarnings, MizuguchiTiltThatTurnsTheConeOffTheSubreflector) {
   const DoubleDesign d = worked();
   const antenna::Performance p = antenna::antenna_performance(d, {});
-  EXPECT_TRUE(contains(engine::performance_warnings(p, d, ""),
+  EXPECT_TRUE(contains(engine::performance_warnings(p, d, "", ""),
                        "needs the feed tilted by 89.95°, which turns its cone (Te 15°) off the subreflector: the "
                        "design cannot be compensated by tilting the feed alone"));
-  EXPECT_NE(engine::mizuguchi_readout(p, d).find("cannot be compensated by tilting the feed alone"), std::string::npos);
+  EXPECT_NE(engine::mizuguchi_readout(p, d, "").find("cannot be compensated by tilting the feed alone"), std::string::npos);
   // To 30°, THS 25°, Te 20°: ECC 8.773, tan(β₀/2) = (9.773/7.773)·tan 15° = 0.33690, β₀ = 37.24°,
   // under 2·Te = 40°: the tilted cone still meets the subreflector, its axis past the rim.
   const DoubleDesign e = forward_design(1, 30 * kDeg, 25 * kDeg, 20 * kDeg);
   const antenna::Performance q = antenna::antenna_performance(e, {});
   EXPECT_NEAR(q.mizuguchi_beta / kDeg, 37.24, 0.01);
-  EXPECT_FALSE(contains(engine::performance_warnings(q, e, ""), "Mizuguchi"));
-  EXPECT_NE(engine::mizuguchi_readout(q, e).find("points past the subreflector rim"), std::string::npos);
+  EXPECT_FALSE(contains(engine::performance_warnings(q, e, "", ""), "Mizuguchi"));
+  EXPECT_NE(engine::mizuguchi_readout(q, e, "").find("points past the subreflector rim"), std::string::npos);
 }
 
 TEST(PerformanceCheck, FeedPointOutsideTheBeam) {

@@ -356,7 +356,8 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
     EXPECT_NE(run.out.find(status), std::string::npos) << status;
   }
   EXPECT_NE(run.out.find("A sweep takes the place of a value given for the same parameter"), std::string::npos);
-  EXPECT_NE(run.out.find("A run makes at most 1000000000\nrows"), std::string::npos);
+  EXPECT_NE(run.out.find("A run makes at\nmost 1000000000 rows"), std::string::npos);
+  EXPECT_NE(run.out.find("The margin CLR, a length, may be\nswept beside the four"), std::string::npos);
 }
 
 TEST(DesignUsage, VersionAndAUsageErrorFromTheBuiltCommand) {

@@ -181,6 +181,24 @@ TEST(DesignMargin, AGregorianFeedPointAtNoMarginStandsOnTheBeamsEdge) {
   EXPECT_NE(table.err.find(edge), std::string::npos) << table.err;
 }
 
+// The branches along a swept margin: F 1, To 45°, Ds 0.33, Te 15° has one design up to h = −0.01
+// and two at h = 0 (a fold between); the branch goes on in the design of h = 0 nearest its last
+// (the continuation, engine/branches.h), the other one starting branch 2.
+TEST(DesignMargin, ABranchGoesOnAlongTheSweptMargin) {
+  const testing::Run run = run_design({"--json", "F=1", "To=45", "Ds=0.33", "Te=15", "--sweep", "CLR=-0.02:0:0.01"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<nlohmann::json> rows = json_objects(run.out);
+  ASSERT_EQ(rows.size(), 4u);
+  const double before = rows[1]["quantities"]["DM"].get<double>();
+  EXPECT_EQ(rows[1]["branch"], 1);
+  const auto dm = [&](std::size_t k) { return rows[k]["quantities"]["DM"].get<double>(); };
+  const std::size_t near = std::fabs(dm(2) - before) < std::fabs(dm(3) - before) ? 2 : 3;
+  EXPECT_EQ(rows[near]["branch"], 1);
+  EXPECT_EQ(rows[5 - near]["branch"], 2);
+  EXPECT_EQ(rows[2]["margin"].get<double>(), 0);
+  EXPECT_EQ(rows[3]["margin"].get<double>(), 0);
+}
+
 // The table's title and remarks and the plot's axis name the margin.
 TEST(DesignMargin, EveryOutputNamesTheSweptMargin) {
   const testing::Run table = run_design({"--family", "gregorian", "Dm=1.2", "F=0.9", "To=45", "Te=12", "--sweep",

@@ -26,6 +26,61 @@ std::string num(double v, int digits = 4) { return message_number(v, digits); }
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+// A traced value beside the reported one it should equal, each written by `show` (a length or an
+// angle with its digits): both with the digits that tell them apart, and how far apart they are
+// ("1.5143 m, 0.0001 m less than DM = 1.5144 m").
+template <typename Show>
+std::string against_text(double traced, std::string_view name, double reported, const Show& show) {
+  const int digits = telling_digits(traced, reported, 4);
+  std::string s = show(traced, digits) + ", ";
+  if (std::isfinite(traced - reported)) {
+    s += show(std::fabs(traced - reported), 4) + (traced < reported ? " less than " : " more than ");
+  } else {
+    s += "not ";
+  }
+  return s + std::string(name) + " = " + show(reported, digits);
+}
+
+// A report about to be filled: nothing failed, nothing unmeasured, no cause yet.
+void clear_report(CheckReport& report, bool in_double) {
+  report.failed = 0;
+  report.unmeasured = 0;
+  report.cause.clear();
+  report.unmeasured_because.clear();
+  report.in_double = in_double;
+}
+
+// Sets check `id` of `report` (made once: `made`) anew; `why` runs only when the check is made
+// and fails, and gives the message. A check that could not be made says why (the report's
+// unmeasured_because); the first failure is the report's cause unless one is known already.
+template <typename Why>
+void set_result(CheckReport& report, std::array<bool, kCheckCount>& made, CheckId id, std::string_view name,
+                std::string_view what, double value, Test test, double limit, std::string_view measure,
+                const Why& why) {
+  const auto index = static_cast<std::size_t>(id);
+  assert(index < kCheckCount && !made[index]);
+  made[index] = true;
+  CheckResult& c = report.results[index];
+  c = CheckResult{};
+  c.name = name;
+  c.what = what;
+  c.value = value;
+  c.test = test;
+  c.limit = limit;
+  c.measure.assign(measure);
+  c.pass = meets(value, test, limit);
+  c.measured = !std::isnan(value);
+  if (c.pass) return;
+  if (!c.measured) {
+    c.message = "not measured: " + report.unmeasured_because;
+    ++report.unmeasured;
+    return;
+  }
+  c.message = why();
+  ++report.failed;
+  if (report.cause.empty()) report.cause = c.message;
+}
+
 // The departures of a trace that did not reach the aperture: none measured.
 Departures untraced_departures() {
   Departures d{};
@@ -155,24 +210,11 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
   const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
-  // A traced value beside the reported one it should equal: both with the digits that tell them
-  // apart, and how far apart they are ("1.5143 m, 0.0001 m less than DM = 1.5144 m").
-  const auto against = [&](double traced, std::string_view name, double reported, const auto& show) {
-    const int digits = telling_digits(traced, reported, 4);
-    std::string s = show(traced, digits) + ", ";
-    if (std::isfinite(traced - reported)) {
-      s += show(std::fabs(traced - reported), 4) + (traced < reported ? " less than " : " more than ");
-    } else {
-      s += "not ";
-    }
-    return s + std::string(name) + " = " + show(reported, digits);
+  const auto against = [](double traced, std::string_view name, double reported, const auto& show) {
+    return against_text(traced, name, reported, show);
   };
 
-  report.failed = 0;
-  report.unmeasured = 0;
-  report.cause.clear();
-  report.unmeasured_because.clear();
-  report.in_double = false;
+  clear_report(report, false);
   std::array<bool, kCheckCount> made{};
 
   // 1. The physical domain, the root cause first. A condition on a quantity that is not a number
@@ -193,33 +235,9 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     report.unmeasured_because = "a quantity the trace is compared with is not a number";
   }
 
-  // Sets a result; `why` runs only when the check is made and fails, and gives the message.
   const auto result = [&](CheckId id, std::string_view name, std::string_view what, double value, Test test,
                           double limit, std::string_view measure, const auto& why) {
-    const auto index = static_cast<std::size_t>(id);
-    assert(index < kCheckCount && !made[index]);
-    made[index] = true;
-    CheckResult& c = report.results[index];
-    c.name = name;
-    c.what = what;
-    c.value = value;
-    c.test = test;
-    c.limit = limit;
-    c.measure.assign(measure);
-    c.count = false;
-    c.pass = meets(value, test, limit);
-    c.measured = !std::isnan(value);
-    c.warning = false;
-    c.message.clear();
-    if (c.pass) return;
-    if (!c.measured) {
-      c.message = "not measured: " + report.unmeasured_because;
-      ++report.unmeasured;
-      return;
-    }
-    c.message = why();
-    ++report.failed;
-    if (report.cause.empty()) report.cause = c.message;
+    set_result(report, made, id, name, what, value, test, limit, measure, why);
   };
 
   const auto failures = static_cast<double>(failed_conditions.size());
@@ -416,21 +434,10 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
   const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
-  const auto against = [&](double traced_value, std::string_view name, double reported, const auto& show) {
-    const int digits = telling_digits(traced_value, reported, 4);
-    std::string s = show(traced_value, digits) + ", ";
-    if (std::isfinite(traced_value - reported)) {
-      s += show(std::fabs(traced_value - reported), 4) + (traced_value < reported ? " less than " : " more than ");
-    } else {
-      s += "not ";
-    }
-    return s + std::string(name) + " = " + show(reported, digits);
+  const auto against = [](double traced_value, std::string_view name, double reported, const auto& show) {
+    return against_text(traced_value, name, reported, show);
   };
-  report.failed = 0;
-  report.unmeasured = 0;
-  report.cause.clear();
-  report.unmeasured_because.clear();
-  report.in_double = true;
+  clear_report(report, true);
   std::array<bool, kCheckCount> made{};
 
   // 1. The physical domain of the family.
@@ -529,28 +536,7 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
 
   const auto result = [&](CheckId id, std::string_view name, std::string_view what, double value, Test test,
                           double limit, std::string_view measure, const auto& why) {
-    const auto index = static_cast<std::size_t>(id);
-    assert(index < kCheckCount && !made[index]);
-    made[index] = true;
-    CheckResult& c = report.results[index];
-    c = CheckResult{};
-    c.name = name;
-    c.what = what;
-    c.value = value;
-    c.test = test;
-    c.limit = limit;
-    c.measure.assign(measure);
-    c.pass = meets(value, test, limit);
-    c.measured = !std::isnan(value);
-    if (c.pass) return;
-    if (!c.measured) {
-      c.message = "not measured: " + report.unmeasured_because;
-      ++report.unmeasured;
-      return;
-    }
-    c.message = why();
-    ++report.failed;
-    if (report.cause.empty()) report.cause = c.message;
+    set_result(report, made, id, name, what, value, test, limit, measure, why);
   };
 
   result(CheckId::kPhysical, "physical", family_physical_what(d.family),

@@ -210,9 +210,6 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
   const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
-  const auto against = [](double traced, std::string_view name, double reported, const auto& show) {
-    return against_text(traced, name, reported, show);
-  };
 
   clear_report(report, false);
   std::array<bool, kCheckCount> made{};
@@ -276,12 +273,12 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          });
   result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", d.aperture, Test::kAtMost,
          option == 0 ? kTraceLength : trace_aperture_tolerance(option), "of DM", [&] {
-           return "the traced aperture edges span " + against(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
+           return "the traced aperture edges span " + against_text(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
          });
   result(CheckId::kChord, "chord", "the traced subreflector chord is DS", d.chord, Test::kAtMost, kTraceLength,
          "of DS", [&] {
            const double chord = std::hypot(t.sr_upper.x - t.sr_lower.x, t.sr_upper.y - t.sr_lower.y);
-           return "the traced subreflector chord is " + against(chord, "DS", dbl(g.DS), length);
+           return "the traced subreflector chord is " + against_text(chord, "DS", dbl(g.DS), length);
          });
   result(CheckId::kEdges, "edges", "F1 sees the subreflector edges at THO - THS and THO + THS", d.sr_edge_angle,
          Test::kAtMost, kTraceAngle, "rad", [&] {
@@ -289,26 +286,26 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
                   " away from THO \u00B1 THS: THS does not belong to the design";
          });
   result(CheckId::kSemiAxis, "a", "the hyperboloid's semi-axis A is C/ECC", d.a_semi_axis, Test::kAtMost,
-         kTraceLength, "of A", [&] { return "C/ECC is " + against(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
+         kTraceLength, "of A", [&] { return "C/ECC is " + against_text(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
   result(CheckId::kFeedDistance, "distm", "the traced feed point stands DISTM in front of the main reflector",
          d.feed_distance, Test::kAtMost, kTraceLength, "of F", [&] {
-           return "the traced feed point stands " + against(t.feed_distance, "DISTM", dbl(g.DISTM), length) +
+           return "the traced feed point stands " + against_text(t.feed_distance, "DISTM", dbl(g.DISTM), length) +
                   " in front of the main reflector";
          });
   result(CheckId::kEdgeAngle, "thv", "the main reflector point on the subreflector axis sees a subreflector edge at THV",
          d.thv, Test::kAtMost, kTraceAngle, "rad", [&] {
            return "the main reflector point on the subreflector axis sees a subreflector edge at " +
-                  against(t.edge_angle, "THV", dbl(g.THV), angle);
+                  against_text(t.edge_angle, "THV", dbl(g.THV), angle);
          });
   result(CheckId::kCentre, "xcen", "the traced aperture centre stands XCEN from the paraboloid axis", d.centre,
          Test::kAtMost, kTraceLength, "of F", [&] {
            return "the traced aperture centre stands " +
-                  against(0.5 * (t.mr_upper.y + t.mr_lower.y), "XCEN", dbl(g.XCEN), length) +
+                  against_text(0.5 * (t.mr_upper.y + t.mr_lower.y), "XCEN", dbl(g.XCEN), length) +
                   " from the paraboloid axis";
          });
   result(CheckId::kClearanceGap, "clr", "the traced beam clearance is CLR", d.clearance_gap, Test::kAtMost,
          kTraceLength, "of F",
-         [&] { return "the traced beam clearance is " + against(t.clearance, "CLR", dbl(g.CLR), length); });
+         [&] { return "the traced beam clearance is " + against_text(t.clearance, "CLR", dbl(g.CLR), length); });
   result(CheckId::kSubreflector, "subreflector", "the subreflector lies between F1 and the main reflector",
          traced ? t.sr_margin : kNaN, Test::kAbove, 0, unit,
          [&] { return "the subreflector reaches " + length(-t.sr_margin) + " beyond the main reflector"; });
@@ -434,9 +431,6 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
   const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
-  const auto against = [](double traced_value, std::string_view name, double reported, const auto& show) {
-    return against_text(traced_value, name, reported, show);
-  };
   clear_report(report, true);
   std::array<bool, kCheckCount> made{};
 
@@ -555,10 +549,10 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
          });
   result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", when_traced(std::fabs(dm - d.DM) / d.DM),
          Test::kAtMost, kFamilyTrace, "of DM",
-         [&] { return "the traced aperture edges span " + against(dm, "DM", d.DM, length); });
+         [&] { return "the traced aperture edges span " + against_text(dm, "DM", d.DM, length); });
   result(CheckId::kChord, "chord", "the traced subreflector chord is DS", when_traced(std::fabs(chord - d.DS) / d.DS),
          Test::kAtMost, kFamilyTrace, "of DS",
-         [&] { return "the traced subreflector chord is " + against(chord, "DS", d.DS, length); });
+         [&] { return "the traced subreflector chord is " + against_text(chord, "DS", d.DS, length); });
   result(CheckId::kEdges, "edges", "the feed cone's edge rays leave F1 at THO - THS and THO + THS",
          when_traced(edge_angle), Test::kAtMost, kFamilyTrace, "rad", [&] {
            return "an edge ray leaves F1 " + angle(edge_angle) +
@@ -571,7 +565,7 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
          });
   result(CheckId::kFeedDistance, "distm", "the traced feed point stands DISTM in front of the main reflector",
          std::fabs(lm - d.DISTM) / d.F, Test::kAtMost, kFamilyTrace, "of F", [&] {
-           return "the traced feed point stands " + against(lm, "DISTM", d.DISTM, length) +
+           return "the traced feed point stands " + against_text(lm, "DISTM", d.DISTM, length) +
                   " in front of the main reflector";
          });
   result(CheckId::kEdgeAngle, "focus", "every ray between the reflectors passes through F1", when_traced(focus),
@@ -579,12 +573,12 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
          [&] { return "a ray between the reflectors passes " + length(focus * d.F) + " from F1"; });
   result(CheckId::kCentre, "xcen", "the traced aperture centre stands XCEN from the paraboloid axis",
          when_traced(std::fabs(xcen - d.XCEN) / d.F), Test::kAtMost, kFamilyTrace, "of F", [&] {
-           return "the traced aperture centre stands " + against(xcen, "XCEN", d.XCEN, length) +
+           return "the traced aperture centre stands " + against_text(xcen, "XCEN", d.XCEN, length) +
                   " from the paraboloid axis";
          });
   result(CheckId::kClearanceGap, "clr", "the traced margin is CLR", when_traced(std::fabs(margin - d.CLR) / d.F),
          Test::kAtMost, kFamilyTrace, "of F",
-         [&] { return "the traced margin is " + against(margin, "CLR", d.CLR, length); });
+         [&] { return "the traced margin is " + against_text(margin, "CLR", d.CLR, length); });
   result(CheckId::kSubreflector, "subreflector", "the subreflector lies in front of the main reflector", in_front,
          Test::kAbove, 0, unit,
          [&] { return "the subreflector reaches " + length(-in_front) + " beyond the main reflector"; });

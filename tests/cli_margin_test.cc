@@ -4,8 +4,9 @@
 // and every output naming the margin.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
-#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,7 +38,7 @@ double ths_of(double dm, double f, double to) {
   return (lo + hi) / 2;
 }
 
-const std::vector<std::string> kHeld{"Dm=1.2", "F=0.9", "To=45", "Te=12"};
+constexpr std::array<const char*, 4> kHeld{"Dm=1.2", "F=0.9", "To=45", "Te=12"};
 
 // The main reflector's lower edge lies at height y_low = 2·F·tan((To − THS)/2) above the
 // paraboloid axis (the paraboloid r = 2F/(1 + cos θ) at θ = To − THS, y = r·sin θ), and the beam's
@@ -225,7 +226,7 @@ TEST(DesignMargin, EveryOutputNamesTheSweptMargin) {
   EXPECT_NE(text.str().find("the solved quantities against CLR"), std::string::npos);
   EXPECT_NE(text.str().find(">Clearance margin  CLR</text>"), std::string::npos);
   EXPECT_EQ(text.str().find("id=\"series-CLR\""), std::string::npos);  // CLR against itself is no panel
-  std::remove(svg.c_str());
+  std::filesystem::remove(svg);
 }
 
 }  // namespace

@@ -190,9 +190,8 @@ class TextWriter : public Writer {
     if (d.family && has_family_figures(d)) append_family_lines(out, d);
     if (has_figures(d)) {
       out += "\nAntenna figures, by geometrical optics:\n";
-      for (const std::string& l : performance_table_lines(d.performance, feed_place(d.performance, d.wide()), r_.unit)) {
-        out += l + "\n";
-      }
+      const FeedPlace place = feed_place(d.performance, d.wide());
+      for (const std::string& l : performance_table_lines(d.performance, place, r_.unit)) out += l + "\n";
       if (d.performance.cross_polar_none) {
         out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
       }

@@ -273,7 +273,8 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          });
   result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", d.aperture, Test::kAtMost,
          option == 0 ? kTraceLength : trace_aperture_tolerance(option), "of DM", [&] {
-           return "the traced aperture edges span " + against_text(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
+           return "the traced aperture edges span " +
+                  against_text(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
          });
   result(CheckId::kChord, "chord", "the traced subreflector chord is DS", d.chord, Test::kAtMost, kTraceLength,
          "of DS", [&] {
@@ -286,7 +287,8 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
                   " away from THO \u00B1 THS: THS does not belong to the design";
          });
   result(CheckId::kSemiAxis, "a", "the hyperboloid's semi-axis A is C/ECC", d.a_semi_axis, Test::kAtMost,
-         kTraceLength, "of A", [&] { return "C/ECC is " + against_text(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
+         kTraceLength, "of A",
+         [&] { return "C/ECC is " + against_text(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
   result(CheckId::kFeedDistance, "distm", "the traced feed point stands DISTM in front of the main reflector",
          d.feed_distance, Test::kAtMost, kTraceLength, "of F", [&] {
            return "the traced feed point stands " + against_text(t.feed_distance, "DISTM", dbl(g.DISTM), length) +

@@ -220,8 +220,8 @@ std::vector<std::string> performance_table_lines(const antenna::Performance& p, 
 std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d, std::string_view then);
 
 /// The warnings of the figures, in words, lengths carrying `unit` (may be empty), in this order:
-/// F2 inside the beam, or on its edge (feed_place); a horn that blocks part of the aperture (the fraction, and the efficiency
-/// it costs); Ds under antenna::kSubreflectorMinWavelengths wavelengths and Dm under
+/// F2 inside the beam, or on its edge (feed_place); a horn that blocks part of the aperture (the
+/// fraction, and the efficiency it costs); Ds under antenna::kSubreflectorMinWavelengths wavelengths and Dm under
 /// antenna::kMainReflectorMinWavelengths (each with the design's figure and the limit); the
 /// Mizuguchi tilt when the tilted cone would miss the subreflector (the design cannot be
 /// compensated by tilting the feed alone); the traced figures when the rays did not all reach the

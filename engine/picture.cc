@@ -476,7 +476,8 @@ std::vector<Note> notes(const Subject& s) {
   }
   // The antenna figures' warnings (F2 in the beam, the horn's shadow, the sizes in wavelengths...).
   if (physical(s.d.wide())) {
-    const std::vector<std::string> warnings = performance_warnings(s.d.performance, s.d.wide(), s.unit, compensation_words(s.d));
+    const std::vector<std::string> warnings =
+        performance_warnings(s.d.performance, s.d.wide(), s.unit, compensation_words(s.d));
     std::transform(warnings.begin(), warnings.end(), std::back_inserter(notes),
                    [](const std::string& w) { return Note{"Antenna: " + w + ".", false}; });
   }

@@ -170,9 +170,10 @@ std::string section_points(const Request& r, const FamilyDesign& d, std::string&
 
 void append_geometry_json(std::string& out, const FamilyDesign& d, std::string_view unit) {
   const FamilyPlane p = family_plane(d);
-  append_geometry_opening(out, p.traced ? "" : "the feed's rays could not all be traced through the design's reflectors",
-                          p, p.mr_vertex, d.F, is_gregorian(d.family) ? "ellipsoid" : "hyperboloid", d.A, d.C, d.ECC,
-                          true);
+  const std::string_view fault =
+      p.traced ? "" : "the feed's rays could not all be traced through the design's reflectors";
+  const std::string_view conic = is_gregorian(d.family) ? "ellipsoid" : "hyperboloid";
+  append_geometry_opening(out, fault, p, p.mr_vertex, d.F, conic, d.A, d.C, d.ECC, true);
   append_json_number(out, std::fabs(d.ALPHA) / kRadiansPerDegree);
   append_geometry_edges(out, p, true);
   out += R"(,"feed_axis":)";

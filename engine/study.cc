@@ -161,7 +161,9 @@ Compensation compensated_at(const Request& r, std::int64_t point) {
 
 // Whether a design's figures say that its feed alone cannot be tilted to cancel the
 // cross-polarisation (performance_warnings' Mizuguchi warning).
-bool beyond_feed_tilt(const antenna::Performance& p) { return !p.mizuguchi_met && p.mizuguchi_cone_misses_subreflector; }
+bool beyond_feed_tilt(const antenna::Performance& p) {
+  return !p.mizuguchi_met && p.mizuguchi_cone_misses_subreflector;
+}
 
 }  // namespace
 

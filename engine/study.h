@@ -106,8 +106,9 @@ std::vector<Design> solve_point(const Request& r, std::int64_t point);
 inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 /// The typed values of point `point` (from 1), angles in degrees: the given ones, then the
-/// swept ones (a swept margin is none of them: point_margin), start + (i − 1)·step as the decimal it stands for, rounded once to double where
-/// start and step have at most 15 decimals (else the sum in double).
+/// swept ones (a swept margin is none of them: point_margin), start + (i − 1)·step as the
+/// decimal it stands for, rounded once to double where start and step have at most 15 decimals
+/// (else the sum in double).
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point);
 
 /// The clearance margin h of point `point` (from 1): a swept CLR's value there, as typed_values

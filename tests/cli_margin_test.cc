@@ -218,7 +218,8 @@ TEST(DesignMargin, EveryOutputNamesTheSweptMargin) {
   EXPECT_EQ(cells[16], "0");  // F2_GAP
 
   const std::string svg = ::testing::TempDir() + "margin_sweep.svg";
-  const testing::Run plot = run_design({"--svg", svg, "Dm=1.2", "F=0.9", "To=45", "Te=12", "--sweep", "CLR=0:0.02:0.01"});
+  const testing::Run plot =
+      run_design({"--svg", svg, "Dm=1.2", "F=0.9", "To=45", "Te=12", "--sweep", "CLR=0:0.02:0.01"});
   ASSERT_EQ(plot.status, 0) << plot.err;
   std::ifstream in(svg);
   std::stringstream text;

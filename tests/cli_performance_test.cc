@@ -318,8 +318,9 @@ TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
   // F2.y = 2·C·sin 45° = 0.3640; the beam's lower edge XCEN − DM/2 = 0.1708: 0.1932 inside.
   EXPECT_TRUE(contains(w, "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge"));
   EXPECT_FALSE(contains(w, "the horn's shadow"));
-  EXPECT_TRUE(contains(engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m", ""),
-                       "the horn's shadow covers "));
+  EXPECT_TRUE(contains(
+      engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m", ""),
+      "the horn's shadow covers "));
 
   const DoubleDesign below = feed_below_beam();
   const antenna::Performance p = antenna::antenna_performance(below, inputs(0.05, {}, {}, {}));
@@ -334,7 +335,8 @@ TEST(PerformanceWarnings, MizuguchiTiltThatTurnsTheConeOffTheSubreflector) {
   EXPECT_TRUE(contains(engine::performance_warnings(p, d, "", ""),
                        "needs the feed tilted by 89.95°, which turns its cone (Te 15°) off the subreflector: the "
                        "design cannot be compensated by tilting the feed alone"));
-  EXPECT_NE(engine::mizuguchi_readout(p, d, "").find("cannot be compensated by tilting the feed alone"), std::string::npos);
+  EXPECT_NE(engine::mizuguchi_readout(p, d, "").find("cannot be compensated by tilting the feed alone"),
+            std::string::npos);
   // To 30°, THS 25°, Te 20°: ECC 8.773, tan(β₀/2) = (9.773/7.773)·tan 15° = 0.33690, β₀ = 37.24°,
   // under 2·Te = 40°: the tilted cone still meets the subreflector, its axis past the rim.
   const DoubleDesign e = forward_design(1, 30 * kDeg, 25 * kDeg, 20 * kDeg);
@@ -354,7 +356,8 @@ TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
   EXPECT_EQ(fail.message,
             "the feed point F2 lies 0.1932 m inside the main reflector's beam: a horn there blocks part of the aperture");
   // Below the beam: F2.y = 2·0.11126·sin 35° = 0.12763 against the lower edge 0.26331.
-  const engine::CheckResult pass = engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), 1, "m");
+  const engine::CheckResult pass =
+      engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), 1, "m");
   EXPECT_TRUE(pass.pass);
   EXPECT_NEAR(pass.value, 0.26331 - 0.12763, 1e-4);
   EXPECT_EQ(pass.message, "");

@@ -31,7 +31,7 @@ constexpr std::string_view kVersion = "ombrelta-design 1.0";
 class Formatter : public CLI::Formatter {
  public:
   std::string make_usage(const CLI::App* /*app*/, std::string /*name*/) const override {
-    return "\nUsage: " + std::string(kUsage) + "\n";
+    return "\nUsage: " + std::string(kUsage) + "\n       " + std::string(kServeUsage) + "\n";
   }
 };
 
@@ -113,6 +113,31 @@ int whole_option(std::string_view flag, const std::string& text, int least, int 
                         false};
   }
   return static_cast<int>(*n);
+}
+
+// --serve, --port and --address: the page is served alone, and asks for its designs itself.
+void serve_options(const CLI::App& app, bool serve, const std::string& port, const std::string& address,
+                   CommandLine& result) {
+  if (!serve) {
+    throw ArgumentError{std::string(port.empty() ? "--address" : "--port") + " is where --serve serves the page: give "
+                        "--serve",
+                        false};
+  }
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() == 0) continue;
+    const std::string flag = option->get_lnames().empty() ? "NAME=VALUE" : "--" + option->get_lnames().front();
+    if (flag == "--serve" || flag == "--port" || flag == "--address" || flag == "--jobs") continue;
+    throw ArgumentError{"--serve takes no " + flag + ": the page asks for its designs itself", false};
+  }
+  if (!port.empty()) {
+    const std::optional<std::int64_t> n = decimal_integer(port);
+    if (!n || *n < 0 || *n > 65535) {
+      throw ArgumentError{"--port " + port + ": a port is a whole number from 0 to 65535, in decimal digits", false};
+    }
+    result.serve.port = static_cast<int>(*n);
+  }
+  if (!address.empty()) result.serve.address = address;
+  result.action = CommandLine::Action::kServe;
 }
 
 }  // namespace
@@ -222,6 +247,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       ->type_name("NAME=START:STOP:STEP")
       ->allow_extra_args(false);
   app.add_option("NAME=VALUE", values, "a prescribed parameter and its value")->type_name("");
+  bool serve = false;
+  std::string port;
+  std::string address;
+  app.add_flag("--serve", serve,
+               "serve the page that redesigns as you type, on http://127.0.0.1:8080/ (this machine alone), until "
+               "interrupted");
+  app.add_option("--port", port, "with --serve: the port, 0 to 65535 (default 8080; 0: any free one)")
+      ->type_name("N");
+  app.add_option("--address", address,
+                 "with --serve: the address to listen on (default 127.0.0.1, this machine alone; another address "
+                 "opens the page to the network)")
+      ->type_name("ADDRESS");
   app.set_version_flag("--version", std::string(kVersion));
   app.footer(help_footer());
 
@@ -252,6 +289,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   try {
     check_option_values(app);
     if (app.count("--jobs") > 0) r.jobs = whole_option("--jobs", jobs, 1, kMostJobs, "the threads");
+    if (serve || !port.empty() || !address.empty()) {
+      serve_options(app, serve, port, address, result);
+      result.serve.jobs = r.jobs;
+      return result;
+    }
     if (app.count("--digits") > 0) {
       if (json || csv) {
         throw ArgumentError{"--digits " + digits + ": --digits rounds the table, and --json and --csv write every "

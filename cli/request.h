@@ -80,10 +80,21 @@ inline constexpr std::string_view kUsage =
     "[--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp] [--solver complete|dialogue] "
     "[--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
+/// --serve: where the page is served, and the threads that answer it.
+struct ServeRequest {
+  std::string address = "127.0.0.1";  // --address: this machine alone by default
+  int port = 8080;                     // --port: 0 takes any free port
+  int jobs = 0;                        // --jobs: 0, one per CPU
+};
+
+/// The usage line of --serve.
+inline constexpr std::string_view kServeUsage = "ombrelta-design --serve [--address ADDRESS] [--port N] [--jobs N]";
+
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  enum class Action { kRun, kServe, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
-  Request request;   // for kRun
+  Request request;     // for kRun
+  ServeRequest serve;  // for kServe
   std::string text;  // the help, the version line, or what is wrong (one or more lines)
 };
 

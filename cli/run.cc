@@ -17,6 +17,7 @@
 
 #include "cli/mesh_output.h"
 #include "cli/pattern_files.h"
+#include "cli/serve.h"
 #include "cli/table.h"
 #include "engine/engine.h"
 #include "drawing/svg.h"
@@ -499,6 +500,8 @@ int run_command(const std::vector<std::string>& arguments, int out_fd, int err_f
         write_quietly(err_fd, std::string(kMessagePrefix) + command.text + "Usage: " + std::string(kUsage) +
                                   "\nRun 'ombrelta-design --help' for the parameters and the valid sets.\n");
         return kStatusUsage;
+      case CommandLine::Action::kServe:
+        return serve_page(command.serve, err_fd);
       case CommandLine::Action::kRun:
         break;
     }

@@ -147,7 +147,7 @@ std::string csv_text(const Request& r, const Results& results) {
     const std::size_t split = std::min(at, text.size());
     out.append(text, 0, split);
     if (at != Writer::kNoBranch) writer->branch_text(row.design.branch, out);
-    out.append(text, split, std::string::npos);
+    out.append(text, split);
   }
   writer->end(results.designs, results.failed, out);
   return out;

@@ -241,7 +241,8 @@ Request read(const RequestText& t) {
       }
     }
   }
-  for (const auto& [flag, text] : t.pattern) {
+  for (const auto& option : t.pattern) {
+    const std::string& flag = option.first;
     if (std::ranges::none_of(kPatternOptions, [&flag](const PatternOptionInfo& info) { return info.flag == flag; })) {
       throw ArgumentError{flag + ": not an option of the pattern", false};
     }

@@ -365,6 +365,36 @@ TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
 
 // ---- The horn in the drawing ----------------------------------------------------------------------
 
+// F2 within rounding of the beam's surface, beside a design of size 1 (kTraceLength of it), stands
+// on its edge whichever its sign: the check passes with a word of it and never says "inside"; a
+// millimetre in a metre's design is no rounding.
+TEST(PerformanceCheck, FeedPointOnTheBeamsEdge) {
+  struct Case {
+    double gap;
+    engine::FeedPlace place;
+  };
+  constexpr Case kCases[] = {
+      {-1.1e-13, engine::FeedPlace::kOnEdge},  // the classical Gregorian's F2 at h = 0
+      {2.3e-13, engine::FeedPlace::kOnEdge},
+      {-0.5 * kTraceLength, engine::FeedPlace::kOnEdge},
+      {-1e-3, engine::FeedPlace::kInside},
+      {1e-3, engine::FeedPlace::kClear},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.gap);
+    EXPECT_EQ(engine::feed_place(c.gap, 1), c.place);
+    antenna::Performance p;
+    p.feed_beam_gap = c.gap;
+    const engine::CheckResult check = engine::feed_point_check(p, 1, "m");
+    EXPECT_EQ(check.pass, c.place != engine::FeedPlace::kInside);
+    EXPECT_EQ(check.message.find("inside") != std::string::npos, c.place == engine::FeedPlace::kInside);
+    if (c.place == engine::FeedPlace::kOnEdge) {
+      EXPECT_TRUE(check.warning);
+      EXPECT_EQ(check.message, engine::kFeedOnBeamEdge);
+    }
+  }
+}
+
 TEST(HornDrawing, SegmentAtF2AcrossTheFeedAxisAndThePartInTheBeam) {
   // The worked design, by hand: F2 = 2·0.2574·(−cos 45°, sin 45°) = (−0.3640, 0.3640); the beam
   // from y = 0.9280 − 0.7572 = 0.1708 to 0.9280 + 0.7572 = 1.6852. A horn of 0.8 runs 0.4 either

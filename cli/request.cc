@@ -242,7 +242,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                  "complete (the default): every design, in double; dialogue: the option's float solver, "
                  "the dialogue's values bit for bit (the five options alone)")
       ->type_name("NAME");
-  app.add_option("--sweep", sweeps, "vary a prescribed parameter; twice for a grid, the first outermost")
+  app.add_option("--sweep", sweeps,
+                 "vary a prescribed parameter or the margin CLR; twice for a grid, the first outermost")
       ->type_name("NAME=START:STOP:STEP")
       ->allow_extra_args(false);
   app.add_option("NAME=VALUE", values, "a prescribed parameter and its value")->type_name("");

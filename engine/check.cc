@@ -26,6 +26,61 @@ std::string num(double v, int digits = 4) { return message_number(v, digits); }
 
 constexpr double kDegree = std::numbers::pi / 180;
 
+// A traced value beside the reported one it should equal, each written by `show` (a length or an
+// angle with its digits): both with the digits that tell them apart, and how far apart they are
+// ("1.5143 m, 0.0001 m less than DM = 1.5144 m").
+template <typename Show>
+std::string against_text(double traced, std::string_view name, double reported, const Show& show) {
+  const int digits = telling_digits(traced, reported, 4);
+  std::string s = show(traced, digits) + ", ";
+  if (std::isfinite(traced - reported)) {
+    s += show(std::fabs(traced - reported), 4) + (traced < reported ? " less than " : " more than ");
+  } else {
+    s += "not ";
+  }
+  return s + std::string(name) + " = " + show(reported, digits);
+}
+
+// A report about to be filled: nothing failed, nothing unmeasured, no cause yet.
+void clear_report(CheckReport& report, bool in_double) {
+  report.failed = 0;
+  report.unmeasured = 0;
+  report.cause.clear();
+  report.unmeasured_because.clear();
+  report.in_double = in_double;
+}
+
+// Sets check `id` of `report` (made once: `made`) anew; `why` runs only when the check is made
+// and fails, and gives the message. A check that could not be made says why (the report's
+// unmeasured_because); the first failure is the report's cause unless one is known already.
+template <typename Why>
+void set_result(CheckReport& report, std::array<bool, kCheckCount>& made, CheckId id, std::string_view name,
+                std::string_view what, double value, Test test, double limit, std::string_view measure,
+                const Why& why) {
+  const auto index = static_cast<std::size_t>(id);
+  assert(index < kCheckCount && !made[index]);
+  made[index] = true;
+  CheckResult& c = report.results[index];
+  c = CheckResult{};
+  c.name = name;
+  c.what = what;
+  c.value = value;
+  c.test = test;
+  c.limit = limit;
+  c.measure.assign(measure);
+  c.pass = meets(value, test, limit);
+  c.measured = !std::isnan(value);
+  if (c.pass) return;
+  if (!c.measured) {
+    c.message = "not measured: " + report.unmeasured_because;
+    ++report.unmeasured;
+    return;
+  }
+  c.message = why();
+  ++report.failed;
+  if (report.cause.empty()) report.cause = c.message;
+}
+
 // The departures of a trace that did not reach the aperture: none measured.
 Departures untraced_departures() {
   Departures d{};
@@ -155,24 +210,8 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
   const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
-  // A traced value beside the reported one it should equal: both with the digits that tell them
-  // apart, and how far apart they are ("1.5143 m, 0.0001 m less than DM = 1.5144 m").
-  const auto against = [&](double traced, std::string_view name, double reported, const auto& show) {
-    const int digits = telling_digits(traced, reported, 4);
-    std::string s = show(traced, digits) + ", ";
-    if (std::isfinite(traced - reported)) {
-      s += show(std::fabs(traced - reported), 4) + (traced < reported ? " less than " : " more than ");
-    } else {
-      s += "not ";
-    }
-    return s + std::string(name) + " = " + show(reported, digits);
-  };
 
-  report.failed = 0;
-  report.unmeasured = 0;
-  report.cause.clear();
-  report.unmeasured_because.clear();
-  report.in_double = false;
+  clear_report(report, false);
   std::array<bool, kCheckCount> made{};
 
   // 1. The physical domain, the root cause first. A condition on a quantity that is not a number
@@ -193,33 +232,9 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     report.unmeasured_because = "a quantity the trace is compared with is not a number";
   }
 
-  // Sets a result; `why` runs only when the check is made and fails, and gives the message.
   const auto result = [&](CheckId id, std::string_view name, std::string_view what, double value, Test test,
                           double limit, std::string_view measure, const auto& why) {
-    const auto index = static_cast<std::size_t>(id);
-    assert(index < kCheckCount && !made[index]);
-    made[index] = true;
-    CheckResult& c = report.results[index];
-    c.name = name;
-    c.what = what;
-    c.value = value;
-    c.test = test;
-    c.limit = limit;
-    c.measure.assign(measure);
-    c.count = false;
-    c.pass = meets(value, test, limit);
-    c.measured = !std::isnan(value);
-    c.warning = false;
-    c.message.clear();
-    if (c.pass) return;
-    if (!c.measured) {
-      c.message = "not measured: " + report.unmeasured_because;
-      ++report.unmeasured;
-      return;
-    }
-    c.message = why();
-    ++report.failed;
-    if (report.cause.empty()) report.cause = c.message;
+    set_result(report, made, id, name, what, value, test, limit, measure, why);
   };
 
   const auto failures = static_cast<double>(failed_conditions.size());
@@ -258,12 +273,13 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
          });
   result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", d.aperture, Test::kAtMost,
          option == 0 ? kTraceLength : trace_aperture_tolerance(option), "of DM", [&] {
-           return "the traced aperture edges span " + against(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
+           return "the traced aperture edges span " +
+                  against_text(t.mr_upper.y - t.mr_lower.y, "DM", dbl(g.DM), length);
          });
   result(CheckId::kChord, "chord", "the traced subreflector chord is DS", d.chord, Test::kAtMost, kTraceLength,
          "of DS", [&] {
            const double chord = std::hypot(t.sr_upper.x - t.sr_lower.x, t.sr_upper.y - t.sr_lower.y);
-           return "the traced subreflector chord is " + against(chord, "DS", dbl(g.DS), length);
+           return "the traced subreflector chord is " + against_text(chord, "DS", dbl(g.DS), length);
          });
   result(CheckId::kEdges, "edges", "F1 sees the subreflector edges at THO - THS and THO + THS", d.sr_edge_angle,
          Test::kAtMost, kTraceAngle, "rad", [&] {
@@ -271,26 +287,27 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
                   " away from THO \u00B1 THS: THS does not belong to the design";
          });
   result(CheckId::kSemiAxis, "a", "the hyperboloid's semi-axis A is C/ECC", d.a_semi_axis, Test::kAtMost,
-         kTraceLength, "of A", [&] { return "C/ECC is " + against(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
+         kTraceLength, "of A",
+         [&] { return "C/ECC is " + against_text(dbl(g.C) / dbl(g.ECC), "A", dbl(g.A), length); });
   result(CheckId::kFeedDistance, "distm", "the traced feed point stands DISTM in front of the main reflector",
          d.feed_distance, Test::kAtMost, kTraceLength, "of F", [&] {
-           return "the traced feed point stands " + against(t.feed_distance, "DISTM", dbl(g.DISTM), length) +
+           return "the traced feed point stands " + against_text(t.feed_distance, "DISTM", dbl(g.DISTM), length) +
                   " in front of the main reflector";
          });
   result(CheckId::kEdgeAngle, "thv", "the main reflector point on the subreflector axis sees a subreflector edge at THV",
          d.thv, Test::kAtMost, kTraceAngle, "rad", [&] {
            return "the main reflector point on the subreflector axis sees a subreflector edge at " +
-                  against(t.edge_angle, "THV", dbl(g.THV), angle);
+                  against_text(t.edge_angle, "THV", dbl(g.THV), angle);
          });
   result(CheckId::kCentre, "xcen", "the traced aperture centre stands XCEN from the paraboloid axis", d.centre,
          Test::kAtMost, kTraceLength, "of F", [&] {
            return "the traced aperture centre stands " +
-                  against(0.5 * (t.mr_upper.y + t.mr_lower.y), "XCEN", dbl(g.XCEN), length) +
+                  against_text(0.5 * (t.mr_upper.y + t.mr_lower.y), "XCEN", dbl(g.XCEN), length) +
                   " from the paraboloid axis";
          });
   result(CheckId::kClearanceGap, "clr", "the traced beam clearance is CLR", d.clearance_gap, Test::kAtMost,
          kTraceLength, "of F",
-         [&] { return "the traced beam clearance is " + against(t.clearance, "CLR", dbl(g.CLR), length); });
+         [&] { return "the traced beam clearance is " + against_text(t.clearance, "CLR", dbl(g.CLR), length); });
   result(CheckId::kSubreflector, "subreflector", "the subreflector lies between F1 and the main reflector",
          traced ? t.sr_margin : kNaN, Test::kAbove, 0, unit,
          [&] { return "the subreflector reaches " + length(-t.sr_margin) + " beyond the main reflector"; });
@@ -332,7 +349,7 @@ void check_design(const DesignGeometry& g, const TracedGeometry& t, int option, 
     assert(!made[index]);
     made[index] = true;
     CheckResult& c = report.results[index];
-    c = feed_point_check(p, unit);
+    c = feed_point_check(p, std::max(std::fabs(widened.DM), std::fabs(widened.F)), unit);
     if (!c.measured) {
       c.message = "not measured: " + report.unmeasured_because;
       ++report.unmeasured;
@@ -416,21 +433,7 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
     return unit.empty() ? num(v, digits) : num(v, digits) + " " + length_unit;
   };
   const auto angle = [&](double radians, int digits = 4) { return num(radians / kDegree, digits) + "°"; };
-  const auto against = [&](double traced_value, std::string_view name, double reported, const auto& show) {
-    const int digits = telling_digits(traced_value, reported, 4);
-    std::string s = show(traced_value, digits) + ", ";
-    if (std::isfinite(traced_value - reported)) {
-      s += show(std::fabs(traced_value - reported), 4) + (traced_value < reported ? " less than " : " more than ");
-    } else {
-      s += "not ";
-    }
-    return s + std::string(name) + " = " + show(reported, digits);
-  };
-  report.failed = 0;
-  report.unmeasured = 0;
-  report.cause.clear();
-  report.unmeasured_because.clear();
-  report.in_double = true;
+  clear_report(report, true);
   std::array<bool, kCheckCount> made{};
 
   // 1. The physical domain of the family.
@@ -529,28 +532,7 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
 
   const auto result = [&](CheckId id, std::string_view name, std::string_view what, double value, Test test,
                           double limit, std::string_view measure, const auto& why) {
-    const auto index = static_cast<std::size_t>(id);
-    assert(index < kCheckCount && !made[index]);
-    made[index] = true;
-    CheckResult& c = report.results[index];
-    c = CheckResult{};
-    c.name = name;
-    c.what = what;
-    c.value = value;
-    c.test = test;
-    c.limit = limit;
-    c.measure.assign(measure);
-    c.pass = meets(value, test, limit);
-    c.measured = !std::isnan(value);
-    if (c.pass) return;
-    if (!c.measured) {
-      c.message = "not measured: " + report.unmeasured_because;
-      ++report.unmeasured;
-      return;
-    }
-    c.message = why();
-    ++report.failed;
-    if (report.cause.empty()) report.cause = c.message;
+    set_result(report, made, id, name, what, value, test, limit, measure, why);
   };
 
   result(CheckId::kPhysical, "physical", family_physical_what(d.family),
@@ -569,10 +551,10 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
          });
   result(CheckId::kAperture, "aperture", "the traced aperture edges span DM", when_traced(std::fabs(dm - d.DM) / d.DM),
          Test::kAtMost, kFamilyTrace, "of DM",
-         [&] { return "the traced aperture edges span " + against(dm, "DM", d.DM, length); });
+         [&] { return "the traced aperture edges span " + against_text(dm, "DM", d.DM, length); });
   result(CheckId::kChord, "chord", "the traced subreflector chord is DS", when_traced(std::fabs(chord - d.DS) / d.DS),
          Test::kAtMost, kFamilyTrace, "of DS",
-         [&] { return "the traced subreflector chord is " + against(chord, "DS", d.DS, length); });
+         [&] { return "the traced subreflector chord is " + against_text(chord, "DS", d.DS, length); });
   result(CheckId::kEdges, "edges", "the feed cone's edge rays leave F1 at THO - THS and THO + THS",
          when_traced(edge_angle), Test::kAtMost, kFamilyTrace, "rad", [&] {
            return "an edge ray leaves F1 " + angle(edge_angle) +
@@ -585,7 +567,7 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
          });
   result(CheckId::kFeedDistance, "distm", "the traced feed point stands DISTM in front of the main reflector",
          std::fabs(lm - d.DISTM) / d.F, Test::kAtMost, kFamilyTrace, "of F", [&] {
-           return "the traced feed point stands " + against(lm, "DISTM", d.DISTM, length) +
+           return "the traced feed point stands " + against_text(lm, "DISTM", d.DISTM, length) +
                   " in front of the main reflector";
          });
   result(CheckId::kEdgeAngle, "focus", "every ray between the reflectors passes through F1", when_traced(focus),
@@ -593,12 +575,12 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
          [&] { return "a ray between the reflectors passes " + length(focus * d.F) + " from F1"; });
   result(CheckId::kCentre, "xcen", "the traced aperture centre stands XCEN from the paraboloid axis",
          when_traced(std::fabs(xcen - d.XCEN) / d.F), Test::kAtMost, kFamilyTrace, "of F", [&] {
-           return "the traced aperture centre stands " + against(xcen, "XCEN", d.XCEN, length) +
+           return "the traced aperture centre stands " + against_text(xcen, "XCEN", d.XCEN, length) +
                   " from the paraboloid axis";
          });
   result(CheckId::kClearanceGap, "clr", "the traced margin is CLR", when_traced(std::fabs(margin - d.CLR) / d.F),
          Test::kAtMost, kFamilyTrace, "of F",
-         [&] { return "the traced margin is " + against(margin, "CLR", d.CLR, length); });
+         [&] { return "the traced margin is " + against_text(margin, "CLR", d.CLR, length); });
   result(CheckId::kSubreflector, "subreflector", "the subreflector lies in front of the main reflector", in_front,
          Test::kAbove, 0, unit,
          [&] { return "the subreflector reaches " + length(-in_front) + " beyond the main reflector"; });
@@ -619,6 +601,13 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
                   : std::string_view("the feed point F2 lies outside the main reflector's beam"),
          when_traced(gap), Test::kAtLeast, 0, unit, [] { return std::string(); });
   CheckResult& c = report.results[static_cast<std::size_t>(CheckId::kFeedPoint)];
+  // F2 within rounding of the beam's surface, either side, stands on its edge (feed_place).
+  const bool on_edge = horn <= 0 && c.measured &&
+                       feed_place(gap, std::max(std::fabs(d.DM), std::fabs(d.F))) == FeedPlace::kOnEdge;
+  if (on_edge && c.pass) {
+    c.warning = true;
+    c.message = std::string(kFeedOnBeamEdge);
+  }
   if (c.measured && !c.pass) {
     // Undo the failure counted above (its empty message left the cause as it was): what a
     // feed point in the beam means is decided here.
@@ -643,8 +632,9 @@ void check_family_design(const FamilyDesign& d, std::string_view unit, double ho
       // F2 in the beam without a horn: only a horn of a size blocks (check_design).
       c.pass = true;
       c.warning = true;
-      c.message = "the feed point F2 lies " + length(-gap) +
-                  " inside the main reflector's beam: a horn there blocks part of the aperture";
+      c.message = on_edge ? std::string(kFeedOnBeamEdge)
+                          : "the feed point F2 lies " + length(-gap) +
+                                " inside the main reflector's beam: a horn there blocks part of the aperture";
     }
   }
 

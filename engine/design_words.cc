@@ -47,7 +47,7 @@ std::string run_title(const Request& r) {
   for (std::size_t k = 0; k < r.sweeps.size(); ++k) {
     const SweepAxis& a = r.sweeps[k];
     s += k == 0 ? ", " : " and ";
-    s += std::string(param_info(a.param).symbol) + " from " + float_text(a.start) + " to " + float_text(a.stop) +
+    s += std::string(axis_symbol(a)) + " from " + float_text(a.start) + " to " + float_text(a.stop) +
          " by " + float_text(a.step);
   }
   s += r.unit.empty() ? "; lengths in the unit of the values given" : "; lengths in " + r.unit;
@@ -123,7 +123,7 @@ std::vector<std::string> family_warnings(const Design& d, std::string_view unit)
     return std::string(family_rule(d.family->family, c)) + " fails";
   });
   if (!texts.empty()) return texts;
-  return performance_warnings(d.performance, d.wide(), unit);
+  return performance_warnings(d.performance, d.wide(), unit, compensation_words(d));
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ std::vector<std::string> design_warnings(const Design& d, std::string_view unit)
   // The antenna's, of a physical design (the figures of any other mean nothing, and the lines above
   // say why): F2 in the beam always, the others as their inputs open them.
   if (!physical(d.wide())) return texts;
-  std::vector<std::string> figures = performance_warnings(d.performance, d.wide(), unit);
+  std::vector<std::string> figures = performance_warnings(d.performance, d.wide(), unit, compensation_words(d));
   texts.insert(texts.end(), std::make_move_iterator(figures.begin()), std::make_move_iterator(figures.end()));
   return texts;
 }
@@ -155,6 +155,10 @@ bool has_figures(const Design& d) {
 
 bool prescribed(const Request& r, float DesignGeometry::*field) {
   return std::any_of(r.params.begin(), r.params.end(), [field](Param p) { return param_info(p).field == field; });
+}
+
+bool margin_swept(const Request& r) {
+  return std::ranges::any_of(r.sweeps, [](const SweepAxis& a) { return a.margin; });
 }
 
 std::string given_symbols(const Request& r) {
@@ -176,6 +180,8 @@ double quantity_value(const Request& r, const Design& d, std::size_t i) {
   const auto* given = std::find_if(r.params.begin(), r.params.end(),
                                    [&q](Param p) { return param_info(p).field == q.field; });
   if (given != r.params.end()) return d.typed[static_cast<std::size_t>(*given)];
+  // A swept margin as typed, as a swept parameter is: the design's CLR is it to rounding.
+  if (q.field == &DesignGeometry::CLR && margin_swept(r)) return d.margin;
   if (d.solutions == 0) return std::numeric_limits<double>::quiet_NaN();
   const double v = exact_quantity(d.exact, i);
   return q.dimension == Dimension::kAngle ? v / kRadiansPerDegree : v;
@@ -244,7 +250,7 @@ std::vector<std::string> no_design_lines(const Request& r, const Design& d) {
       if (!held.empty()) held += ", ";
       held += std::string(param_info(p).symbol) + "=" + shortest(d.typed[static_cast<std::size_t>(p)]);
     }
-    if (r.margin != 0) held += ", CLR=" + shortest(r.margin);
+    if (d.margin != 0) held += ", CLR=" + shortest(d.margin);
     std::string line = "no design: ";
     if (range.intervals.empty()) {
       line += "no value of " + std::string(info.symbol) + " gives a design";
@@ -275,5 +281,23 @@ FamilyFigures family_figures(const Request& r, const Design& d) {
 }
 
 bool has_family_figures(const Design& d) { return has_figures(d); }
+
+std::string compensation_words(const Design& d) {
+  if (!d.complete() || is_compensated(d.family_kind)) return {};
+  const std::string_view compensated = is_gregorian(d.family_kind) ? "Gregorian" : "Cassegrain";
+  std::string s = "the compensated geometry (--compensated) tilts the subreflector axis as well";
+  switch (d.compensation) {
+    case Compensation::kNotSought:
+      return s + ", which cancels the cross-polarisation wherever it has a design";
+    case Compensation::kDesign:
+      return s + ", and with the same four values" + (d.margin != 0 ? " and margin" : "") +
+             " gives a design with no cross-polarisation by geometrical optics";
+    case Compensation::kNone:
+      return s + ", but the compensated " + std::string(compensated) + " has no design at these values";
+    case Compensation::kNeedsMargin:
+      break;
+  }
+  return s + ": the compensated Gregorian takes these four values with a margin CLR=H, which fixes its scale";
+}
 
 }  // namespace ombrelta::engine

@@ -45,7 +45,8 @@ std::string quantity_text(const Request& r, const Design& d, std::size_t i, int 
 /// Every number of the table's quantities goes through it.
 std::string table_number(const std::string& text, double v, int digits);
 
-/// The number behind quantity_text: a prescribed value as typed, an angle in degrees; the
+/// The number behind quantity_text: a prescribed value as typed (a swept margin's CLR too), an
+/// angle in degrees; the
 /// dialogue's float as a double. Not a number when the design has none.
 double quantity_value(const Request& r, const Design& d, std::size_t i);
 
@@ -77,6 +78,10 @@ inline constexpr std::string_view kNoFigures =
 /// Whether the request prescribes the quantity (a field of kQuantities).
 bool prescribed(const Request& r, float DesignGeometry::*field);
 
+/// Whether the request sweeps the margin CLR: its quantity CLR is then written as typed, the
+/// point's margin, in every row (a point with no design's too).
+bool margin_swept(const Request& r);
+
 /// The four prescribed parameters by menu symbol: "F To Ds Te".
 std::string given_symbols(const Request& r);
 
@@ -90,6 +95,16 @@ std::string title_set(const Request& r);
 /// nearly every design of this family, and what the inputs given open), lengths carrying `unit`.
 /// They leave the design's status as it is: the status speaks of the geometry.
 std::vector<std::string> design_warnings(const Design& d, std::string_view unit);
+
+/// What a classical design's "cannot be compensated by tilting the feed alone" is followed by (a
+/// warning of its own, and in the table's Mizuguchi readout after a semicolon): the
+/// compensated geometry (--compensated), which tilts the subreflector axis as well, and what it
+/// gives at the same values (study.h's Compensation): a design with no cross-polarisation by
+/// geometrical optics, none, or that the compensated Gregorian needs a margin; in a sweep's row,
+/// where it was not sought, that it cancels the cross-polarisation where it has a design. Empty
+/// for the dialogue's solver, which solves the classical Cassegrain alone, and for a compensated
+/// design.
+std::string compensation_words(const Design& d);
 
 /// The family's own figures of a design, for every family (a classical Cassegrain's from its
 /// design in double, family_of): α and β in degrees, the feed axis, F2's signed distance from the

@@ -25,16 +25,12 @@ class JsonWriter : public Writer {
     std::string swept = "[";
     for (const SweepAxis& a : r.sweeps) {
       if (swept.size() > 1) swept += ',';
-      swept += json_string(param_info(a.param).name);
+      swept += json_string(a.margin ? std::string_view("CLR") : param_info(a.param).name);
     }
     shared_ = R"(,"solver":)" + std::string(r.solver == Solver::kComplete ? R"("complete")" : R"("dialogue")") +
               R"(,"option":)" + (r.option != 0 ? std::to_string(r.option) : std::string("null")) +
               R"(,"prescribed":)" + given + R"(],"swept":)" + swept + R"(],"unit":)" +
               (r.unit.empty() ? std::string("null") : json_string(r.unit)) + R"(,"angles":"deg")";
-    if (r.solver == Solver::kComplete) {
-      shared_ += R"(,"margin":)";
-      append_json_number(shared_, r.margin);
-    }
   }
 
   void row_head(std::int64_t row, std::string& out) const override {
@@ -55,6 +51,11 @@ class JsonWriter : public Writer {
                   std::vector<Remark>& /*remarks*/) const override {
     out += shared_;
     std::size_t branch_at = kNoBranch;
+    // The margin of the row's point: CLR=H's, or a swept margin's value there.
+    if (r_.solver == Solver::kComplete) {
+      out += R"(,"margin":)";
+      append_json_number(out, d.margin);
+    }
     if (d.complete()) {
       out += R"(,"point":)" + std::to_string(d.point);
       if (d.solutions > 0) out += R"(,"solution":)" + std::to_string(d.solution);

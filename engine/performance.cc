@@ -197,7 +197,16 @@ void append_performance_csv(std::string& out, const antenna::Performance& p) {
   }
 }
 
-std::vector<PerformanceRow> performance_rows(const antenna::Performance& p, std::string_view unit) {
+FeedPlace feed_place(double gap, double size) {
+  if (zero_but_for_rounding(gap, size)) return FeedPlace::kOnEdge;
+  return gap < 0 ? FeedPlace::kInside : FeedPlace::kClear;
+}
+
+FeedPlace feed_place(const antenna::Performance& p, const DoubleDesign& d) {
+  return feed_place(p.feed_beam_gap, std::max(std::fabs(d.DM), std::fabs(d.F)));
+}
+
+std::vector<PerformanceRow> performance_rows(const antenna::Performance& p, FeedPlace place, std::string_view unit) {
   std::vector<PerformanceRow> rows;
   const std::string length(unit);
   const auto add = [&](std::string_view label, const std::optional<double>& v, std::string value_unit,
@@ -211,7 +220,11 @@ std::vector<PerformanceRow> performance_rows(const antenna::Performance& p, std:
   add("Feed tilt beta", p.beta / kDegree, "deg");
   add("Mizuguchi feed tilt beta0", p.mizuguchi_beta / kDegree, "deg");
   yes_no("Mizuguchi condition met", p.mizuguchi_met);
-  yes_no("Feed point F2 inside the beam", p.feed_in_beam);
+  if (place == FeedPlace::kOnEdge) {
+    rows.push_back({"Feed point F2 inside the beam", "on its edge", ""});
+  } else {
+    yes_no("Feed point F2 inside the beam", place == FeedPlace::kInside);
+  }
   add("Aperture blocked by the horn", p.horn_blocked_fraction, "");
   add("Wavelength", p.wavelength, length);
   add("Main reflector diameter", p.Dm_wavelengths, "wavelengths");
@@ -238,9 +251,10 @@ std::vector<PerformanceRow> performance_rows(const antenna::Performance& p, std:
   return rows;
 }
 
-std::vector<std::string> performance_table_lines(const antenna::Performance& p, std::string_view unit) {
+std::vector<std::string> performance_table_lines(const antenna::Performance& p, FeedPlace place,
+                                                 std::string_view unit) {
   std::vector<std::string> lines;
-  for (const PerformanceRow& r : performance_rows(p, unit)) {
+  for (const PerformanceRow& r : performance_rows(p, place, unit)) {
     std::string line = "  " + std::string(r.label);
     line.append(kPerformanceLabelWidth - std::min(kPerformanceLabelWidth, r.label.size()), ' ');
     line += "  " + r.value;
@@ -250,7 +264,7 @@ std::vector<std::string> performance_table_lines(const antenna::Performance& p, 
   return lines;
 }
 
-std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d) {
+std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d, std::string_view then) {
   std::string s = "The Mizuguchi condition for no cross-polarisation, tan(beta/2) = ((e+1)/(e-1))·tan(alpha/2), "
                   "needs the feed tilted by " +
                   degrees_text(p.mizuguchi_beta) + " towards the paraboloid axis";
@@ -259,7 +273,9 @@ std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign&
   if (p.mizuguchi_cone_misses_subreflector) {
     s += ". Tilted so far, the feed's cone (Te " + degrees_text(d.THE) + ") misses the subreflector";
     if (p.mizuguchi_axis_off_sheet) s += " and its axis the whole hyperboloid";
-    return s + ": the design cannot be compensated by tilting the feed alone.";
+    s += ": the design cannot be compensated by tilting the feed alone";
+    if (!then.empty()) s += "; " + std::string(then);
+    return s + ".";
   }
   if (p.mizuguchi_axis_off_subreflector) {
     return s + ". Tilted so far, the feed's axis points past the subreflector rim (Te " + degrees_text(d.THE) +
@@ -269,12 +285,19 @@ std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign&
 }
 
 std::vector<std::string> performance_warnings(const antenna::Performance& p, const DoubleDesign& d,
-                                              std::string_view unit) {
+                                              std::string_view unit, std::string_view then) {
   std::vector<std::string> w;
   const auto length = [&](double v) { return with_unit(num(v), unit); };
-  if (p.feed_in_beam) {
-    w.push_back("the feed point F2 lies inside the main reflector's beam, " + length(-p.feed_beam_gap) +
-                " from its edge: a horn there blocks part of the aperture");
+  switch (feed_place(p, d)) {
+    case FeedPlace::kInside:
+      w.push_back("the feed point F2 lies inside the main reflector's beam, " + length(-p.feed_beam_gap) +
+                  " from its edge: a horn there blocks part of the aperture");
+      break;
+    case FeedPlace::kOnEdge:
+      w.emplace_back(kFeedOnBeamEdge);
+      break;
+    case FeedPlace::kClear:
+      break;
   }
   if (p.horn_blocked_fraction && *p.horn_blocked_fraction > 0) {
     std::string s = "the horn's shadow covers " + num(100.0 * *p.horn_blocked_fraction, 3) + "% of the aperture";
@@ -300,6 +323,7 @@ std::vector<std::string> performance_warnings(const antenna::Performance& p, con
     w.push_back("cancelling the cross-polarisation (the Mizuguchi condition) needs the feed tilted by " +
                 degrees_text(p.mizuguchi_beta) + ", which turns its cone (Te " + degrees_text(d.THE) +
                 ") off the subreflector: the design cannot be compensated by tilting the feed alone");
+    if (!then.empty()) w.emplace_back(then);
   }
   if (!p.traced) {
     w.emplace_back("not every ray of the feed's cone reaches the aperture: the traced figures (efficiencies, edge "
@@ -308,7 +332,7 @@ std::vector<std::string> performance_warnings(const antenna::Performance& p, con
   return w;
 }
 
-CheckResult feed_point_check(const antenna::Performance& p, std::string_view unit) {
+CheckResult feed_point_check(const antenna::Performance& p, double size, std::string_view unit) {
   CheckResult c;
   c.name = "feed_point";
   c.what = "the feed point F2 lies outside the main reflector's beam";
@@ -318,7 +342,11 @@ CheckResult feed_point_check(const antenna::Performance& p, std::string_view uni
   c.measure.assign(unit);
   c.pass = meets(c.value, c.test, c.limit);
   c.measured = !std::isnan(c.value);
-  if (!c.pass) {
+  if (feed_place(c.value, size) == FeedPlace::kOnEdge) {
+    c.pass = true;
+    c.warning = true;
+    c.message = std::string(kFeedOnBeamEdge);
+  } else if (!c.pass) {
     c.message = c.measured ? "the feed point F2 lies " + with_unit(num(-c.value), unit) +
                                  " inside the main reflector's beam: a horn there blocks part of the aperture"
                            : "the feed point's place against the beam is not a number";

@@ -178,6 +178,20 @@ void append_performance_csv_header(std::string& out);
 /// null.
 void append_performance_csv(std::string& out, const antenna::Performance& p);
 
+/// Where the feed point F2 stands against the main reflector's beam, from its signed distance
+/// `gap` from the beam's surface (positive outside) beside designs of size `size` (their larger
+/// |DM| or |F|): on the beam's edge when that distance is zero but for rounding
+/// (engine/shared_numbers.h), as the classical Gregorian's F2 stands at h = 0 by construction, on
+/// the lower edge's ray; else inside or clear by its sign.
+enum class FeedPlace { kClear, kOnEdge, kInside };
+FeedPlace feed_place(double gap, double size);
+/// The same of a design's figures: its feed_beam_gap beside its DM and F.
+FeedPlace feed_place(const antenna::Performance& p, const DoubleDesign& d);
+/// What the warnings and --check say of F2 on the beam's edge: a horn centred there shades the
+/// aperture by half its shadow.
+inline constexpr std::string_view kFeedOnBeamEdge =
+    "the feed point F2 lies on the edge of the main reflector's beam: a horn there blocks part of the aperture";
+
 /// One line of the readable table.
 struct PerformanceRow {
   std::string_view label;  // "Aperture efficiency"; at most kPerformanceLabelWidth characters
@@ -189,33 +203,42 @@ inline constexpr std::size_t kPerformanceLabelWidth = 32;
 
 /// The rows of the table, one per figure that has a value, in the order of kPerformanceKeys: four
 /// significant digits for fractions, sizes and q, two decimals for dB, four significant digits for
-/// angles; "yes" or "no"; a cross-polar peak at rounding level (−250 dB or below) as "none".
-std::vector<PerformanceRow> performance_rows(const antenna::Performance& p, std::string_view unit);
+/// angles; "yes" or "no" (F2 in the beam "on its edge" too, `place`); a cross-polar peak at
+/// rounding level (−250 dB or below) as "none".
+std::vector<PerformanceRow> performance_rows(const antenna::Performance& p, FeedPlace place, std::string_view unit);
 
 /// The same as lines: "  " + label padded to kPerformanceLabelWidth + "  " + value + " " + unit.
-std::vector<std::string> performance_table_lines(const antenna::Performance& p, std::string_view unit);
+std::vector<std::string> performance_table_lines(const antenna::Performance& p, FeedPlace place,
+                                                 std::string_view unit);
 
 /// The Mizuguchi condition in one sentence: the tilt β₀ it needs and whether the design meets it,
 /// and what that tilt does to the feed's cone (past the subreflector rim; off it altogether, so
 /// that the design cannot be compensated by tilting the feed alone). For a note under the table.
-std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d);
+/// `then` follows "cannot be compensated by tilting the feed alone", after a semicolon, where that
+/// is said (the words of the compensated geometry, design_words.h's compensation_words; may be
+/// empty).
+std::string mizuguchi_readout(const antenna::Performance& p, const DoubleDesign& d, std::string_view then);
 
 /// The warnings of the figures, in words, lengths carrying `unit` (may be empty), in this order:
-/// F2 inside the beam; a horn that blocks part of the aperture (the fraction, and the efficiency
-/// it costs); Ds under antenna::kSubreflectorMinWavelengths wavelengths and Dm under
+/// F2 inside the beam, or on its edge (feed_place); a horn that blocks part of the aperture (the
+/// fraction, and the efficiency it costs); Ds under antenna::kSubreflectorMinWavelengths wavelengths and Dm under
 /// antenna::kMainReflectorMinWavelengths (each with the design's figure and the limit); the
 /// Mizuguchi tilt when the tilted cone would miss the subreflector (the design cannot be
 /// compensated by tilting the feed alone); the traced figures when the rays did not all reach the
 /// aperture. The tilt is warned of only then: in this family β₀ > To > Te always
 /// (tan(β₀/2) = ((e+1)/(e−1))·tan(To/2) > tan(To/2)), so its axis always leaves the rim, and the
 /// table says the rest.
+/// `then`, as mizuguchi_readout's, follows the Mizuguchi warning as a warning of its own, so that
+/// the Mizuguchi warning's words stay what scripts read.
 std::vector<std::string> performance_warnings(const antenna::Performance& p, const DoubleDesign& d,
-                                              std::string_view unit);
+                                              std::string_view unit, std::string_view then);
 
 /// The --check line of the feed point and the beam: name "feed_point", the value F2's distance
 /// from the beam's surface (antenna::Performance::feed_beam_gap, positive outside), test >= 0,
-/// measured in `unit`; its message when it fails says how far inside the beam F2 lies.
-CheckResult feed_point_check(const antenna::Performance& p, std::string_view unit);
+/// measured in `unit`; its message when it fails says how far inside the beam F2 lies. A gap
+/// within rounding of 0 beside designs of size `size` (feed_place) passes, with a warning that F2
+/// stands on the beam's edge.
+CheckResult feed_point_check(const antenna::Performance& p, double size, std::string_view unit);
 
 // ---- The horn in the drawing ----------------------------------------------------------------------
 

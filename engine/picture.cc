@@ -180,7 +180,7 @@ Subject subject(const Request& r, const Design& d) {
   Subject s{r, d, d.g, trace_design(d.g), {}, {}, {}, false, false, false, r.unit, nullptr, {}};
   s.sections = trace_sections(s.g, s.t);
   check_design(s.g, s.t, r.solver == Solver::kComplete ? 0 : r.option, r.unit, s.check,
-               r.solver == Solver::kComplete ? r.margin : 0, &d.performance);
+               d.margin, &d.performance);
   // The feed horn: a segment at F2 across the feed axis.
   if (r.performance.horn_diameter && finite(s.t.F2)) s.horn = horn_drawing(d.wide(), *r.performance.horn_diameter);
   s.traced = s.t.fault == TraceFault::kNone;
@@ -421,7 +421,8 @@ std::vector<Row> family_legend_rows(const Subject& s) {
   rows.push_back({"\u03B2", "feed axis tilt", angle(f.BETA)});
   rows.push_back({"h", "margin of the closure", length(std::fabs(f.CLR) <= 1e-12 * std::fabs(f.F) ? 0.0 : f.CLR)});
   rows.push_back({"XCEN", "aperture centre", length(f.XCEN)});
-  rows.push_back({"F2", "F2 from the beam", length(f.F2_GAP)});
+  const bool f2_on_edge = feed_place(f.F2_GAP, std::max(std::fabs(f.DM), std::fabs(f.F))) == FeedPlace::kOnEdge;
+  rows.push_back({"F2", "F2 from the beam", length(f2_on_edge ? 0.0 : f.F2_GAP)});
   rows.push_back({"", s.unit.empty() ? "lengths in the unit of the values given" : "lengths in " + std::string(s.unit), ""});
   rows.push_back({"", "", ""});
   rows.push_back({"", "main reflector", "", false, 0});
@@ -475,7 +476,8 @@ std::vector<Note> notes(const Subject& s) {
   }
   // The antenna figures' warnings (F2 in the beam, the horn's shadow, the sizes in wavelengths...).
   if (physical(s.d.wide())) {
-    const std::vector<std::string> warnings = performance_warnings(s.d.performance, s.d.wide(), s.unit);
+    const std::vector<std::string> warnings =
+        performance_warnings(s.d.performance, s.d.wide(), s.unit, compensation_words(s.d));
     std::transform(warnings.begin(), warnings.end(), std::back_inserter(notes),
                    [](const std::string& w) { return Note{"Antenna: " + w + ".", false}; });
   }
@@ -544,9 +546,9 @@ std::vector<Note> family_notes(const Subject& s) {
       break;
   }
   said.push_back({margin, s.into_beam});
-  // F2 within double rounding of the beam's edge (the classical Gregorian at h = 0) stands on it.
+  // F2 within rounding of the beam's edge (the classical Gregorian at h = 0) stands on it.
   const double gap = f.F2_GAP;
-  const std::string where = std::fabs(gap) <= 1e-12 * std::fabs(f.F)
+  const std::string where = feed_place(gap, std::max(std::fabs(f.DM), std::fabs(f.F))) == FeedPlace::kOnEdge
                                 ? "F2 stands on the beam's edge"
                                 : "F2 stands " + value_text(std::fabs(gap), Dimension::kLength, s.unit) +
                                       (gap > 0 ? " outside the beam" : " inside the beam");

@@ -10,6 +10,7 @@
 
 #include "complete/families.h"
 #include "drawing/svg.h"
+#include "engine/design_words.h"
 #include "engine/parameters.h"
 #include "engine/performance.h"
 #include "engine/shared_numbers.h"
@@ -24,6 +25,9 @@
 namespace ombrelta::engine {
 
 namespace {
+
+// The x axis's words for a swept margin, as the picture's key names h.
+constexpr std::string_view kClearanceMarginLabel = "Clearance margin";
 
 constexpr double kWidth = 1000;
 constexpr double kPlotLeft = 100;
@@ -134,12 +138,13 @@ void segment(svg::Document& doc, Px a, Px b, std::string_view colour, double wid
   svg::line(doc, a, b, {colour, width});
 }
 
-// The value of a sweep's parameter as the rows show it: degrees for an angle.
+// The value of a sweep's parameter (or margin) as the rows show it: degrees for an angle.
 double shown_value(const SweepAxis& a, std::int64_t i) {
-  const ParamInfo& p = param_info(a.param);
-  const float v = sweep_value(i, a.start, a.step, p.angle);
-  return static_cast<double>(p.angle ? degrees(v) : v);
+  const bool angle = !a.margin && param_info(a.param).angle;
+  const float v = sweep_value(i, a.start, a.step, angle);
+  return static_cast<double>(angle ? degrees(v) : v);
 }
+
 
 std::string number(double v) { return significant(v, 6); }
 
@@ -147,6 +152,12 @@ std::string number(double v) { return significant(v, 6); }
 std::string with_unit(std::string_view name, Dimension dimension, std::string_view unit) {
   const std::string_view shown_unit = unit_label(dimension, unit);
   return shown_unit.empty() ? std::string(name) : std::string(name) + " [" + std::string(shown_unit) + "]";
+}
+
+// "To [deg]", "CLR [mm]": a sweep's axis with its unit.
+std::string axis_with_unit(const SweepAxis& a, std::string_view unit) {
+  const bool angle = !a.margin && param_info(a.param).angle;
+  return with_unit(axis_symbol(a), angle ? Dimension::kAngle : Dimension::kLength, unit);
 }
 
 }  // namespace
@@ -161,7 +172,10 @@ double value_of(const std::optional<double>& v) { return v && std::isfinite(*v) 
 
 SweepPlot::SweepPlot(const Request& r) : r_(r) {
   for (std::size_t q = 0; q < kQuantities.size(); ++q) {
-    if (!prescribed(r, kQuantities[q].field)) quantities_.push_back(q);
+    // A swept margin's CLR is the x axis itself.
+    if (prescribed(r, kQuantities[q].field)) continue;
+    if (kQuantities[q].field == &DesignGeometry::CLR && margin_swept(r)) continue;
+    quantities_.push_back(q);
   }
   // The figures that the inputs given make: see plot.h.
   const PerformanceOptions& in = r.performance;
@@ -260,8 +274,10 @@ void SweepPlot::add(const Design& d) {
 
 void SweepPlot::take(Curve& curve, const Design& d, bool drawn) {
   const auto s = static_cast<std::size_t>(stretch(axis_index(r_, d.point, 0)));
-  const ParamInfo& swept = param_info(r_.sweeps[0].param);
-  const auto x = static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
+  const SweepAxis& xs = r_.sweeps[0];
+  const ParamInfo& swept = param_info(xs.param);
+  const double x = xs.margin ? shown_value(xs, axis_index(r_, d.point, 0))
+                             : static_cast<double>(swept.angle ? degrees(d.g.*swept.field) : d.g.*swept.field);
   if (d.warnings.any()) curve.warned[s] = true;
   const std::size_t quantities = quantities_.size();
   for (std::size_t k = 0; k < quantities + figures_.size(); ++k) {
@@ -290,10 +306,8 @@ std::string SweepPlot::svg() const {
   const double plot_width = right - kPlotLeft;
   const std::string_view unit = r_.unit;
   const SweepAxis& xs = r_.sweeps[0];
-  const ParamInfo& x_param = param_info(xs.param);
 
-  svg::Document doc("Sweep of " + title_set(r_) + ": the solved quantities against " +
-                    std::string(x_param.symbol));
+  svg::Document doc("Sweep of " + title_set(r_) + ": the solved quantities against " + std::string(axis_symbol(xs)));
   const std::size_t panels = quantities_.size() + figures_.size();
   const double title_lines = static_cast<double>(svg::wrap(run_title(r_), kWidth - 40, 14.5).size());
   // Under the title: how to read the marks, what is left out.
@@ -302,7 +316,7 @@ std::string SweepPlot::svg() const {
       "root search warned (where the dialogue would pause)."};
   if (grid && across_ > kMaxCurves) {
     header.push_back("Showing " + std::to_string(curves_.size()) + " of the " + std::to_string(across_) + " values of " +
-                     std::string(param_info(r_.sweeps[1].param).symbol) + ", evenly spread, first and last included.");
+                     std::string(axis_symbol(r_.sweeps[1])) + ", evenly spread, first and last included.");
   }
   if (!branches_.empty()) {
     header.emplace_back("Dotted in a curve's colour: the further solution branches, numbered along the sweep as "
@@ -372,7 +386,7 @@ std::string SweepPlot::svg() const {
     };
     std::vector<std::string> notes;
     if (grid && curves_.size() > 1 && std::all_of(curves_.begin(), curves_.end(), same_as_first)) {
-      notes.push_back("the same for every value of " + std::string(param_info(r_.sweeps[1].param).symbol));
+      notes.push_back("the same for every value of " + std::string(axis_symbol(r_.sweeps[1])));
     }
 
     double lo = std::numeric_limits<double>::infinity();
@@ -485,18 +499,17 @@ std::string SweepPlot::svg() const {
     label(doc, px_x(x), axis_y + 18, tick_text(x, xt), kTickSize, kInk, "middle");
   }
   label(doc, kPlotLeft + plot_width / 2, axis_y + 38,
-        std::string(kParamTexts[static_cast<std::size_t>(xs.param)].label) + "  " +
-            with_unit(x_param.symbol, x_param.angle ? Dimension::kAngle : Dimension::kLength, unit),
+        (xs.margin ? std::string(kClearanceMarginLabel)
+                   : std::string(kParamTexts[static_cast<std::size_t>(xs.param)].label)) +
+            "  " + axis_with_unit(xs, unit),
         12.5, kInk, "middle", true);
 
   // The curves of a grid: one per value of the second parameter.
   if (grid) {
     const SweepAxis& second = r_.sweeps[1];
-    const ParamInfo& p = param_info(second.param);
     const double lx = right + 18;
     double ly = panels_top + kPanelTitle + 4;
-    label(doc, lx, ly, with_unit(p.symbol, p.angle ? Dimension::kAngle : Dimension::kLength, unit), 12.5, kInk,
-          "start", true);
+    label(doc, lx, ly, axis_with_unit(second, unit), 12.5, kInk, "start", true);
     ly += 20;
     for (std::size_t c = 0; c < curves_.size(); ++c) {
       const CurveStyle style = curve_style(c);

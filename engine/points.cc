@@ -74,98 +74,67 @@ void append_point_json(std::string& out, Vec2 p, bool exact) {
   out += ']';
 }
 
-// A point of a family design, in double.
-void append_double_point(std::string& out, Vec2 p) {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
-    out += "null";
-    return;
-  }
-  out += '[';
-  append_json_number(out, p.x);
-  out += ',';
-  append_json_number(out, p.y);
-  out += ']';
-}
-
-}  // namespace
-
-std::string section_points(const Request& r, const FamilyDesign& d, std::string& note) {
-  const FamilyPlane p = family_plane(d);
-  note.clear();
-  std::string out = "surface,point,x,y,length_unit\n";
-  std::string unit = ",";
-  unit += csv_field(r.unit);
-  unit += '\n';
-  const auto surface = [&](std::string_view name, const std::vector<Vec2>& points) {
-    for (std::size_t i = 0; i < points.size(); ++i) {
-      out += name;
-      out += ',';
-      out += std::to_string(i + 1);
-      out += ',';
-      append_json_number(out, points[i].x);
-      out += ',';
-      append_json_number(out, points[i].y);
-      out += unit;
-    }
-  };
-  surface("main_reflector", p.main_reflector);
-  surface("subreflector", p.subreflector);
-  if (!p.traced) note = "the feed's rays could not all be traced through the design's reflectors";
-  return out;
-}
-
-void append_geometry_json(std::string& out, const FamilyDesign& d, std::string_view unit) {
-  const FamilyPlane p = family_plane(d);
+// The opening of a geometry object, up to its "axis_angle": the frame, the trace's fault (null
+// when `fault` is empty), F1 and F2, the paraboloid and the subreflector's conic, from the
+// points of `plane` (a classical design's trace or a family's plane, whose fields share their
+// names) and the record's numbers; the paraboloid's vertex `mr_vertex` as the caller finds it.
+// Numbers and points written as the record's: `exact` for a design in double.
+template <typename Plane>
+void append_geometry_opening(std::string& out, std::string_view fault, const Plane& plane, Vec2 mr_vertex, double F,
+                             std::string_view conic, double A, double C, double ECC, bool exact) {
   out += R"({"frame":)";
   append_json_string(out, kFrame);
   out += R"(,"fault":)";
-  if (p.traced) {
+  if (fault.empty()) {
     out += "null";
   } else {
-    append_json_string(out, "the feed's rays could not all be traced through the design's reflectors");
+    append_json_string(out, fault);
   }
   out += R"(,"F1":)";
-  append_double_point(out, p.F1);
+  append_point_json(out, plane.F1, exact);
   out += R"(,"F2":)";
-  append_double_point(out, p.F2);
+  append_point_json(out, plane.F2, exact);
   out += R"(,"paraboloid":{"focal_length":)";
-  append_json_number(out, d.F);
+  append_number_json(out, F, exact);
   out += R"(,"vertex":)";
-  append_double_point(out, p.mr_vertex);
+  append_point_json(out, mr_vertex, exact);
   out += R"(,"axis":)";
-  append_double_point(out, p.mr_axis);
-  out += is_gregorian(d.family) ? R"(},"ellipsoid":{"a":)" : R"(},"hyperboloid":{"a":)";
-  append_json_number(out, d.A);
+  append_point_json(out, plane.mr_axis, exact);
+  out += R"(},")";
+  out += conic;
+  out += R"(":{"a":)";
+  append_number_json(out, A, exact);
   out += R"(,"c":)";
-  append_json_number(out, d.C);
+  append_number_json(out, C, exact);
   out += R"(,"eccentricity":)";
-  append_json_number(out, d.ECC);
+  append_number_json(out, ECC, exact);
   out += R"(,"vertex":)";
-  append_double_point(out, p.sr_vertex);
+  append_point_json(out, plane.sr_vertex, exact);
   out += R"(,"axis":)";
-  append_double_point(out, p.sr_axis);
+  append_point_json(out, plane.sr_axis, exact);
   out += R"(},"axis_angle":)";
-  append_json_number(out, std::fabs(d.ALPHA) / kRadiansPerDegree);
+}
+
+// A geometry object's edges after its "axis_angle": the main reflector's and the subreflector's,
+// lower and upper.
+template <typename Plane>
+void append_geometry_edges(std::string& out, const Plane& plane, bool exact) {
   out += R"(,"main_reflector_edges":{"lower":)";
-  append_double_point(out, p.mr_lower);
+  append_point_json(out, plane.mr_lower, exact);
   out += R"(,"upper":)";
-  append_double_point(out, p.mr_upper);
+  append_point_json(out, plane.mr_upper, exact);
   out += R"(},"subreflector_edges":{"lower":)";
-  append_double_point(out, p.sr_lower);
+  append_point_json(out, plane.sr_lower, exact);
   out += R"(,"upper":)";
-  append_double_point(out, p.sr_upper);
-  out += R"(},"feed_axis":)";
-  append_double_point(out, p.feed_axis);
-  out += R"(,"frame_3d":)";
-  out += frame_3d_json(d, unit);
+  append_point_json(out, plane.sr_upper, exact);
   out += '}';
 }
 
-std::string section_points(const Request& r, const Design& d, std::string& note) {
-  const bool exact = d.complete();
-  const TracedGeometry t = exact ? trace_design(d.exact) : trace_design(d.g);
-  const Sections s = exact ? trace_sections(d.exact, t) : trace_sections(d.g, t);
-  note.clear();
+// The points of a section as CSV, after its heading: each surface's points numbered from 1, each
+// coordinate written by `write`, every row ending with the length unit's field.
+template <typename Write>
+std::string section_csv(const Request& r, const std::vector<Vec2>& main_reflector,
+                        const std::vector<Vec2>& subreflector, const Write& write) {
   std::string out = "surface,point,x,y,length_unit\n";
   // The unit's field ends every row, the same in each.
   std::string unit = ",";
@@ -177,14 +146,50 @@ std::string section_points(const Request& r, const Design& d, std::string& note)
       out += ',';
       out += std::to_string(i + 1);
       out += ',';
-      append_coordinate(out, points[i].x, exact);
+      write(out, points[i].x);
       out += ',';
-      append_coordinate(out, points[i].y, exact);
+      write(out, points[i].y);
       out += unit;
     }
   };
-  surface("main_reflector", s.main_reflector);
-  surface("subreflector", s.subreflector);
+  surface("main_reflector", main_reflector);
+  surface("subreflector", subreflector);
+  return out;
+}
+
+}  // namespace
+
+std::string section_points(const Request& r, const FamilyDesign& d, std::string& note) {
+  const FamilyPlane p = family_plane(d);
+  note.clear();
+  std::string out = section_csv(r, p.main_reflector, p.subreflector,
+                                [](std::string& text, double v) { append_json_number(text, v); });
+  if (!p.traced) note = "the feed's rays could not all be traced through the design's reflectors";
+  return out;
+}
+
+void append_geometry_json(std::string& out, const FamilyDesign& d, std::string_view unit) {
+  const FamilyPlane p = family_plane(d);
+  const std::string_view fault =
+      p.traced ? "" : "the feed's rays could not all be traced through the design's reflectors";
+  const std::string_view conic = is_gregorian(d.family) ? "ellipsoid" : "hyperboloid";
+  append_geometry_opening(out, fault, p, p.mr_vertex, d.F, conic, d.A, d.C, d.ECC, true);
+  append_json_number(out, std::fabs(d.ALPHA) / kRadiansPerDegree);
+  append_geometry_edges(out, p, true);
+  out += R"(,"feed_axis":)";
+  append_point_json(out, p.feed_axis, true);
+  out += R"(,"frame_3d":)";
+  out += frame_3d_json(d, unit);
+  out += '}';
+}
+
+std::string section_points(const Request& r, const Design& d, std::string& note) {
+  const bool exact = d.complete();
+  const TracedGeometry t = exact ? trace_design(d.exact) : trace_design(d.g);
+  const Sections s = exact ? trace_sections(d.exact, t) : trace_sections(d.g, t);
+  note.clear();
+  std::string out = section_csv(r, s.main_reflector, s.subreflector,
+                                [exact](std::string& text, double v) { append_coordinate(text, v, exact); });
   if (t.fault != TraceFault::kNone) {
     std::string missing;
     if (s.main_reflector.empty()) missing = "the main reflector";
@@ -216,36 +221,9 @@ void append_geometry_json(std::string& out, const DesignGeometry& g, const Trace
 
 void append_geometry_json(std::string& out, const DoubleDesign& g, const TracedGeometry& t,
                           std::string_view frame_3d, bool exact) {
-  out += R"({"frame":)";
-  append_json_string(out, kFrame);
-  out += R"(,"fault":)";
-  if (t.fault == TraceFault::kNone) {
-    out += "null";
-  } else {
-    append_json_string(out, trace_fault_text(t.fault));
-  }
-  out += R"(,"F1":)";
-  append_point_json(out, t.F1, exact);
-  out += R"(,"F2":)";
-  append_point_json(out, t.F2, exact);
   const bool paraboloid = std::isfinite(g.F) && g.F > 0;
-  out += R"(,"paraboloid":{"focal_length":)";
-  append_number_json(out, g.F, exact);
-  out += R"(,"vertex":)";
-  append_point_json(out, paraboloid ? t.mr_vertex : Vec2{kNaN, kNaN}, exact);
-  out += R"(,"axis":)";
-  append_point_json(out, t.mr_axis, exact);
-  out += R"(},"hyperboloid":{"a":)";
-  append_number_json(out, g.A, exact);
-  out += R"(,"c":)";
-  append_number_json(out, g.C, exact);
-  out += R"(,"eccentricity":)";
-  append_number_json(out, g.ECC, exact);
-  out += R"(,"vertex":)";
-  append_point_json(out, t.sr_vertex, exact);
-  out += R"(,"axis":)";
-  append_point_json(out, t.sr_axis, exact);
-  out += R"(},"axis_angle":)";
+  append_geometry_opening(out, trace_fault_text(t.fault), t, paraboloid ? t.mr_vertex : Vec2{kNaN, kNaN}, g.F,
+                          "hyperboloid", g.A, g.C, g.ECC, exact);
   const double between = std::fabs(std::atan2(t.mr_axis.x * t.sr_axis.y - t.mr_axis.y * t.sr_axis.x,
                                     t.mr_axis.x * t.sr_axis.x + t.mr_axis.y * t.sr_axis.y));
   // Not a number when an axis is not.
@@ -254,15 +232,7 @@ void append_geometry_json(std::string& out, const DoubleDesign& g, const TracedG
   } else {
     append_json_number(out, degrees(static_cast<float>(between)));
   }
-  out += R"(,"main_reflector_edges":{"lower":)";
-  append_point_json(out, t.mr_lower, exact);
-  out += R"(,"upper":)";
-  append_point_json(out, t.mr_upper, exact);
-  out += R"(},"subreflector_edges":{"lower":)";
-  append_point_json(out, t.sr_lower, exact);
-  out += R"(,"upper":)";
-  append_point_json(out, t.sr_upper, exact);
-  out += '}';
+  append_geometry_edges(out, t, exact);
   if (!frame_3d.empty()) {
     out += R"(,"frame_3d":)";
     out += frame_3d;

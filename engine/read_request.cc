@@ -28,7 +28,7 @@ std::string symbols(const std::vector<Param>& given) {
 }
 
 // The four parameters and their option, from what was given and swept. A swept parameter takes
-// the place of a value given for it, which is dropped.
+// the place of a value given for it, which is dropped; a swept margin CLR is none of the four.
 void pick_option(Request& r) {
   std::vector<Param> given;
   const auto add = [&](Param p, std::string_view how) {
@@ -37,17 +37,20 @@ void pick_option(Request& r) {
     }
     given.push_back(p);
   };
-  if (r.sweeps.size() == 2 && r.sweeps[0].param == r.sweeps[1].param) {
-    throw ArgumentError{std::string(param_info(r.sweeps[0].param).symbol) + " is swept twice"};
+  if (r.sweeps.size() == 2 && r.sweeps[0].margin == r.sweeps[1].margin &&
+      (r.sweeps[0].margin || r.sweeps[0].param == r.sweeps[1].param)) {
+    throw ArgumentError{std::string(axis_symbol(r.sweeps[0])) + " is swept twice", !r.sweeps[0].margin};
   }
   const auto swept = [&r](Param p) {
-    return std::any_of(r.sweeps.begin(), r.sweeps.end(), [p](const SweepAxis& a) { return a.param == p; });
+    return std::any_of(r.sweeps.begin(), r.sweeps.end(), [p](const SweepAxis& a) { return !a.margin && a.param == p; });
   };
   for (const GivenValue& f : r.fixed) {
     if (!swept(f.param)) add(f.param, "given twice");
   }
   std::erase_if(r.fixed, [&](const GivenValue& f) { return swept(f.param); });
-  for (const SweepAxis& a : r.sweeps) add(a.param, "given twice");
+  for (const SweepAxis& a : r.sweeps) {
+    if (!a.margin) add(a.param, "given twice");
+  }
   if (given.size() != 4) {
     throw ArgumentError{(given.empty() ? std::string("no parameter is given")
                                        : symbols(given) + (given.size() == 1 ? " is given" : " are given")) +
@@ -198,7 +201,17 @@ Request read(const RequestText& t) {
     }
     r.fixed.push_back(given_value(v, r.solver == Solver::kComplete, r.unit));
   }
-  for (const std::string& s : t.sweeps) r.sweeps.push_back(sweep(s, r.unit));
+  for (const std::string& s : t.sweeps) {
+    r.sweeps.push_back(sweep(s, r.unit));
+    if (!r.sweeps.back().margin) continue;
+    if (r.solver == Solver::kDialogue) {
+      throw ArgumentError{"\"--sweep " + s + "\": --solver dialogue takes no clearance margin (its designs have CLR 0)",
+                          false};
+    }
+    // A swept margin takes the place of CLR=H, as a swept parameter takes that of its value.
+    r.margin = 0;
+    r.margin_given = true;
+  }
   pick_option(r);
   if (r.family == Family::kCompensatedGregorian && !r.margin_given) {
     throw ArgumentError{"the compensated Gregorian has nothing in the beam to fix its scale (its subreflector and F2 "

@@ -41,7 +41,8 @@ struct GivenValue {
 };
 
 /// A swept parameter: start, stop and step as typed (degrees for an angle), and the row count
-/// of that series (sweep_rows).
+/// of that series (sweep_rows). Or, with `margin`, the swept clearance margin CLR, a length: no
+/// prescribed parameter (`param` then means nothing), a value of the closure beside the four.
 struct SweepAxis {
   Param param;
   float start;
@@ -50,7 +51,11 @@ struct SweepAxis {
   std::int32_t rows;
   double exact_start = 0;  // start and step as doubles, for the complete solver
   double exact_step = 0;
+  bool margin = false;     // the axis sweeps CLR, the margin h
 };
+
+/// The axis's name as every output writes it: "CLR" for the margin, else the parameter's symbol.
+std::string_view axis_symbol(const SweepAxis& a);
 
 /// Which solver closes the designs: the complete solver (complete/solve_any.h), in double, every
 /// solution; or the option's float solver, the dialogue's.
@@ -62,8 +67,10 @@ struct Request {
   std::string unit;    // the label of every length; empty when none was given
   int jobs = 0;        // threads for a sweep; 0: one per CPU the process may run on
   Solver solver = Solver::kComplete;
-  double margin = 0;   // CLR=H: the clearance margin of the complete solver's designs
-  bool margin_given = false;  // CLR=H was given (the compensated Gregorian's scale needs it)
+  double margin = 0;   // CLR=H: the clearance margin of the complete solver's designs (0 when swept:
+                       // each point's is then its sweep's value, point_margin of engine/study.h)
+  bool margin_given = false;  // CLR=H was given, or CLR is swept (the compensated Gregorian's scale
+                              // needs it)
   // --family and --compensated: the family of every design (geometry/family.h). The classical
   // Cassegrain is the dialogue's, solved by today's complete solver; the others by solve_family.
   Family family = Family::kClassicalCassegrain;
@@ -71,7 +78,7 @@ struct Request {
   std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
                                   // in the order Dm F To Ds Te Lm
   std::vector<GivenValue> fixed;  // in the order given
-  std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
+  std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost; CLR may be one of them
   // The antenna figures' inputs: --frequency, --wavelength, --horn, --feed-taper, --feed-q.
   PerformanceOptions performance;
   // The reflectors in three dimensions: wanted (--stl, --obj, --rims), --mesh-tolerance (a length;

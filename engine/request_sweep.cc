@@ -13,8 +13,11 @@ SweepAxis sweep(std::string_view argument, std::string_view run_unit) {
   const auto parts = split_name(argument);
   const std::string shown = "--sweep " + std::string(argument);
   if (!parts) throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
-  if (is_margin(parts->first)) throw ArgumentError{"\"" + shown + "\": the clearance margin CLR is not swept", false};
-  const Param p = named(parts->first, shown);
+  // The margin CLR is a length of the closure, not a prescribed parameter: any value CLR=H takes
+  // (a negative margin reaches into the beam; the solver says whether a design has it).
+  const bool margin = is_margin(parts->first);
+  const Param p = margin ? Param::kDM : named(parts->first, shown);
+  const bool angle = !margin && param_info(p).angle;
   std::string_view rest = parts->second;
   float values[3] = {};
   double exact[3] = {};
@@ -24,8 +27,7 @@ SweepAxis sweep(std::string_view argument, std::string_view run_unit) {
       throw ArgumentError{"\"" + shown + "\" is not --sweep NAME=START:STOP:STEP", false};
     }
     const std::string_view text = rest.substr(0, colon);
-    const TypedNumber typed =
-        param_info(p).angle ? number(text, shown) : length_number(text, shown, false, run_unit);
+    const TypedNumber typed = angle ? number(text, shown) : length_number(text, shown, false, run_unit);
     values[k] = typed.value;
     exact[k] = typed.exact;
     rest = k < 2 ? rest.substr(colon + 1) : std::string_view{};
@@ -33,8 +35,7 @@ SweepAxis sweep(std::string_view argument, std::string_view run_unit) {
   const auto [start, stop, step] = values;
   const auto refused = [&](const std::string& why) { return ArgumentError{"\"" + shown + "\": " + why, false}; };
   if (step == 0.0f) throw refused("the step is zero");
-  const bool angle = param_info(p).angle;
-  const std::string symbol(param_info(p).symbol);
+  const std::string symbol = margin ? "CLR" : std::string(param_info(p).symbol);
   const SweepSeries series = sweep_series(start, stop, step, angle);
   switch (series.fault) {
     case SweepFault::kNone:
@@ -49,12 +50,14 @@ SweepAxis sweep(std::string_view argument, std::string_view run_unit) {
     case SweepFault::kBeyondFloat:
       throw refused("its last value, " + significant(series.last, 6) + ", lies beyond the largest float");
   }
-  if (series.count > 0) {
+  if (series.count > 0 && !margin) {
     // The series runs from its first value to its last: both must lie where a design may.
     if (const auto why = outside_domain(p, static_cast<double>(start))) throw refused(*why);
     if (const auto why = outside_domain(p, series.last)) throw refused(*why);
   }
-  return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count), exact[0], exact[2]};
+  return SweepAxis{p, start, stop, step, static_cast<std::int32_t>(series.count), exact[0], exact[2], margin};
 }
+
+std::string_view axis_symbol(const SweepAxis& a) { return a.margin ? "CLR" : param_info(a.param).symbol; }
 
 }  // namespace ombrelta::engine

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "complete/families.h"
+#include "engine/design_words.h"
+#include "engine/performance.h"
 #include "engine/soundness.h"
 #include "geometry/degrees.h"
 #include "geometry/options.h"
@@ -101,14 +103,23 @@ std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point) {
   for (const GivenValue& f : r.fixed) typed[k++] = {f.param, f.exact};
   for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
     const SweepAxis& axis = r.sweeps[a];
+    if (axis.margin) continue;
     typed[k++] = {axis.param, sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a))};
   }
   return typed;
 }
 
+double point_margin(const Request& r, std::int64_t point) {
+  for (std::size_t a = 0; a < r.sweeps.size(); ++a) {
+    const SweepAxis& axis = r.sweeps[a];
+    if (axis.margin) return sweep_decimal(axis.exact_start, axis.exact_step, axis_index(r, point, a));
+  }
+  return r.margin;
+}
+
 ombrelta::Prescription point_prescription(const Request& r, std::int64_t point) {
   ombrelta::Prescription p;
-  p.h = r.margin;
+  p.h = point_margin(r, point);
   p.given = typed_values(r, point);
   for (Prescribed& given : p.given) {
     if (param_info(given.param).angle) given.value *= kRadiansPerDegree;
@@ -123,13 +134,36 @@ namespace {
 std::vector<Design> with_figures(const Request& r, std::vector<Design> designs) {
   const antenna::AntennaInputs in = inputs_for(r.performance, r.unit);
   for (Design& d : designs) {
+    if (d.complete()) d.margin = point_margin(r, d.point);
     if (d.solutions == 0) continue;
     d.performance = d.family ? antenna::antenna_performance(*d.family, in) : antenna::antenna_performance(d.wide(), in);
+    // F2 on the beam's edge but for rounding is not in it (engine/performance.h, feed_place): the
+    // classical Gregorian's at h = 0, on the lower edge's ray by construction.
+    if (feed_place(d.performance, d.wide()) == FeedPlace::kOnEdge) d.performance.feed_in_beam = false;
   }
   return designs;
 }
 
 std::vector<Design> solve_designs(const Request& r, std::int64_t point);
+
+// What the compensated family of the request's classical one gives with its four values and
+// margin (Compensation in study.h).
+Compensation compensated_at(const Request& r, std::int64_t point) {
+  FamilyPrescription fp;
+  fp.family = is_gregorian(r.family) ? Family::kCompensatedGregorian : Family::kCompensatedCassegrain;
+  if (fp.family == Family::kCompensatedGregorian && !r.margin_given) return Compensation::kNeedsMargin;
+  if (!why_not_fixed(fp.family, r.params).empty()) return Compensation::kNone;
+  const ombrelta::Prescription p = point_prescription(r, point);
+  fp.given = p.given;
+  fp.h = p.h;
+  return solve_family(fp).designs.empty() ? Compensation::kNone : Compensation::kDesign;
+}
+
+// Whether a design's figures say that its feed alone cannot be tilted to cancel the
+// cross-polarisation (performance_warnings' Mizuguchi warning).
+bool beyond_feed_tilt(const antenna::Performance& p) {
+  return !p.mizuguchi_met && p.mizuguchi_cone_misses_subreflector;
+}
 
 }  // namespace
 
@@ -162,7 +196,18 @@ DoubleDesign family_double(const FamilyDesign& f) {
 FamilyDesign family_of(const Design& d) { return d.family ? *d.family : family_design(d.wide()); }
 
 std::vector<Design> solve_point(const Request& r, std::int64_t point) {
-  return with_figures(r, solve_designs(r, point));
+  std::vector<Design> designs = with_figures(r, solve_designs(r, point));
+  // A point run alone whose classical design warns that tilting the feed cannot compensate it:
+  // whether the compensated geometry has a design at the same values, solved once for the point.
+  if (row_count(r) == 1 && r.solver == Solver::kComplete && !is_compensated(r.family)) {
+    std::optional<Compensation> found;
+    for (Design& d : designs) {
+      if (!has_figures(d) || !beyond_feed_tilt(d.performance)) continue;
+      if (!found) found = compensated_at(r, point);
+      d.compensation = *found;
+    }
+  }
+  return designs;
 }
 
 namespace {
@@ -194,7 +239,7 @@ std::vector<Design> solve_family_designs(const Request& r, std::int64_t point) {
   FamilyPrescription fp;
   fp.family = r.family;
   fp.given = p.given;
-  if (r.margin_given) fp.h = r.margin;
+  if (r.margin_given) fp.h = p.h;
   std::array<double, kParamCount> typed{};
   for (const Prescribed& given : typed_values(r, point)) typed[static_cast<std::size_t>(given.param)] = given.value;
   const FamilySolution found = solve_family(fp);
@@ -313,7 +358,7 @@ void check_row(const Request& r, const Design& d, CheckReport& report) {
     return;
   }
   const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
-  check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance, r.blockage_tolerance);
+  check_design(d.g, tolerances, r.unit, report, d.margin, &d.performance, r.blockage_tolerance);
 }
 
 }  // namespace ombrelta::engine

@@ -35,6 +35,17 @@ struct Warnings {
   bool any() const { return not_bracketed > 0 || too_many_iterations > 0 || !other.empty(); }
 };
 
+/// What the compensated geometry gives at a classical design's four values and margin, for the
+/// Mizuguchi warning of a classical design whose feed alone cannot be tilted to cancel the
+/// cross-polarisation: sought for a point run alone (solve_point), since a solve of a compensated
+/// family costs some ten classical ones and nearly every classical design has that warning.
+enum class Compensation {
+  kNotSought,   // a sweep's or a grid's row, or no such warning
+  kDesign,      // the compensated family has a physical design there
+  kNone,        // it has none at these values
+  kNeedsMargin  // the compensated Gregorian, whose scale only a margin CLR=H gives, and none given
+};
+
 /// One solved design, or a point of the request that gives none.
 struct Design {
   std::int64_t row = 1;    // from 1, in the order the rows are written
@@ -47,6 +58,7 @@ struct Design {
   // degrees), which the writers show as typed.
   DoubleDesign exact;
   std::array<double, kParamCount> typed{};  // indexed by Param: the prescribed ones as typed
+  double margin = 0;  // the margin h the point was solved with, as typed (point_margin); 0 for the dialogue's
   int solution = 1;   // 1 to solutions: ascending THS
   int solutions = 1;  // designs at this point: 0 when none (then `none` says why)
   // Its solution branch along the sweep or grid (engine/branches.h): known only when the rows are
@@ -66,6 +78,7 @@ struct Design {
   // Its radiation pattern, when the request asks for one and this is the design of it (the single
   // design's, or the point --row chose); else none.
   std::shared_ptr<const DesignPattern> pattern;
+  Compensation compensation = Compensation::kNotSought;  // of a classical design of the complete solver
 
   bool complete() const { return solver == "complete"; }
   /// The design in double: the complete solver's, or the dialogue's float record widened.
@@ -85,23 +98,29 @@ FamilyDesign family_of(const Design& d);
 /// The designs of point `point` (from 1) of the request: one from the dialogue's solver; none,
 /// one or several, ascending THS, from the complete solver (none: one Design with solutions 0,
 /// the prescribed values in its record and the others not a number). Their rows are not set;
-/// their antenna figures are, with the inputs of r.performance in the unit r.unit.
+/// their antenna figures are, with the inputs of r.performance in the unit r.unit, and for a
+/// point run alone, their `compensation`.
 std::vector<Design> solve_point(const Request& r, std::int64_t point);
 
 /// π/180 in double: a typed angle in degrees times it is the complete solver's angle.
 inline constexpr double kRadiansPerDegree = 3.14159265358979323846 / 180.0;
 
 /// The typed values of point `point` (from 1), angles in degrees: the given ones, then the
-/// swept ones, start + (i − 1)·step as the decimal it stands for, rounded once to double where
-/// start and step have at most 15 decimals (else the sum in double).
+/// swept ones (a swept margin is none of them: point_margin), start + (i − 1)·step as the
+/// decimal it stands for, rounded once to double where start and step have at most 15 decimals
+/// (else the sum in double).
 std::array<Prescribed, 4> typed_values(const Request& r, std::int64_t point);
+
+/// The clearance margin h of point `point` (from 1): a swept CLR's value there, as typed_values
+/// forms a swept value; else CLR=H's, 0 when none is given.
+double point_margin(const Request& r, std::int64_t point);
 
 /// A field of the double design: a parameter's, or the i-th of kQuantities.
 double& exact_field(DoubleDesign& d, Param p);
 double exact_quantity(const DoubleDesign& d, std::size_t i);
 
 /// The prescription of point `point` for the complete solver: typed values as doubles, angles
-/// times π/180, a swept value start + (i − 1)·step in double.
+/// times π/180, a swept value start + (i − 1)·step in double; its margin point_margin's.
 ombrelta::Prescription point_prescription(const Request& r, std::int64_t point);
 
 /// How many designs the request makes: 1 without a sweep, else the product of the sweeps' rows.

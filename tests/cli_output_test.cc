@@ -61,11 +61,12 @@ TEST(DesignOutput, JsonHasEveryFieldOfTheDesign) {
   EXPECT_EQ(o["status"], "ok");
   // The antenna's warnings: F2 inside the beam (0.1932 from its edge, worked by hand in
   // tests/antenna_figures_test.cc), and the Mizuguchi tilt of 89.95° that turns the feed's
-  // cone of 15° off the subreflector.
-  ASSERT_EQ(o["warnings"].size(), 2u) << o["warnings"];
+  // cone of 15° off the subreflector, then what the compensated geometry gives there.
+  ASSERT_EQ(o["warnings"].size(), 3u) << o["warnings"];
   EXPECT_EQ(o["warnings"][0], "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge: a horn "
                               "there blocks part of the aperture");
   EXPECT_TRUE(o["warnings"][1].get<std::string>().ends_with("cannot be compensated by tilting the feed alone"));
+  EXPECT_TRUE(o["warnings"][2].get<std::string>().starts_with("the compensated geometry (--compensated)"));
   EXPECT_FALSE(o.contains("check"));
   ASSERT_EQ(o["quantities"].size(), kQuantities.size());
   for (const QuantityInfo& q : kQuantities) EXPECT_TRUE(o["quantities"][std::string(q.name)].is_number()) << q.name;

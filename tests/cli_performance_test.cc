@@ -266,7 +266,8 @@ TEST(PerformanceOutput, CsvHasAColumnPerKeyAndEmptyFieldsForNulls) {
 }
 
 TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
-  const std::vector<std::string> bare = engine::performance_table_lines(antenna::antenna_performance(worked(), {}), "m");
+  const std::vector<std::string> bare = engine::performance_table_lines(antenna::antenna_performance(worked(), {}),
+                                                                           engine::FeedPlace::kInside, "m");
   // The geometry's figures only: three angles, two conditions, the cross-polar peak.
   ASSERT_EQ(bare.size(), 6u);
   // Labels padded to 32 after two blanks, two blanks more, the value and its unit.
@@ -275,8 +276,7 @@ TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
   EXPECT_EQ(bare[4], "  Feed point F2 inside the beam" + std::string(3 + 2, ' ') + "yes");
 
   const std::vector<std::string> full = engine::performance_table_lines(
-      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)),
-      "m");
+      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)), engine::FeedPlace::kInside, "m");
   EXPECT_EQ(full.size(), kKeys.size());  // every figure has its line
   EXPECT_TRUE(contains(full, "  Wavelength" + std::string(22 + 2, ' ') + "0.01 m"));
   EXPECT_TRUE(contains(full, " dBi"));
@@ -301,29 +301,30 @@ TEST(PerformanceWarnings, WavelengthThresholdsOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wavelength);
     const std::vector<std::string> w =
-        engine::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m");
+        engine::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m", "");
     EXPECT_EQ(contains(w, "the subreflector is "), c.ds_small);
     EXPECT_EQ(contains(w, "under the 10 that geometrical optics needs"), c.ds_small);
     EXPECT_EQ(contains(w, "the main reflector is "), c.dm_small);
     EXPECT_EQ(contains(w, "under 20: its gain"), c.dm_small);
   }
   const std::vector<std::string> w =
-      engine::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m");
+      engine::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m", "");
   EXPECT_TRUE(contains(w, "the subreflector is 9.95 wavelengths across (Ds 0.2 m, wavelength 0.0201 m)"));
 }
 
 TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
   const DoubleDesign in = worked();
-  const std::vector<std::string> w = engine::performance_warnings(antenna::antenna_performance(in, {}), in, "m");
+  const std::vector<std::string> w = engine::performance_warnings(antenna::antenna_performance(in, {}), in, "m", "");
   // F2.y = 2·C·sin 45° = 0.3640; the beam's lower edge XCEN − DM/2 = 0.1708: 0.1932 inside.
   EXPECT_TRUE(contains(w, "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge"));
   EXPECT_FALSE(contains(w, "the horn's shadow"));
-  EXPECT_TRUE(contains(engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m"),
-                       "the horn's shadow covers "));
+  EXPECT_TRUE(contains(
+      engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m", ""),
+      "the horn's shadow covers "));
 
   const DoubleDesign below = feed_below_beam();
   const antenna::Performance p = antenna::antenna_performance(below, inputs(0.05, {}, {}, {}));
-  const std::vector<std::string> clear = engine::performance_warnings(p, below, "m");
+  const std::vector<std::string> clear = engine::performance_warnings(p, below, "m", "");
   EXPECT_FALSE(contains(clear, "the feed point F2"));
   EXPECT_FALSE(contains(clear, "the horn's shadow"));  // a small horn well below the beam
 }
@@ -331,21 +332,22 @@ TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
 TEST(PerformanceWarnings, MizuguchiTiltThatTurnsTheConeOffTheSubreflector) {
   const DoubleDesign d = worked();
   const antenna::Performance p = antenna::antenna_performance(d, {});
-  EXPECT_TRUE(contains(engine::performance_warnings(p, d, ""),
+  EXPECT_TRUE(contains(engine::performance_warnings(p, d, "", ""),
                        "needs the feed tilted by 89.95°, which turns its cone (Te 15°) off the subreflector: the "
                        "design cannot be compensated by tilting the feed alone"));
-  EXPECT_NE(engine::mizuguchi_readout(p, d).find("cannot be compensated by tilting the feed alone"), std::string::npos);
+  EXPECT_NE(engine::mizuguchi_readout(p, d, "").find("cannot be compensated by tilting the feed alone"),
+            std::string::npos);
   // To 30°, THS 25°, Te 20°: ECC 8.773, tan(β₀/2) = (9.773/7.773)·tan 15° = 0.33690, β₀ = 37.24°,
   // under 2·Te = 40°: the tilted cone still meets the subreflector, its axis past the rim.
   const DoubleDesign e = forward_design(1, 30 * kDeg, 25 * kDeg, 20 * kDeg);
   const antenna::Performance q = antenna::antenna_performance(e, {});
   EXPECT_NEAR(q.mizuguchi_beta / kDeg, 37.24, 0.01);
-  EXPECT_FALSE(contains(engine::performance_warnings(q, e, ""), "Mizuguchi"));
-  EXPECT_NE(engine::mizuguchi_readout(q, e).find("points past the subreflector rim"), std::string::npos);
+  EXPECT_FALSE(contains(engine::performance_warnings(q, e, "", ""), "Mizuguchi"));
+  EXPECT_NE(engine::mizuguchi_readout(q, e, "").find("points past the subreflector rim"), std::string::npos);
 }
 
 TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
-  const engine::CheckResult fail = engine::feed_point_check(antenna::antenna_performance(worked(), {}), "m");
+  const engine::CheckResult fail = engine::feed_point_check(antenna::antenna_performance(worked(), {}), 1, "m");
   EXPECT_EQ(fail.name, "feed_point");
   EXPECT_FALSE(fail.pass);
   EXPECT_TRUE(fail.measured);
@@ -354,13 +356,44 @@ TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
   EXPECT_EQ(fail.message,
             "the feed point F2 lies 0.1932 m inside the main reflector's beam: a horn there blocks part of the aperture");
   // Below the beam: F2.y = 2·0.11126·sin 35° = 0.12763 against the lower edge 0.26331.
-  const engine::CheckResult pass = engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), "m");
+  const engine::CheckResult pass =
+      engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), 1, "m");
   EXPECT_TRUE(pass.pass);
   EXPECT_NEAR(pass.value, 0.26331 - 0.12763, 1e-4);
   EXPECT_EQ(pass.message, "");
 }
 
 // ---- The horn in the drawing ----------------------------------------------------------------------
+
+// F2 within rounding of the beam's surface, beside a design of size 1 (kTraceLength of it), stands
+// on its edge whichever its sign: the check passes with a word of it and never says "inside"; a
+// millimetre in a metre's design is no rounding.
+TEST(PerformanceCheck, FeedPointOnTheBeamsEdge) {
+  struct Case {
+    double gap;
+    engine::FeedPlace place;
+  };
+  constexpr Case kCases[] = {
+      {-1.1e-13, engine::FeedPlace::kOnEdge},  // the classical Gregorian's F2 at h = 0
+      {2.3e-13, engine::FeedPlace::kOnEdge},
+      {-0.5 * kTraceLength, engine::FeedPlace::kOnEdge},
+      {-1e-3, engine::FeedPlace::kInside},
+      {1e-3, engine::FeedPlace::kClear},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.gap);
+    EXPECT_EQ(engine::feed_place(c.gap, 1), c.place);
+    antenna::Performance p;
+    p.feed_beam_gap = c.gap;
+    const engine::CheckResult check = engine::feed_point_check(p, 1, "m");
+    EXPECT_EQ(check.pass, c.place != engine::FeedPlace::kInside);
+    EXPECT_EQ(check.message.find("inside") != std::string::npos, c.place == engine::FeedPlace::kInside);
+    if (c.place == engine::FeedPlace::kOnEdge) {
+      EXPECT_TRUE(check.warning);
+      EXPECT_EQ(check.message, engine::kFeedOnBeamEdge);
+    }
+  }
+}
 
 TEST(HornDrawing, SegmentAtF2AcrossTheFeedAxisAndThePartInTheBeam) {
   // The worked design, by hand: F2 = 2·0.2574·(−cos 45°, sin 45°) = (−0.3640, 0.3640); the beam

@@ -45,8 +45,14 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
        false},
       {{"--solver", "dialogue", "F=1", "To=45", "Ds=0.2", "Te=15", "CLR=0.01"},
        "\"CLR=0.01\": --solver dialogue takes no clearance margin (its designs have CLR 0)", false},
-      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0.5"},
-       "\"--sweep CLR=0:1:0.5\": the clearance margin CLR is not swept", false},
+      // A swept margin is none of the four, and the dialogue's solver takes no margin at all.
+      {{"--solver", "dialogue", "F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0.5"},
+       "\"--sweep CLR=0:1:0.5\": --solver dialogue takes no clearance margin (its designs have CLR 0)", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "CLR=0:1:0.5"}, "F, To and Ds are given: a design takes exactly four",
+       true},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "clr=0:1:0.5", "--sweep", "CLR=0:2:1"}, "CLR is swept twice",
+       false},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0"}, "\"--sweep CLR=0:1:0\": the step is zero", false},
       {{"--solver", "float", "F=1", "To=45", "Ds=0.2", "Te=15"},
        "--solver float: the solvers are complete (the default) and dialogue", false},
       {{"F=1", "To=45", "Dx=0.2", "Te=15"},
@@ -245,6 +251,13 @@ TEST(DesignUsage, ASweepTakesThePlaceOfAGivenValue) {
   EXPECT_EQ(given.status, 0) << given.err;
   EXPECT_EQ(given.out, swept.out);
   EXPECT_EQ(given.err, "");
+  // The margin too: a swept CLR takes the place of CLR=H.
+  const std::vector<std::string> margin{"--json", "F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:0.02:0.01"};
+  std::vector<std::string> with_value = margin;
+  with_value.emplace_back("CLR=0.5");
+  const testing::Run clr = run_design(margin);
+  ASSERT_EQ(clr.status, 0) << clr.err;
+  EXPECT_EQ(run_design(with_value).out, clr.out);
 }
 
 // The names of the option menu and of the design record, in any case, and numbers written as the
@@ -343,7 +356,8 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
     EXPECT_NE(run.out.find(status), std::string::npos) << status;
   }
   EXPECT_NE(run.out.find("A sweep takes the place of a value given for the same parameter"), std::string::npos);
-  EXPECT_NE(run.out.find("A run makes at most 1000000000\nrows"), std::string::npos);
+  EXPECT_NE(run.out.find("A run makes at\nmost 1000000000 rows"), std::string::npos);
+  EXPECT_NE(run.out.find("The margin CLR, a length, may be\nswept beside the four"), std::string::npos);
 }
 
 TEST(DesignUsage, VersionAndAUsageErrorFromTheBuiltCommand) {

@@ -51,6 +51,7 @@ class RunningServer {
     });
     constexpr std::string_view kServing = "serving the page on http://127.0.0.1:";
     std::unique_lock lock(mutex_);
+    // The port is said on the first line, and who may reach it on the next: both are waited for.
     said_.wait_for(lock, std::chrono::seconds(10), [&] {
       for (const std::string& line : lines_) {
         if (line.starts_with(kServing)) port_ = std::stoi(line.substr(kServing.size()));

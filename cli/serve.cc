@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -55,10 +56,8 @@ int serve_page(const ServeRequest& s, int err_fd) {
   }
   std::vector<std::string> arguments{program, "--address", s.address, "--port", std::to_string(s.port)};
   if (s.jobs > 0) arguments.insert(arguments.end(), {"--jobs", std::to_string(s.jobs)});
-  std::vector<char*> argv;
-  argv.reserve(arguments.size() + 1);
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<char*> argv(arguments.size() + 1, nullptr);
+  std::ranges::transform(arguments, argv.begin(), [](std::string& a) { return a.data(); });
 
   // SIGINT and SIGTERM are waited for here and handed on to the server, which stops cleanly on
   // either; the server starts with the signal mask and handlers the command had.

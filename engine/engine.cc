@@ -230,8 +230,8 @@ std::shared_ptr<const DesignPattern> design_pattern(const Request& r, const Desi
   if (const std::string why = validate_pattern_options(asked.pattern, asked.performance); !why.empty()) {
     throw UsageError(why, false);
   }
-  std::string notes;
   try {
+    std::string notes;
     std::vector<std::shared_ptr<const DesignPattern>> patterns = compute_patterns(asked, {d}, {}, notes);
     if (patterns.empty() || !patterns.front()) {
       throw UsageError(notes.empty() ? std::string("the design has no pattern") : notes, false);

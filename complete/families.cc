@@ -12,6 +12,8 @@
 #include <limits>
 #include <numbers>
 
+#include "complete/gregorian.h"
+
 namespace ombrelta {
 
 namespace {
@@ -731,6 +733,17 @@ std::optional<FamilyDesign> design_at(const Problem& pr, const double* q) {
 // Every design of the roots that gives back the prescription, physical or not.
 std::vector<FamilyDesign> candidates(const Problem& pr) {
   std::vector<FamilyDesign> out;
+  if (pr.family == Family::kClassicalGregorian) {
+    std::array<Prescribed, 4> given{};
+    std::size_t n = 0;
+    for (const ParamInfo& info : kParams) {
+      if (pr.has(info.param)) given[n++] = {info.param, pr[info.param]};
+    }
+    for (const FamilyDesign& d : complete_detail::gregorian_closures(given, pr.h)) {
+      if (gives_back(pr, d)) out.push_back(d);
+    }
+    return out;
+  }
   int n = 0;
   const std::array<Param, 2> res = residual_params(pr, n);
   const auto keep = [&](const double* q) {

@@ -12,6 +12,7 @@
 #include <limits>
 #include <numbers>
 
+#include "complete/compensated.h"
 #include "complete/gregorian.h"
 
 namespace ombrelta {
@@ -733,13 +734,15 @@ std::optional<FamilyDesign> design_at(const Problem& pr, const double* q) {
 // Every design of the roots that gives back the prescription, physical or not.
 std::vector<FamilyDesign> candidates(const Problem& pr) {
   std::vector<FamilyDesign> out;
-  if (pr.family == Family::kClassicalGregorian) {
+  const bool gregorian = pr.family == Family::kClassicalGregorian;
+  if (gregorian || (is_compensated(pr.family) && complete_detail::compensated_closed_aperture(pr.mask))) {
     std::array<Prescribed, 4> given{};
     std::size_t n = 0;
     for (const ParamInfo& info : kParams) {
       if (pr.has(info.param)) given[n++] = {info.param, pr[info.param]};
     }
-    for (const FamilyDesign& d : complete_detail::gregorian_closures(given, pr.h)) {
+    for (const FamilyDesign& d : gregorian ? complete_detail::gregorian_closures(given, pr.h)
+                                           : complete_detail::compensated_closures(pr.family, given, pr.h)) {
       if (gives_back(pr, d)) out.push_back(d);
     }
     return out;

@@ -11,6 +11,7 @@
 
 #include "complete/eliminate.h"
 #include "complete/families.h"
+#include "complete/family_roots.h"
 #include "complete/polynomial.h"
 
 namespace ombrelta::complete_detail {
@@ -20,7 +21,6 @@ namespace {
 using enum Param;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // ---------------------------------------------------------------------------------------------
 // Step 1. The relations in x = tan(THS/2), T = tan(To/2) and E = cot Te, with the semi-focal
@@ -236,46 +236,6 @@ std::optional<Param> closing_param(unsigned mask) {
   return std::nullopt;
 }
 
-// The relative mismatch of a design's value: Lm to the paraboloid's distance F·(1 + T²) along the
-// axis it is the difference of (as families.cc compares it).
-double mismatch(const FamilyDesign& d, Param p, double want) {
-  const double size = p == kDISTM ? std::fabs(want) + 2 * d.F / (1 + std::cos(d.THO)) : std::fabs(want);
-  return (param_value(d, p) - want) / size;
-}
-
-// A root of P is exact to its last bit, but P is a product of sums: where THS is small, T − x and
-// the terms of P nearly cancel, and the root carries their rounding over P's small slope (1e-12
-// of x seen, 1e-9 in Ds). Secant steps on the closing value's relative mismatch, a residual of
-// the relations themselves, bring the root back to what rounding of the design allows; a step is
-// kept only when it lowers the mismatch.
-std::optional<FamilyDesign> polished(unsigned mask, const Inputs& in, const Elimination& el, double x, TFrom from,
-                                     double scale, double h, const std::array<double, kParamCount>& v) {
-  std::optional<FamilyDesign> d = design_of_root(mask, in, el, x, from, scale, h);
-  const std::optional<Param> q = closing_param(mask);
-  if (!d || !q) return d;
-  const double want = v[static_cast<std::size_t>(*q)];
-  double m = mismatch(*d, *q, want);
-  if (!(std::fabs(m) > 64 * kEps)) return d;
-  double x_prev = x * (1 - 1e-7);
-  const std::optional<FamilyDesign> prev = design_of_root(mask, in, el, x_prev, from, scale, h);
-  if (!prev) return d;
-  double m_prev = mismatch(*prev, *q, want);
-  for (int step = 0; step < 4 && m != m_prev; ++step) {
-    const double next = x - m * (x - x_prev) / (m - m_prev);
-    const std::optional<FamilyDesign> e = design_of_root(mask, in, el, next, from, scale, h);
-    if (!e) break;
-    const double m_next = mismatch(*e, *q, want);
-    if (!(std::fabs(m_next) < std::fabs(m))) break;
-    x_prev = x;
-    m_prev = m;
-    x = next;
-    m = m_next;
-    d = e;
-    if (std::fabs(m) <= 4 * kEps) break;
-  }
-  return d;
-}
-
 }  // namespace
 
 std::vector<FamilyDesign> gregorian_closures(const std::array<Prescribed, 4>& given, double h) {
@@ -298,12 +258,16 @@ std::vector<FamilyDesign> gregorian_closures(const std::array<Prescribed, 4>& gi
                   h / scale};
   const Elimination el = eliminate(mask, in);
   const RootList roots = roots_in(el.p, 0, 1);
+  const std::optional<Param> q = closing_param(mask);
   std::vector<FamilyDesign> out;
   for (int i = 0; i < roots.n; ++i) {
     const double x = roots.x[static_cast<std::size_t>(i)];
     for (const TFrom from : {TFrom::kLinear, TFrom::kSquare}) {
       if (from == TFrom::kSquare && (mask & bit(kTHO)) != 0) break;
-      if (std::optional<FamilyDesign> d = polished(mask, in, el, x, from, scale, h, v)) out.push_back(*d);
+      const auto design_at = [&](double y) { return design_of_root(mask, in, el, y, from, scale, h); };
+      const std::optional<FamilyDesign> d =
+          q ? polished_root(design_at, x, *q, v[static_cast<std::size_t>(*q)]) : design_at(x);
+      if (d) out.push_back(*d);
     }
   }
   return out;

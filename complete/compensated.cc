@@ -35,7 +35,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 //   (τ)  τ = w/(|k|·(1 + b·t)).
 // So t and k fix the feed's Te; the unknown here is t. It is negative: b = (P+ + P−)/2 > 0 for
 // 0 < To < 180° (P+ > −P− as To + THS < 180° and To − THS > −180°), and 1 − k² < 0 (|k| > 1), so
-// b = t·(1 − k²)/(1 + t²·k²) has the sign of −t (α in (−180°, 0), geometry/family.h).
+// b = t·(1 − k²)/(1 + t²·k²) has the sign of −t (α in (−180°, 0), geometry/family.h). And
+// 1 + b·t > 0, as |a| = |k|·(1 + b·t) = w/τ > 0: so −1/b < t < 0.
 //
 // The subreflector's edges. The edge on the ray at F1 whose half-angle tangent (from −x) is P
 // leaves F1 at ψ₁ from the axis F1 → F2, ζ = tan(ψ₁/2) = (P − t)/(1 + t·P) (the tangent of a
@@ -114,16 +115,17 @@ Poly reversed(const Poly& p_in) {
   return r;
 }
 
-// Every root t < 0 of P: t on [−1, 0] and 1/t on [−1, 0].
-std::vector<double> negative_roots(const Poly& p) {
+// Every root of P with −1/b < t < 0: t on [max(−1, −1/b), 0] and, where b < 1, 1/t on [−1, −b].
+std::vector<double> tilt_roots(const Poly& p, double b) {
   std::vector<double> out;
   out.reserve(2 * kMaxDegree + 2);
-  const RootList inner = roots_in(p, -1, 0);
+  const RootList inner = roots_by_signs(p, std::max(-1.0, -1 / b), 0);
   for (int k = 0; k < inner.n; ++k) out.push_back(inner.x[static_cast<std::size_t>(k)]);
-  const RootList outer = roots_in(reversed(p), -1, 0);
+  if (!(b < 1)) return out;
+  const RootList outer = roots_by_signs(reversed(p), -1, -b);
   for (int k = 0; k < outer.n; ++k) {
     const double s = outer.x[static_cast<std::size_t>(k)];
-    if (s < 0 && s > -1) out.push_back(1 / s);
+    if (s > -1) out.push_back(1 / s);
   }
   return out;
 }
@@ -139,8 +141,9 @@ std::optional<FamilyDesign> design_of_root(Family family, const Aperture& ap, co
   // The squaring of (K) brought in −k: the family's conic has k > 1 (hyperboloid) or k < −1
   // (ellipsoid).
   if (!(is_gregorian(family) ? k < -1 : k > 1)) return std::nullopt;
+  // Te in (0, 90°), as every family's domain has it.
   const double tau = ap.w / (std::fabs(k) * one_bt);
-  if (!(tau > 0 && tau < kInf)) return std::nullopt;
+  if (!(tau > 0 && tau < 1)) return std::nullopt;
   return family_design(family, F, To, 2 * std::atan(ap.x), 2 * std::atan(tau), h);
 }
 
@@ -181,7 +184,7 @@ std::vector<FamilyDesign> compensated_closures(Family family, const std::array<P
   const Param q = lm ? kDISTM : kDS;
   std::vector<FamilyDesign> out;
   const auto close = [&](const Elimination& el) {
-    for (const double t : negative_roots(el.p)) {
+    for (const double t : tilt_roots(el.p, ap.b)) {
       const auto design_at = [&](double y) { return design_of_root(family, ap, el, lm, y, at(kF), To, h); };
       if (const std::optional<FamilyDesign> d = polished_root(design_at, t, q, at(q))) out.push_back(*d);
     }

@@ -257,7 +257,7 @@ std::vector<FamilyDesign> gregorian_closures(const std::array<Prescribed, 4>& gi
                   length(kDISTM),
                   h / scale};
   const Elimination el = eliminate(mask, in);
-  const RootList roots = roots_in(el.p, 0, 1);
+  const RootList roots = roots_by_signs(el.p, 0, 1);
   const std::optional<Param> q = closing_param(mask);
   std::vector<FamilyDesign> out;
   for (int i = 0; i < roots.n; ++i) {

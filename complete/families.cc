@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <ranges>
 
 #include "complete/compensated.h"
 #include "complete/gregorian.h"
@@ -507,7 +508,7 @@ std::vector<double> scan_points(int n, int last_decade, int decade_step) {
   p.push_back(0);
   p.insert(p.end(), near.begin(), near.end());
   for (int j = 1; j < n; ++j) p.push_back(scan_point(j, n));
-  for (auto it = near.rbegin(); it != near.rend(); ++it) p.push_back(1 - *it);
+  for (const double d : std::ranges::reverse_view(near)) p.push_back(1 - d);
   p.push_back(1);
   return p;
 }

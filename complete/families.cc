@@ -11,7 +11,6 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
-#include <ranges>
 
 #include "complete/compensated.h"
 #include "complete/gregorian.h"
@@ -508,7 +507,7 @@ std::vector<double> scan_points(int n, int last_decade, int decade_step) {
   p.push_back(0);
   p.insert(p.end(), near.begin(), near.end());
   for (int j = 1; j < n; ++j) p.push_back(scan_point(j, n));
-  for (const double d : std::ranges::reverse_view(near)) p.push_back(1 - d);
+  for (std::size_t i = near.size(); i-- > 0;) p.push_back(1 - near[i]);
   p.push_back(1);
   return p;
 }

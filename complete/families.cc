@@ -3,12 +3,16 @@
 //   2. the design: the shape scaled by F and closed by the margin h;
 //   3. the physical domain;
 //   4. the prescription's unknown angles and its residuals;
-//   5. every root in one or two unknowns;
-//   6. the designs of the roots.
+//   5. every root in one or two unknowns, by scans (the compensated families' sets that no
+//      polynomial serves yet);
+//   6. the designs of the roots: the eliminations into polynomials where there are some (the
+//      classical Gregorian, complete/gregorian.cc; the compensated Dm F To Ds and Dm F To Lm,
+//      complete/compensated.cc), the scans' roots otherwise.
 #include "complete/families.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
 
@@ -744,7 +748,8 @@ std::optional<FamilyDesign> design_at(const Problem& pr, const double* q) {
   return design_of(pr.family, at->s, scale_of(pr, at->s), pr.h, at->To, THS, at->Te);
 }
 
-// Every design of the roots that gives back the prescription, physical or not.
+// Every design of the roots that gives back the prescription, physical or not: the
+// eliminations' closures where a polynomial serves the set, the scans' roots otherwise.
 std::vector<FamilyDesign> candidates(const Problem& pr) {
   std::vector<FamilyDesign> out;
   const bool gregorian = pr.family == Family::kClassicalGregorian;
@@ -754,10 +759,10 @@ std::vector<FamilyDesign> candidates(const Problem& pr) {
     for (const ParamInfo& info : kParams) {
       if (pr.has(info.param)) given[n++] = {info.param, pr[info.param]};
     }
-    for (const FamilyDesign& d : gregorian ? complete_detail::gregorian_closures(given, pr.h)
-                                           : complete_detail::compensated_closures(pr.family, given, pr.h)) {
-      if (gives_back(pr, d)) out.push_back(d);
-    }
+    const std::vector<FamilyDesign> closures = gregorian ? complete_detail::gregorian_closures(given, pr.h)
+                                                         : complete_detail::compensated_closures(pr.family, given, pr.h);
+    std::copy_if(closures.begin(), closures.end(), std::back_inserter(out),
+                 [&](const FamilyDesign& d) { return gives_back(pr, d); });
     return out;
   }
   int n = 0;

@@ -13,8 +13,8 @@
 #include <numbers>
 #include <string>
 
-#include "cli/mesh_formats.h"
 #include "complete/families.h"
+#include "engine/mesh_formats.h"
 #include "mesh/mesh.h"
 
 namespace {
@@ -86,16 +86,16 @@ void file_bench(benchmark::State& state, const Write& write) {
 
 void BM_WriteStl(benchmark::State& state) {
   file_bench(state, [](const AntennaMesh& a) {
-    return cli::mesh_stl(a, Reflector::kMain).size() + cli::mesh_stl(a, Reflector::kSub).size();
+    return engine::mesh_stl(a, Reflector::kMain).size() + engine::mesh_stl(a, Reflector::kSub).size();
   });
 }
 
 void BM_WriteObj(benchmark::State& state) {
-  file_bench(state, [](const AntennaMesh& a) { return cli::mesh_obj(a).size(); });
+  file_bench(state, [](const AntennaMesh& a) { return engine::mesh_obj(a).size(); });
 }
 
 void BM_WriteRims(benchmark::State& state) {
-  file_bench(state, [](const AntennaMesh& a) { return cli::mesh_rims_csv(a).size(); });
+  file_bench(state, [](const AntennaMesh& a) { return engine::mesh_rims_csv(a).size(); });
 }
 
 // What ombrelta-design does for --stl and --obj: the plan (the ring counts, two rings held at a
@@ -113,13 +113,13 @@ void BM_StreamMeshFiles(benchmark::State& state) {
     const RingMaker main(d, Reflector::kMain, plan.main_rings);
     const RingMaker sub(d, Reflector::kSub, plan.sub_rings);
     bytes = 0;
-    const cli::Sink count = [&](std::string_view piece) {
+    const engine::Sink count = [&](std::string_view piece) {
       bytes += piece.size();
       largest = std::max(largest, piece.size());
     };
-    cli::write_stl(main, Reflector::kMain, plan.frame, count);
-    cli::write_stl(sub, Reflector::kSub, plan.frame, count);
-    cli::write_obj(main, sub, plan.frame, t, count);
+    engine::write_stl(main, Reflector::kMain, plan.frame, count);
+    engine::write_stl(sub, Reflector::kSub, plan.frame, count);
+    engine::write_obj(main, sub, plan.frame, t, count);
   }
   const int rings = std::max(plan.main_rings, plan.sub_rings);
   state.counters["bytes"] = static_cast<double>(bytes);

@@ -4,25 +4,16 @@
 #include <iterator>
 #include <utility>
 
-#include "cli/mesh_formats.h"
-#include "cli/output.h"
+#include "engine/mesh_formats.h"
+#include "engine/writer.h"
 #include "mesh/frame.h"
 
 namespace ombrelta::cli {
 
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
+
 namespace {
 
-void append_vec(std::string& out, std::string_view key, Vec3 v) {
-  out += ",\"";
-  out += key;
-  out += "\":[";
-  append_json_number(out, v.x);
-  out += ',';
-  append_json_number(out, v.y);
-  out += ',';
-  append_json_number(out, v.z);
-  out += ']';
-}
 
 }  // namespace
 
@@ -61,7 +52,7 @@ std::string mesh_usage_error(const MeshPaths& p, bool sweep, bool row_chosen,
                              const std::vector<std::pair<std::string, std::string>>& others) {
   if (!p.any()) return {};
   if (sweep && !row_chosen) {
-    return "--stl, --obj and --rims write the meshes of one design: with --sweep, choose its row with --row N";
+    return std::string(kMeshOfOneDesign);
   }
   // Every file with the option that makes it; --stl's two files cannot clash with each other.
   std::vector<std::pair<std::string, std::string>> files = mesh_files_by_option(p);
@@ -132,23 +123,6 @@ MeshFault write_set(const MeshPaths& p, const D& d, std::optional<double> tolera
   return fault;
 }
 
-std::string frame_json(const Frame3d& f, std::string_view unit) {
-  std::string out = "{\"origin\":";
-  append_json_string(out, f.origin);
-  out += ",\"unit\":";
-  if (unit.empty()) {
-    out += "null";
-  } else {
-    append_json_string(out, unit);
-  }
-  append_vec(out, "F1", f.F1);
-  append_vec(out, "F2", f.F2);
-  append_vec(out, "axis", f.axis);
-  append_vec(out, "feed_axis", f.feed_axis);
-  append_vec(out, "aperture_centre", f.aperture_centre);
-  out += '}';
-  return out;
-}
 
 }  // namespace
 
@@ -162,10 +136,12 @@ MeshFault write_mesh_files(const MeshPaths& p, const FamilyDesign& d, std::optio
   return write_set(p, d, tolerance, unit, close, rename);
 }
 
-std::string frame_3d_json(const DoubleDesign& d, std::string_view unit) { return frame_json(frame_3d(d, unit), unit); }
 
-std::string frame_3d_json(const FamilyDesign& d, std::string_view unit) {
-  return frame_json(frame_3d(d, unit), unit);
+std::string stl_file_name(std::string_view file, Reflector r) {
+  // Built by appends: GCC 12 warns falsely (-Wrestrict) on the same concatenation with operator+.
+  std::string insert = "-";
+  insert += reflector_name(r);
+  return before_extension(file, insert);
 }
 
 }  // namespace ombrelta::cli

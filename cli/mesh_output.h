@@ -1,4 +1,4 @@
-// The mesh files of one design (--stl FILE, --obj FILE, --rims FILE, cli/mesh_formats.h) written
+// The mesh files of one design (--stl FILE, --obj FILE, --rims FILE, engine/mesh_formats.h) written
 // as one set, and the frame they are in as the JSON's `geometry.frame_3d`.
 //
 // One set, whole or not at all, within the run's set of files (cli/output_file.h's OutputSet):
@@ -6,7 +6,7 @@
 // committed, so that a name that cannot be written (a directory, a folder that does not exist or
 // may not be written) stops the run with nothing committed; then the meshes are planned and each
 // file is written to its temporary file as the meshes are made, ring by ring, in bounded memory
-// (cli/mesh_formats.h); the run's set commits them with its other files once every one of them
+// (engine/mesh_formats.h); the run's set commits them with its other files once every one of them
 // is written, and what a commit that fails or a signal can leave is said there. A device or a
 // pipe is written straight; --stl naming one writes both reflectors' STL to it, one after the
 // other.
@@ -95,13 +95,9 @@ MeshFault write_mesh_files(const MeshPaths& p, const DoubleDesign& d, std::optio
 MeshFault write_mesh_files(const MeshPaths& p, const FamilyDesign& d, std::optional<double> tolerance,
                            std::string_view unit, const CloseFile& close = {}, const RenameFile& rename = {});
 
-/// The JSON object `geometry.frame_3d` of design `d` (mesh/frame.h), on one line:
-///   {"origin":"…","unit":"mm","F1":[x,y,z],"F2":[…],"axis":[0,0,1],"feed_axis":[…],
-///    "aperture_centre":[…]}
-/// `unit` null when no unit is named; each number the shortest decimal that reads back to the same
-/// double, null when it is not finite.
-std::string frame_3d_json(const DoubleDesign& d, std::string_view unit);
-/// The same for a design of any family (frame_3d of mesh/frame.h): its tilted feed axis.
-std::string frame_3d_json(const FamilyDesign& d, std::string_view unit);
+
+/// The file of one reflector's STL: "-main_reflector" or "-subreflector" before the extension of
+/// `file` ("dish.stl" gives "dish-main_reflector.stl"; before_extension, cli/output_file.h).
+std::string stl_file_name(std::string_view file, Reflector r);
 
 }  // namespace ombrelta::cli

@@ -1,6 +1,8 @@
-#include "cli/output.h"
+#include "cli/table.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 std::unique_ptr<Writer> make_writer(const Request& r) {
   switch (r.format) {

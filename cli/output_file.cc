@@ -20,6 +20,8 @@
 
 namespace ombrelta::cli {
 
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
+
 namespace {
 
 // The temporary files not yet committed, for the signal handlers: a handler may read a slot at

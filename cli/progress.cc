@@ -11,6 +11,8 @@
 
 namespace ombrelta::cli {
 
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
+
 Progress::Progress(std::int64_t total, bool terminal, Write write, Now now)
     : total_(total), terminal_(terminal), write_(std::move(write)), now_(std::move(now)), start_(now_()) {}
 
@@ -58,6 +60,36 @@ void Progress::clear() {
   if (!shown_) return;
   write_("\r\x1b[K");
   shown_ = false;
+}
+
+struct PatternProgress::State {
+  bool terminal;
+  Progress::Write write;
+  Progress::Now now;
+  Progress::Clock::time_point start;
+  Progress::Clock::time_point drawn;
+  bool shown = false;
+};
+
+PatternProgress::PatternProgress(bool terminal, Progress::Write write, const Progress::Now& now)
+    : state_(std::make_shared<State>(State{terminal, std::move(write), now, now(), {}, false})) {}
+
+pattern::Progress PatternProgress::callback() {
+  return [state = state_](const char* stage, double fraction) {
+    if (!state->terminal || fraction >= 1) return;
+    const Progress::Clock::time_point now = state->now();
+    if (now - state->start < Progress::kDelay || (state->shown && now - state->drawn < Progress::kRedraw)) return;
+    state->drawn = now;
+    const auto percent = static_cast<int>(std::clamp(fraction, 0.0, 0.99) * 100);
+    state->write("\r" + std::string(kMessagePrefix) + "pattern: " + stage + " " + std::to_string(percent) + "%\x1b[K");
+    state->shown = true;
+  };
+}
+
+void PatternProgress::clear() {
+  if (!state_->shown) return;
+  state_->write("\r\x1b[K");
+  state_->shown = false;
 }
 
 }  // namespace ombrelta::cli

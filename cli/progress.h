@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <memory>
 #include <string_view>
+
+#include "pattern/pattern.h"
 
 namespace ombrelta::cli {
 
@@ -53,6 +56,22 @@ class Progress {
   Clock::time_point start_;
   Clock::time_point drawn_;
   bool shown_ = false;
+};
+
+/// The progress line of a pattern's long steps: "ombrelta-design: pattern: main reflector 40%",
+/// as Progress draws its line (only on a terminal, after Progress::kDelay, at most every
+/// Progress::kRedraw).
+class PatternProgress {
+ public:
+  PatternProgress(bool terminal, Progress::Write write, const Progress::Now& now = Progress::Clock::now);
+  /// The library's callback, drawing this line.
+  pattern::Progress callback();
+  /// Removes the line, if it is shown.
+  void clear();
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace ombrelta::cli

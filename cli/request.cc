@@ -8,17 +8,20 @@
 #include <iterator>
 #include <optional>
 
-#include "cli/parameters.h"
 #include "cli/request_help.h"
-#include "cli/request_sweep.h"
-#include "cli/request_values.h"
-#include "cli/sweep_series.h"
+#include "engine/engine.h"
 #include "complete/families.h"
 #include "complete/solve_any.h"
+#include "engine/parameters.h"
+#include "engine/request_sweep.h"
+#include "engine/request_values.h"
+#include "engine/sweep_series.h"
 #include "lexical/decimal.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -28,105 +31,13 @@ constexpr std::string_view kVersion = "ombrelta-design 1.0";
 class Formatter : public CLI::Formatter {
  public:
   std::string make_usage(const CLI::App* /*app*/, std::string /*name*/) const override {
-    return "\nUsage: " + std::string(kUsage) + "\n";
+    return "\nUsage: " + std::string(kUsage) + "\n       " + std::string(kServeUsage) + "\n";
   }
 };
 
-std::string symbols(const std::vector<Param>& given) {
-  std::string s;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    if (i > 0) s += i + 1 == given.size() ? " and " : ", ";
-    s += param_info(given[i]).symbol;
-  }
-  return s;
-}
-
-// The four parameters and their option, from what was given and swept. A swept parameter takes
-// the place of a value given for it, which is dropped.
-void pick_option(Request& r) {
-  std::vector<Param> given;
-  const auto add = [&](Param p, std::string_view how) {
-    if (std::find(given.begin(), given.end(), p) != given.end()) {
-      throw ArgumentError{std::string(param_info(p).symbol) + " is " + std::string(how)};
-    }
-    given.push_back(p);
-  };
-  if (r.sweeps.size() == 2 && r.sweeps[0].param == r.sweeps[1].param) {
-    throw ArgumentError{std::string(param_info(r.sweeps[0].param).symbol) + " is swept twice"};
-  }
-  const auto swept = [&r](Param p) {
-    return std::any_of(r.sweeps.begin(), r.sweeps.end(), [p](const SweepAxis& a) { return a.param == p; });
-  };
-  for (const GivenValue& f : r.fixed) {
-    if (!swept(f.param)) add(f.param, "given twice");
-  }
-  std::erase_if(r.fixed, [&](const GivenValue& f) { return swept(f.param); });
-  for (const SweepAxis& a : r.sweeps) add(a.param, "given twice");
-  if (given.size() != 4) {
-    throw ArgumentError{(given.empty() ? std::string("no parameter is given")
-                                       : symbols(given) + (given.size() == 1 ? " is given" : " are given")) +
-                        ": a design takes exactly four"};
-  }
-  r.option = option_prescribing(given);
-  if (r.solver == Solver::kDialogue) {
-    if (r.option == 0) {
-      throw ArgumentError{"--solver dialogue solves the five options alone, and none prescribes " + symbols(given)};
-    }
-  } else if (r.family == Family::kClassicalCassegrain) {
-    if (const std::string why = why_not_fixed(given); !why.empty()) throw ArgumentError{why, false};
-  } else if (const std::string why = why_not_fixed(r.family, given); !why.empty()) {
-    throw ArgumentError{why + " (" + std::string(family_name(r.family)) + ")", false};
-  }
-  if (r.option != 0) {
-    r.params = option_spec(r.option).prescribed;
-  } else {
-    std::sort(given.begin(), given.end());
-    std::copy(given.begin(), given.end(), r.params.begin());
-  }
-  // Counted in 64 bits: two sweeps of up to kMaxRows rows each multiply to at most 10^18.
-  if (r.sweeps.size() == 2) {
-    const std::int64_t rows = std::int64_t{r.sweeps[0].rows} * r.sweeps[1].rows;
-    if (rows > kMaxRows) {
-      throw ArgumentError{"the grid gives " + std::to_string(rows) + " rows (" + std::to_string(r.sweeps[0].rows) +
-                              " by " + std::to_string(r.sweeps[1].rows) + "), more than the " +
-                              std::to_string(kMaxRows) + " a run may have",
-                          false};
-    }
-  }
-}
-
-// The options of the reflectors in three dimensions: --mesh-tolerance a positive length, --row a
-// row of the output (from 1), --view 3d or section; the files' names each their own, and those
-// of a sweep's meshes with a row chosen (mesh_usage_error). --mesh-tolerance and --row shape the
-// --stl, --obj and --rims files alone: without one of them they would be silently idle, and are
-// refused.
-void mesh_and_view(const CLI::App& app, Request& r, const std::string& tolerance, const std::string& row,
-                   const std::string& view) {
-  if (app.count("--mesh-tolerance") > 0) {
-    const std::string shown = "--mesh-tolerance " + tolerance;
-    if (!r.mesh.any()) {
-      throw ArgumentError{"\"" + shown + "\": --mesh-tolerance sets how fine the --stl, --obj and --rims meshes are: "
-                          "give one of them",
-                          false};
-    }
-    const double t = length_number(tolerance, shown, true, r.unit).exact;
-    if (!(t > 0)) throw ArgumentError{"\"" + shown + "\": a mesh tolerance is a length above 0", false};
-    r.mesh_tolerance = t;
-  }
-  if (app.count("--row") > 0) {
-    const std::string shown = "--row " + row;
-    if (!r.mesh.any() && !r.pattern.asked) {
-      throw ArgumentError{
-          "\"" + shown + "\": --row chooses the design --stl, --obj and --rims mesh, or the pattern's: give one of them",
-          false};
-    }
-    if (r.sweeps.empty()) throw ArgumentError{"\"" + shown + "\": --row chooses a row of a --sweep, and there is none", false};
-    const std::optional<std::int64_t> n = decimal_integer(row);
-    if (!n || *n < 1) {
-      throw ArgumentError{"\"" + shown + "\": the output's rows are numbered from 1, in decimal digits", false};
-    }
-    r.mesh_row = *n;
-  }
+// --view 3d or section, and the files' names each their own (mesh_usage_error): what the
+// command line alone knows of, its files.
+void view_and_files(Request& r, const std::string& view) {
   if (view == "3d") {
     r.view_3d = true;
   } else if (!view.empty() && view != "section") {
@@ -204,58 +115,29 @@ int whole_option(std::string_view flag, const std::string& text, int least, int 
   return static_cast<int>(*n);
 }
 
-// A frequency's units and their size in GHz, the unit of a bare frequency.
-struct FrequencyUnit {
-  std::string_view name;
-  double per_GHz;  // how many of the unit make a GHz: exact, so that the division rounds once
-};
-constexpr std::array<FrequencyUnit, 4> kFrequencyUnits{{{"Hz", 1e9}, {"kHz", 1e6}, {"MHz", 1e3}, {"GHz", 1}}};
-
-// parse_performance_value on the number of `text`, its error naming the whole of `text`.
-double checked_number(PerformanceOption option, std::string_view text, std::string_view digits) {
-  OptionValue v = parse_performance_value(option, digits);
-  if (v.ok()) return v.value;
-  const std::string flag(performance_option_info(option).flag);
-  throw ArgumentError{flag + " " + std::string(text) + v.error.substr(flag.size() + 1 + digits.size()), false};
-}
-
-// --frequency: GHz when bare, else in the unit it carries ("12GHz", "12e9Hz", "900MHz"). A bare
-// value above kMostBareFrequency_GHz is taken for hertz written without a unit and refused.
-void read_frequency(PerformanceOptions& options, const std::string& text) {
-  for (const FrequencyUnit& u : kFrequencyUnits) {
-    if (text.size() <= u.name.size() || !text.ends_with(u.name)) continue;
-    const std::string_view digits = std::string_view(text).substr(0, text.size() - u.name.size());
-    if (!parse_decimal(digits)) continue;
-    options.frequency_GHz = checked_number(PerformanceOption::kFrequency, text, digits) / u.per_GHz;
-    return;
-  }
-  const double GHz = checked_number(PerformanceOption::kFrequency, text, text);
-  if (GHz > kMostBareFrequency_GHz) {
-    throw ArgumentError{"--frequency " + text + ": " + shortest(GHz) + " GHz lies above " +
-                            shortest(kMostBareFrequency_GHz) + " GHz, the most a bare frequency may be: for " + text +
-                            " Hz write --frequency " + text + "Hz (the units are Hz, kHz, MHz and GHz)",
+// --serve, --port and --address: the page is served alone, and asks for its designs itself.
+void serve_options(const CLI::App& app, bool serve, const std::string& port, const std::string& address,
+                   CommandLine& result) {
+  if (!serve) {
+    throw ArgumentError{std::string(port.empty() ? "--address" : "--port") + " is where --serve serves the page: give "
+                        "--serve",
                         false};
   }
-  options.frequency_GHz = GHz;
-}
-
-// --wavelength and --horn: a length in the run's unit, or in a unit of its own converted into it.
-void read_length_option(PerformanceOptions& options, PerformanceOption option, const std::string& text,
-                        std::string_view run_unit) {
-  const std::optional<TypedLength> typed = split_length_unit(text);
-  const PerformanceOptionInfo& info = performance_option_info(option);
-  if (!typed) {
-    if (const std::string why = set_performance_option(options, option, text); !why.empty()) {
-      throw ArgumentError{why, false};
-    }
-    return;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->count() == 0) continue;
+    const std::string flag = option->get_lnames().empty() ? "NAME=VALUE" : "--" + option->get_lnames().front();
+    if (flag == "--serve" || flag == "--port" || flag == "--address" || flag == "--jobs") continue;
+    throw ArgumentError{"--serve takes no " + flag + ": the page asks for its designs itself", false};
   }
-  const std::string shown = std::string(info.flag) + " " + text;
-  const std::optional<double> to_metres = metres_per_unit(run_unit);
-  if (!to_metres) throw ArgumentError{typed_unit_error(shown, typed->unit->name, run_unit), false};
-  const double v = convert_length(checked_number(option, text, typed->number), *typed->unit, *to_metres);
-  if (!std::isfinite(v)) throw ArgumentError{shown + ": beyond the largest number in " + std::string(run_unit), false};
-  options.*info.field = v;
+  if (!port.empty()) {
+    const std::optional<std::int64_t> n = decimal_integer(port);
+    if (!n || *n < 0 || *n > 65535) {
+      throw ArgumentError{"--port " + port + ": a port is a whole number from 0 to 65535, in decimal digits", false};
+    }
+    result.serve.port = static_cast<int>(*n);
+  }
+  if (!address.empty()) result.serve.address = address;
+  result.action = CommandLine::Action::kServe;
 }
 
 }  // namespace
@@ -343,7 +225,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     const PatternOptionInfo& info = kPatternOptions[k];
     app.add_option(std::string(info.flag), pattern[k], std::string(info.help))->type_name(std::string(info.type_name));
   }
-  app.add_flag(std::string(kPatternCutsFlag), r.pattern.json_cuts, std::string(kPatternCutsHelp));
+  bool pattern_cuts = false;
+  app.add_flag(std::string(kPatternCutsFlag), pattern_cuts, std::string(kPatternCutsHelp));
   bool no_directivity = false;
   app.add_flag(std::string(kNoDirectivityFlag), no_directivity, std::string(kNoDirectivityHelp));
   std::string family = "cassegrain";
@@ -359,10 +242,23 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
                  "complete (the default): every design, in double; dialogue: the option's float solver, "
                  "the dialogue's values bit for bit (the five options alone)")
       ->type_name("NAME");
-  app.add_option("--sweep", sweeps, "vary a prescribed parameter; twice for a grid, the first outermost")
+  app.add_option("--sweep", sweeps,
+                 "vary a prescribed parameter or the margin CLR; twice for a grid, the first outermost")
       ->type_name("NAME=START:STOP:STEP")
       ->allow_extra_args(false);
   app.add_option("NAME=VALUE", values, "a prescribed parameter and its value")->type_name("");
+  bool serve = false;
+  std::string port;
+  std::string address;
+  app.add_flag("--serve", serve,
+               "serve the page that redesigns as you type, on http://127.0.0.1:8080/ (this machine alone), until "
+               "interrupted");
+  app.add_option("--port", port, "with --serve: the port, 0 to 65535 (default 8080; 0: any free one)")
+      ->type_name("N");
+  app.add_option("--address", address,
+                 "with --serve: the address to listen on (default 127.0.0.1, this machine alone; another address "
+                 "opens the page to the network)")
+      ->type_name("ADDRESS");
   app.set_version_flag("--version", std::string(kVersion));
   app.footer(help_footer());
 
@@ -392,12 +288,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
   try {
     check_option_values(app);
-    if (std::ranges::any_of(r.unit, [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == '\x7f'; })) {
-      throw ArgumentError{"--unit: a unit name holds no control character (a line break, a tab...): it is written "
-                          "into every output file",
-                          false};
-    }
     if (app.count("--jobs") > 0) r.jobs = whole_option("--jobs", jobs, 1, kMostJobs, "the threads");
+    if (serve || !port.empty() || !address.empty()) {
+      serve_options(app, serve, port, address, result);
+      result.serve.jobs = r.jobs;
+      return result;
+    }
     if (app.count("--digits") > 0) {
       if (json || csv) {
         throw ArgumentError{"--digits " + digits + ": --digits rounds the table, and --json and --csv write every "
@@ -406,101 +302,47 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       }
       r.digits = whole_option("--digits", digits, 1, kMostDigits, "the table's digits");
     }
-    if (sweeps.size() > 2) throw ArgumentError{"at most two --sweep: one for a sweep, two for a grid", false};
     if (!r.points.empty() && !sweeps.empty()) {
       throw ArgumentError{"--points writes the sections of one design: it takes no --sweep", false};
     }
-    if (solver == "dialogue") {
-      r.solver = Solver::kDialogue;
-    } else if (solver != "complete") {
-      throw ArgumentError{"--solver " + solver + ": the solvers are complete (the default) and dialogue", false};
-    }
-    if (family != "cassegrain" && family != "gregorian") {
-      throw ArgumentError{"--family " + family + ": the families are cassegrain (the default) and gregorian", false};
-    }
-    if (family == "gregorian") {
-      r.family = compensated ? Family::kCompensatedGregorian : Family::kClassicalGregorian;
-    } else if (compensated) {
-      r.family = Family::kCompensatedCassegrain;
-    }
-    if (r.solver == Solver::kDialogue && r.family != Family::kClassicalCassegrain) {
-      throw ArgumentError{"--solver dialogue solves the classical Cassegrain alone, the dialogue's family: the " +
-                              std::string(family_name(r.family)) + " is solved by the complete solver (the default)",
-                          false};
-    }
-    bool& margin_given = r.margin_given;
-    for (const std::string& v : values) {
-      const auto parts = split_name(v);
-      if (parts && is_margin(parts->first)) {
-        if (margin_given) throw ArgumentError{"CLR is given twice", false};
-        if (r.solver == Solver::kDialogue) {
-          throw ArgumentError{"\"" + v + "\": --solver dialogue takes no clearance margin (its designs have CLR 0)",
-                              false};
-        }
-        r.margin = length_number(parts->second, v, true, r.unit).exact;
-        margin_given = true;
-        continue;
-      }
-      r.fixed.push_back(given_value(v, r.solver == Solver::kComplete, r.unit));
-    }
-    for (const std::string& s : sweeps) r.sweeps.push_back(sweep(s, r.unit));
-    pick_option(r);
-    if (r.family == Family::kCompensatedGregorian && !margin_given) {
-      throw ArgumentError{"the compensated Gregorian has nothing in the beam to fix its scale (its subreflector and F2 "
-                          "both lie beyond the paraboloid axis): give its margin CLR=H, the subreflector's clearance "
-                          "below the beam, above the main reflector's lower edge's height 2·F·tan((To − THS)/2)",
-                          false};
-    }
+    RequestText text;
+    text.family = family;
+    text.compensated = compensated;
+    text.values = values;
+    text.sweeps = sweeps;
+    text.unit = r.unit;
+    text.solver = solver;
+    text.check = r.check;
+    if (app.count("--blockage-tolerance") > 0) text.blockage_tolerance = blockage;
     for (std::size_t k = 0; k < kPerformanceOptions.size(); ++k) {
-      const PerformanceOptionInfo& info = kPerformanceOptions[k];
-      if (app.count(std::string(info.flag)) == 0) continue;
-      if (info.option == PerformanceOption::kFrequency) {
-        read_frequency(r.performance, performance[k]);
-      } else if (info.option == PerformanceOption::kWavelength || info.option == PerformanceOption::kHorn) {
-        read_length_option(r.performance, info.option, performance[k], r.unit);
-      } else if (const std::string why = set_performance_option(r.performance, info.option, performance[k]);
-                 !why.empty()) {
-        throw ArgumentError{why, false};
-      }
-    }
-    if (const std::string why = validate_performance_options(r.performance, r.unit); !why.empty()) {
-      throw ArgumentError{why, false};
+      if (app.count(std::string(kPerformanceOptions[k].flag)) == 0) continue;
+      const std::array<std::string*, 5> field{&text.frequency, &text.wavelength, &text.horn, &text.feed_taper,
+                                              &text.feed_q};
+      *field.at(static_cast<std::size_t>(kPerformanceOptions[k].option)) = performance[k];
     }
     for (std::size_t k = 0; k < kPatternOptions.size(); ++k) {
       const std::string flag(kPatternOptions[k].flag);
-      if (app.count(flag) == 0) continue;
-      const std::string why = set_pattern_option(r.pattern, flag, pattern[k]);
-      if (!why.empty()) throw ArgumentError{why, false};
+      if (app.count(flag) > 0) text.pattern.emplace_back(flag, pattern[k]);
     }
-    if (r.pattern.json_cuts && !json) throw ArgumentError{"--pattern-cuts puts the cuts in the JSON: give --json", false};
-    r.pattern.directivity = !no_directivity;
-    r.pattern.asked = r.pattern.asked || r.pattern.json_cuts || no_directivity;
-    if (const std::string why = validate_pattern_options(r.pattern, r.performance); !why.empty()) {
-      throw ArgumentError{why, false};
-    }
-    if (app.count("--blockage-tolerance") > 0) {
-      const std::string shown = "--blockage-tolerance " + blockage;
-      if (!r.check || !r.performance.horn_diameter) {
-        throw ArgumentError{"\"" + shown + "\": the blockage tolerance is the feed_point check's with a horn: give "
-                            "--check and --horn",
-                            false};
-      }
-      const std::optional<Decimal> decimal = parse_decimal(blockage);
-      const double percent = decimal ? decimal_double(*decimal) : 0;
-      if (!decimal || !(percent >= 0 && percent <= 100)) {
-        throw ArgumentError{"\"" + shown + "\": the blockage tolerance is a percentage of the aperture, 0 to 100",
-                            false};
-      }
-      r.blockage_tolerance = percent / 100;
-    }
-    mesh_and_view(app, r, tolerance, row, view);
-    if (r.pattern.asked && !r.sweeps.empty() && r.mesh_row == 0) {
-      throw ArgumentError{"the radiation pattern is of one design: with --sweep, choose its row with --row N", false};
-    }
+    text.pattern_cuts = pattern_cuts;
+    text.no_directivity = no_directivity;
+    text.mesh = r.mesh.any();
+    if (app.count("--mesh-tolerance") > 0) text.mesh_tolerance = tolerance;
+    if (app.count("--row") > 0) text.row = row;
+    text.json = json;
+    const int jobs_given = r.jobs;
+    static_cast<engine::Request&>(r) = read_request(text);
+    r.jobs = jobs_given;
+    view_and_files(r, view);
+  } catch (const UsageError& e) {
+    result.action = CommandLine::Action::kUsageError;
+    result.text = std::string(e.what()) + "\n";
+    if (e.sets) result.text += valid_sets_text();
+    return result;
   } catch (const ArgumentError& e) {
     result.action = CommandLine::Action::kUsageError;
     result.text = e.what + "\n";
-    if (e.sets) result.text += std::string(kSetsHeading) + valid_sets();
+    if (e.sets) result.text += valid_sets_text();
     return result;
   }
   r.format = json ? Format::kJson : csv ? Format::kCsv : Format::kText;

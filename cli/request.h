@@ -20,10 +20,10 @@
 // value (one rounding to float), so a design there is the dialogue's design for the same typed
 // numbers. A set that fixes no design is a usage error with its reason. A value no design may prescribe (a length not
 // above 0, Te outside 0° to 90° or To outside 0° to 180°, ends excluded), given or swept, and a
-// sweep a run cannot make (cli/sweep_series.h: a step that does not move the value, more than
+// sweep a run cannot make (engine/sweep_series.h: a step that does not move the value, more than
 // kMaxRows rows, values beyond the float range) are usage errors that say so.
 //
-// The antenna figures' options (cli/performance.h) are read as text, so that a negative value
+// The antenna figures' options (engine/performance.h) are read as text, so that a negative value
 // (--feed-taper -10) is taken as the value it is, then checked one by one and together with
 // --unit; what is wrong is a usage error. The reflectors in three dimensions: --stl, --obj and
 // --rims name their files (cli/mesh_output.h), each its own and none that of --svg or --points;
@@ -31,7 +31,7 @@
 // output's row N (the `row` of the CSV and JSON, from 1: a design, or a point with none; not the
 // sweep's `point`), and a sweep with those files needs it; both are refused without one of those
 // files, where they would do nothing. --view 3d needs --svg and a single design. The pattern's
-// options (cli/pattern_output.h) are read as the figures' are; with a sweep, the pattern is of
+// options (engine/pattern_output.h) are read as the figures' are; with a sweep, the pattern is of
 // the row --row chooses, and needs it.
 //
 // The rules every option's value keeps: an empty value (--unit= or --unit "") is a usage error;
@@ -53,99 +53,21 @@
 #include <vector>
 
 #include "cli/mesh_output.h"
-#include "cli/pattern_output.h"
-#include "cli/performance.h"
-#include "geometry/family.h"
-#include "geometry/options.h"
+#include "engine/request.h"
 
 namespace ombrelta::cli {
-
-enum class Format { kText, kJson, kCsv };
-
-/// --jobs: the most threads a run may ask for.
-inline constexpr int kMostJobs = 4096;
 
 /// --digits: the table's significant digits by default and at most (17 tell every double apart).
 inline constexpr int kDefaultDigits = 7;
 inline constexpr int kMostDigits = 17;
 
-/// --blockage-tolerance: the share of the aperture the horn's shadow may cover by default, 1%: a
-/// 7 cm horn in a metre's aperture (0.24%) is no fault, and the gain it costs, the blockage
-/// efficiency, is in the figures. The check's own default, where what 1% costs is derived.
-inline constexpr double kDefaultBlockageTolerance = kBlockageTolerance;
-
-/// --frequency: the most a frequency given without a unit may be, in GHz. Far above any reflector
-/// antenna's band (sub-millimetre waves end near 3 THz), so that a value in hertz written without
-/// its unit (12e9) is refused, not taken for 12·10^9 GHz.
-inline constexpr double kMostBareFrequency_GHz = 3000;
-
-/// A parameter given one value, as typed (an angle in degrees): rounded once to float (the
-/// dialogue's value) and once to double (the complete solver's).
-struct GivenValue {
-  Param param;
-  float value;
-  double exact = 0;
-};
-
-/// A swept parameter: start, stop and step as typed (degrees for an angle), and the row count
-/// of that series (sweep_rows).
-struct SweepAxis {
-  Param param;
-  float start;
-  float stop;
-  float step;
-  std::int32_t rows;
-  double exact_start = 0;  // start and step as doubles, for the complete solver
-  double exact_step = 0;
-};
-
-/// Which solver closes the designs: the complete solver (complete/solve_any.h), in double, every
-/// solution; or the option's float solver, the dialogue's.
-enum class Solver { kComplete, kDialogue };
-
-struct Request {
-  Format format = Format::kText;
-  bool check = false;
-  std::string unit;    // the label of every length; empty when none was given
-  int jobs = 0;        // threads for a sweep; 0: one per CPU the process may run on
+/// What the command line asks for: the engine's request, and where its outputs go.
+struct Request : engine::Request {
   std::string svg;     // a picture of the design, or the plots of a sweep, to this file; empty: none
   std::string points;  // points along both sections of the design to this CSV file; empty: none
-  Solver solver = Solver::kComplete;
-  double margin = 0;   // CLR=H: the clearance margin of the complete solver's designs
-  bool margin_given = false;  // CLR=H was given (the compensated Gregorian's scale needs it)
-  // --family and --compensated: the family of every design (geometry/family.h). The classical
-  // Cassegrain is the dialogue's, solved by today's complete solver; the others by solve_family.
-  Family family = Family::kClassicalCassegrain;
-  int option = 0;      // 1 to 5 when the four parameters are an option's, else 0
-  std::array<Param, 4> params{};  // the four prescribed parameters: an option's in its order, else
-                                  // in the order Dm F To Ds Te Lm
-  std::vector<GivenValue> fixed;  // in the order given
-  std::vector<SweepAxis> sweeps;    // none, one or two; the first outermost
-  // The antenna figures' inputs: --frequency, --wavelength, --horn, --feed-taper, --feed-q.
-  PerformanceOptions performance;
-  // The reflectors in three dimensions: --stl, --obj, --rims files, --mesh-tolerance (a length;
-  // not set: the mesher's default), --row (the sweep row whose design they are made of, from 1;
-  // 0: none chosen) and --view 3d (the --svg file shows the 3-D view instead of the section).
-  MeshPaths mesh;
-  std::optional<double> mesh_tolerance;
-  std::int64_t mesh_row = 0;
-  bool view_3d = false;
+  MeshPaths mesh;      // --stl, --obj, --rims
   int digits = kDefaultDigits;  // --digits: the table's significant digits (JSON and CSV in full)
-  // --blockage-tolerance: the share of the aperture (a fraction, 0 to 1) the horn's shadow may
-  // cover before --check's feed_point check fails.
-  double blockage_tolerance = kDefaultBlockageTolerance;
-  // The radiation pattern by physical optics (cli/pattern_output.h): of the single design, or of
-  // the sweep's row --row chose.
-  PatternOptions pattern;
 };
-
-/// What every message of the command on standard error starts with.
-inline constexpr std::string_view kMessagePrefix = "ombrelta-design: ";
-
-/// What a usage error about the parameters says before the five options' sets.
-inline constexpr std::string_view kSetsHeading =
-    "Any four of Dm F To Ds Te Lm fix a design but Dm F To Ds; --solver dialogue takes the five sets of its "
-    "options:\n";
 
 /// The usage line.
 inline constexpr std::string_view kUsage =
@@ -158,10 +80,21 @@ inline constexpr std::string_view kUsage =
     "[--theta-step DEG] [--uv N] [--polarisation x|y|rhcp|lhcp] [--solver complete|dialogue] "
     "[--sweep NAME=START:STOP:STEP]... NAME=VALUE... [CLR=H]";
 
+/// --serve: where the page is served, and the threads that answer it.
+struct ServeRequest {
+  std::string address = "127.0.0.1";  // --address: this machine alone by default
+  int port = 8080;                     // --port: 0 takes any free port
+  int jobs = 0;                        // --jobs: 0, one per CPU
+};
+
+/// The usage line of --serve.
+inline constexpr std::string_view kServeUsage = "ombrelta-design --serve [--address ADDRESS] [--port N] [--jobs N]";
+
 struct CommandLine {
-  enum class Action { kRun, kHelp, kVersion, kUsageError };
+  enum class Action { kRun, kServe, kHelp, kVersion, kUsageError };
   Action action = Action::kRun;
-  Request request;   // for kRun
+  Request request;     // for kRun
+  ServeRequest serve;  // for kServe
   std::string text;  // the help, the version line, or what is wrong (one or more lines)
 };
 

@@ -2,12 +2,14 @@
 
 #include <string_view>
 
-#include "cli/parameters.h"
-#include "cli/quantities.h"
-#include "cli/sweep_series.h"
+#include "engine/parameters.h"
+#include "engine/quantities.h"
+#include "engine/sweep_series.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -38,7 +40,7 @@ std::string help_footer() {
        "value gives a design with the other three held (\"no design: Ds must lie in 0.31..0.52\n"
        "(Dm=1, F=3, Te=10 held)\"), status 4. CLR=H asks for a clearance margin: the\n"
        "subreflector's edge H clear of the beam from the main reflector's lower edge (any finite\n"
-       "length, negative too; default 0; not swept).\n"
+       "length, negative too; default 0; --sweep CLR=START:STOP:STEP sweeps it).\n"
        "\n--solver dialogue solves as the dialogue does, its five options alone (the set picks the\n"
        "option), values rounded once to float, every number the shortest decimal of its float:\n" +
        valid_sets();
@@ -53,9 +55,11 @@ std::string help_footer() {
        "\nA sweep varies one of the four parameters from START by STEP while the value lies up to\n"
        "0.4 STEP beyond STOP (the rows the dialogue's sweep gives); two sweeps give a grid, the\n"
        "first outermost. A sweep takes the place of a value given for the same parameter\n"
-       "(F=1 To=45 Ds=0.2 Te=15 --sweep To=40:50:5 sweeps To). A run makes at most " + std::to_string(kMaxRows) + "\n"
-       "rows; a step too small to move the value at float precision, or a series that leaves the\n"
-       "float range, is refused; a stop behind the start gives no rows, and says so.\n"
+       "(F=1 To=45 Ds=0.2 Te=15 --sweep To=40:50:5 sweeps To). The margin CLR, a length, may be\n"
+       "swept beside the four, alone or in a grid (not with --solver dialogue). A run makes at\n"
+       "most " + std::to_string(kMaxRows) + " rows; a step too small to move the value at float precision, or a\n"
+       "series that leaves the float range, is refused; a stop behind the start gives no rows, and\n"
+       "says so.\n"
        "\nEvery design is marked: ok, or warning (the root search was unhappy), unsound (a condition\n"
        "of a physical design fails: Dm, F, Ds, A, C, Lm positive, ECC above 1, 0 < Te < THS < To,\n"
        "To + THS below 180 degrees), not finite (a quantity is not a number); the reasons are among\n"

@@ -1,6 +1,6 @@
 // The text --help shows after the options of ombrelta-design: the parameters, the sets that fix
 // a design, the 13 quantities, the sweeps, the files and the exit statuses, from the engine's
-// tables and the words beside them (cli/quantities.h), so that the help names what the parser takes.
+// tables and the words beside them (engine/quantities.h), so that the help names what the parser takes.
 #pragma once
 
 #include <string>

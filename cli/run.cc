@@ -15,22 +15,28 @@
 #include <utility>
 #include <vector>
 
-#include "cli/check.h"
 #include "cli/mesh_output.h"
-#include "cli/output.h"
-#include "cli/pattern_output.h"
-#include "cli/pattern_plot.h"
-#include "cli/picture.h"
-#include "cli/plot.h"
-#include "cli/points.h"
-#include "cli/quantities.h"
-#include "cli/study.h"
-#include "cli/svg.h"
-#include "cli/view3d.h"
+#include "cli/pattern_files.h"
+#include "cli/serve.h"
+#include "cli/table.h"
+#include "engine/engine.h"
+#include "drawing/svg.h"
+#include "engine/check.h"
+#include "engine/pattern_output.h"
+#include "engine/pattern_plot.h"
+#include "engine/picture.h"
+#include "engine/plot.h"
+#include "engine/points.h"
+#include "engine/quantities.h"
+#include "engine/study.h"
+#include "engine/view3d.h"
+#include "engine/writer.h"
 #include "geometry/design.h"
 #include "geometry/options.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -64,38 +70,6 @@ std::string which_solution(const Design& d) {
   return d.solutions > 1 ? " (solution " + std::to_string(d.solution) + ")" : std::string();
 }
 
-// The 3-D view's title: the prescribed values as typed, and the solution of several, in a line
-// that fits the page: "Open Cassegrain antenna F 1 m, To 45°, Ds 0.2 m, Te 15°, in three dimensions"
-// (or what `end` says instead of ", in three dimensions").
-std::string view_title(const Request& r, const Design& d, std::string_view end = ", in three dimensions") {
-  std::string t = "Open Cassegrain antenna";
-  if (r.family != Family::kClassicalCassegrain) {
-    t = std::string(family_name(r.family));
-    t.front() = static_cast<char>(t.front() - 'a' + 'A');
-    t += " antenna";
-  }
-  bool first = true;
-  for (const Param p : r.params) {
-    const ParamInfo& info = param_info(p);
-    const auto* q = std::find_if(kQuantities.begin(), kQuantities.end(),
-                                 [&info](const QuantityInfo& k) { return k.field == info.field; });
-    if (q == kQuantities.end()) continue;
-    t += first ? " " : ", ";
-    first = false;
-    t += info.symbol;
-    t += ' ';
-    t += quantity_text(r, d, static_cast<std::size_t>(q - kQuantities.begin()));
-    if (info.angle) {
-      t += "°";
-    } else if (!r.unit.empty()) {
-      t += ' ';
-      t += r.unit;
-    }
-  }
-  if (d.solutions > 1) t += ", solution " + std::to_string(d.solution);
-  t += end;
-  return t;
-}
 
 // The files of --svg, --points and the meshes, each with its option, and with `pattern` the
 // pattern's of solution 1.
@@ -108,15 +82,6 @@ std::vector<std::pair<std::string, std::string>> run_files(const Request& r, boo
 
 }  // namespace
 
-int default_jobs() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    const int cpus = CPU_COUNT(&allowed);
-    if (cpus > 0) return cpus;
-  }
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, const RunSeams& seams) {
   const std::string prefix(kMessagePrefix);
@@ -162,7 +127,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
     // is kept whole.
     std::unique_ptr<SweepPlot> plot;
     if (svg_file != nullptr && !r.sweeps.empty()) plot = std::make_unique<SweepPlot>(r);
-    // The pattern's files of each solution, solution 1's opened here (cli/pattern_output.h).
+    // The pattern's files of each solution, solution 1's opened here (engine/pattern_output.h).
     std::vector<std::pair<OutputFile*, OutputFile*>> pattern_files;
     const auto open_pattern = [&](std::size_t k) {
       std::pair<OutputFile*, OutputFile*> set{nullptr, nullptr};
@@ -293,9 +258,6 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
       }
       return p;
     };
-    // The complete solver's designs are checked as designs made with no search: its double
-    // design, rounded to the float record, lies far inside the tracer's tolerances.
-    const int tolerances = r.solver == Solver::kComplete ? 0 : r.option;
     const auto compute = [&](Block& block) {
       CheckReport report;
       for (std::int64_t point = block.first; point < block.first + block.count; ++point) {
@@ -305,13 +267,8 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
           d.row = point;  // the dialogue's rows are its points; the complete solver's are renumbered
           if (!chosen.empty()) d.pattern = pattern_of(d);
           const bool checked = r.check && d.solutions > 0;
-          if (checked && d.family) {
-            check_family_design(*d.family, r.unit, r.performance.horn_diameter.value_or(0), r.blockage_tolerance,
-                                report);
-            if (!report.pass()) ++block.failed;
-          } else if (checked) {
-            check_design(d.g, tolerances, r.unit, report, d.complete() ? r.margin : 0, &d.performance,
-                         r.blockage_tolerance);
+          if (checked) {
+            check_row(r, d, report);
             if (!report.pass()) ++block.failed;
           }
           block.starts.push_back(block.out.size());
@@ -350,7 +307,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         open_solutions(block.designs);
       }
       write_head();
-      // What standard error says of the block's designs: a sweep's by the rule of cli/remarks.h.
+      // What standard error says of the block's designs: a sweep's by the rule of engine/remarks.h.
       std::string said;
       for (const Remark& remark : block.remarks) {
         if (r.sweeps.empty() || remarks.say(remark)) said += remark_line(remark);
@@ -360,17 +317,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
         write_quietly(err_fd, said);
       }
       // Each design's branch, numbered point by point in row order.
-      std::vector<int> branches(block.found.size(), 0);
-      for (std::size_t k = 0; k < block.found.size();) {
-        std::size_t end = k;
-        std::vector<BranchKey> keys;
-        for (; end < block.found.size() && block.found[end].point == block.found[k].point; ++end) {
-          if (block.found[end].solutions > 0) keys.push_back(block.found[end].key);
-        }
-        const std::vector<int> numbers = numbering.next(block.found[k].point, keys);
-        std::copy(numbers.begin(), numbers.end(), branches.begin() + static_cast<std::ptrdiff_t>(k));
-        k = end;
-      }
+      const std::vector<int> branches = number_branches(numbering, block.found);
       std::size_t kept = 0;
       for (std::size_t k = 0; k < block.found.size(); ++k) {
         if (block.found[k].kept) block.designs[kept++].branch = branches[k];
@@ -537,7 +484,7 @@ int run(const Request& r, int out_fd, int err_fd, const ProgressSource& source, 
   // No design at all where the complete solver was asked for one.
   // `made` grows in `emit`, which cppcheck does not follow.
   // cppcheck-suppress knownConditionTrueFalse
-  return r.solver == Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;
+  return r.solver == engine::Solver::kComplete && rows > 0 && made == 0 ? kStatusNoDesign : kStatusSuccess;
 }
 
 int run_command(const std::vector<std::string>& arguments, int out_fd, int err_fd, const ProgressSource& source,
@@ -553,6 +500,8 @@ int run_command(const std::vector<std::string>& arguments, int out_fd, int err_f
         write_quietly(err_fd, std::string(kMessagePrefix) + command.text + "Usage: " + std::string(kUsage) +
                                   "\nRun 'ombrelta-design --help' for the parameters and the valid sets.\n");
         return kStatusUsage;
+      case CommandLine::Action::kServe:
+        return serve_page(command.serve, err_fd);
       case CommandLine::Action::kRun:
         break;
     }

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/ordered_pool.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "cli/request.h"
+#include "engine/ordered_pool.h"
 
 namespace ombrelta::cli {
 
@@ -43,17 +43,13 @@ struct ProgressSource {
   std::optional<bool> terminal;  // not set: whether err_fd is a terminal
 };
 
-/// The threads of a sweep when --jobs is not given: one for each CPU the process may run on (its
-/// affinity mask, which taskset and cpusets narrow), else one per core the system has; at least 1.
-int default_jobs();
-
 /// What a run does with the system that a test may replace: how an --svg or --points file is
 /// closed (empty: ::close) and how a thread is started; and what a test may watch: each point
 /// (the sweep's point, from 1) as its solving begins, called on the thread that solves it (empty:
 /// nothing).
 struct RunSeams {
   CloseFile close_file;
-  StartThread start_thread = cli::start_thread;
+  engine::StartThread start_thread = engine::start_thread;
   std::function<void(std::int64_t point)> point_solved;
 };
 

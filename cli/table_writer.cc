@@ -4,19 +4,21 @@
 #include <array>
 #include <cmath>
 
-#include "cli/design_words.h"
-#include "cli/json_csv.h"
-#include "cli/output.h"
-#include "cli/parameters.h"
-#include "cli/pattern_output.h"
-#include "cli/performance.h"
-#include "cli/quantities.h"
-#include "cli/shared_numbers.h"
+#include "cli/table.h"
+#include "engine/design_words.h"
+#include "engine/json_csv.h"
+#include "engine/parameters.h"
+#include "engine/pattern_output.h"
+#include "engine/performance.h"
+#include "engine/quantities.h"
+#include "engine/shared_numbers.h"
 #include "geometry/degrees.h"
 #include "geometry/family.h"
 #include "lexical/number_text.h"
 
 namespace ombrelta::cli {
+
+using namespace engine;  // NOLINT(google-build-using-namespace): the command line is the engine's front end
 
 namespace {
 
@@ -33,12 +35,16 @@ std::string float_text(float v) {
   return s;
 }
 
-// "Ds 0.3, Te 12": the swept values of a design, as given (an angle in degrees).
+// "Ds 0.3, Te 12", "CLR 0.02": the swept values of a design, as given (an angle in degrees).
 std::string swept_values(const Request& r, const Design& d) {
   std::string s;
   for (const SweepAxis& a : r.sweeps) {
-    const ParamInfo& p = param_info(a.param);
     if (!s.empty()) s += ", ";
+    if (a.margin) {
+      s += "CLR " + shortest(d.margin);
+      continue;
+    }
+    const ParamInfo& p = param_info(a.param);
     s += std::string(p.symbol) + " " +
          (d.complete() ? shortest(d.typed[static_cast<std::size_t>(a.param)])
                        : float_text(p.angle ? degrees(d.g.*p.field) : d.g.*p.field));
@@ -73,7 +79,7 @@ std::string solution_heading(const Design& d) {
 class TextWriter : public Writer {
  public:
   explicit TextWriter(const Request& r)
-      : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == Solver::kComplete),
+      : r_(r), sweep_(!r.sweeps.empty()), complete_(r.solver == engine::Solver::kComplete),
         digits_(r.digits), value_(value_width(complete_, digits_)) {}
 
   void begin(std::string& out) const override {
@@ -126,7 +132,10 @@ class TextWriter : public Writer {
         std::vector<std::string> texts(r_.performance.horn_diameter ? 4 : 3, "-");
         if (has_family_figures(d)) {
           const FamilyFigures f = family_figures(r_, d);
-          const std::array<double, 4> values{f.alpha, f.beta, f.f2_gap, f.horn_gap.value_or(0)};
+          // F2 on the beam's edge but for rounding as 0, as the single design's table writes it.
+          const DoubleDesign w = d.wide();
+          const bool on_edge = feed_place(f.f2_gap, std::max(std::fabs(w.DM), std::fabs(w.F))) == FeedPlace::kOnEdge;
+          const std::array<double, 4> values{f.alpha, f.beta, on_edge ? 0.0 : f.f2_gap, f.horn_gap.value_or(0)};
           for (std::size_t k = 0; k < texts.size(); ++k) texts[k] = table_number(shortest(values[k]), values[k], digits_);
         }
         for (const std::string& text : texts) {
@@ -181,11 +190,12 @@ class TextWriter : public Writer {
     if (d.family && has_family_figures(d)) append_family_lines(out, d);
     if (has_figures(d)) {
       out += "\nAntenna figures, by geometrical optics:\n";
-      for (const std::string& l : performance_table_lines(d.performance, r_.unit)) out += l + "\n";
+      const FeedPlace place = feed_place(d.performance, d.wide());
+      for (const std::string& l : performance_table_lines(d.performance, place, r_.unit)) out += l + "\n";
       if (d.performance.cross_polar_none) {
         out += "  No cross-polarisation by geometrical optics (the traced level is rounding).\n";
       }
-      out += "  " + mizuguchi_readout(d.performance, d.wide()) + "\n";
+      out += "  " + mizuguchi_readout(d.performance, d.wide(), compensation_words(d)) + "\n";
       if (d.pattern) {
         out += '\n';
         for (const std::string& l : pattern_table_lines(*d.pattern, r_.unit)) out += l + "\n";
@@ -228,11 +238,11 @@ class TextWriter : public Writer {
   // Quantity i of a design as the table shows it, in its digits (table_number): "-" for a
   // complete-solver value that is not a number, the dialogue's "nan" or "inf" as they are; a
   // clearance that is zero but for rounding, beside the design's size, as 0
-  // (cli/shared_numbers.h), as the plots and the picture draw it.
+  // (engine/shared_numbers.h), as the plots and the picture draw it; a swept margin as typed.
   std::string table_quantity(const Design& d, std::size_t i) const {
     const double v = quantity_value(r_, d, i);
     if (!std::isfinite(v)) return d.complete() ? "-" : float_text(static_cast<float>(v));
-    if (kQuantities[i].field == &DesignGeometry::CLR) {
+    if (kQuantities[i].field == &DesignGeometry::CLR && !margin_swept(r_)) {
       const DoubleDesign w = d.wide();
       if (zero_but_for_rounding(v, std::max(std::fabs(w.DM), std::fabs(w.F)))) return "0";
     }
@@ -250,8 +260,14 @@ class TextWriter : public Writer {
     out += "\nFeed and axes, " + std::string(family_name(r_.family)) + ":\n";
     out += "  subreflector axis tilt alpha    " + number(f.alpha) + " deg\n";
     out += "  feed axis tilt beta             " + number(f.beta) + " deg\n";
-    out += "  F2 from the beam                " + number(f.f2_gap) + length +
-           (f.f2_gap < 0 ? " (inside)\n" : " (clear)\n");
+    // F2 within rounding of the beam's surface stands on its edge (the classical Gregorian's at
+    // h = 0), written 0 as the table writes such a clearance.
+    const DoubleDesign w = d.wide();
+    const FeedPlace place = feed_place(f.f2_gap, std::max(std::fabs(w.DM), std::fabs(w.F)));
+    out += "  F2 from the beam                " + (place == FeedPlace::kOnEdge ? "0" : number(f.f2_gap)) + length +
+           (place == FeedPlace::kOnEdge ? " (on the beam's edge)\n"
+            : place == FeedPlace::kInside ? " (inside)\n"
+                                          : " (clear)\n");
     if (f.horn_gap) {
       out += "  horn rim from the beam          " + number(*f.horn_gap) + length +
              (*f.horn_gap < 0 ? " (inside)\n" : " (clear)\n");

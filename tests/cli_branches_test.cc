@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/branches.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
+#include "engine/branches.h"
 
 namespace ombrelta {
 namespace {
@@ -19,24 +19,24 @@ using testing::lines_of;
 using testing::run_design;
 
 // A design standing for a solution: only its lengths and angles matter to the matching.
-cli::BranchKey key(double dm, double ths_like) { return {dm, 1, 0.785, 0.3, ths_like, 0.2}; }
+engine::BranchKey key(double dm, double ths_like) { return {dm, 1, 0.785, 0.3, ths_like, 0.2}; }
 
 cli::Request sweep_request(std::int32_t rows, std::int32_t second_rows = 0) {
   cli::Request r;
-  r.sweeps.push_back(cli::SweepAxis{Param::kDS, 0, 1, 1, rows});
-  if (second_rows > 0) r.sweeps.push_back(cli::SweepAxis{Param::kTHO, 0, 1, 1, second_rows});
+  r.sweeps.push_back(engine::SweepAxis{Param::kDS, 0, 1, 1, rows});
+  if (second_rows > 0) r.sweeps.push_back(engine::SweepAxis{Param::kTHO, 0, 1, 1, second_rows});
   return r;
 }
 
 TEST(Branches, ABranchKeepsItsNumberWhereAnotherAppearsAndAcrossAGap) {
-  cli::BranchNumbering n(sweep_request(6));
+  engine::BranchNumbering n(sweep_request(6));
   EXPECT_EQ(n.next(1, std::vector{key(1.0, 0.40)}), std::vector<int>({1}));
   // A new solution below the first in THS: listed first, numbered 2.
   EXPECT_EQ(n.next(2, std::vector{key(0.70, 0.28), key(0.98, 0.40)}), std::vector<int>({2, 1}));
   EXPECT_EQ(n.next(3, std::vector{key(0.72, 0.29), key(0.96, 0.39)}), std::vector<int>({2, 1}));
   // Branch 2 ends: the one left is the continuation of branch 1, the nearer.
   EXPECT_EQ(n.next(4, std::vector{key(0.95, 0.38)}), std::vector<int>({1}));
-  EXPECT_EQ(n.next(5, std::vector<cli::BranchKey>{}), std::vector<int>());
+  EXPECT_EQ(n.next(5, std::vector<engine::BranchKey>{}), std::vector<int>());
   // After a point with no design, the last point that had some: branch 1 goes on, and a design
   // beside it starts a number never given before.
   EXPECT_EQ(n.next(6, std::vector{key(0.60, 0.25), key(0.94, 0.38)}), std::vector<int>({3, 1}));
@@ -47,7 +47,7 @@ TEST(Branches, AGridMatchesOneRowBackThenAlongItsRow) {
   // point 2. Row 2 matches each point to the one above it: both branches keep their numbers,
   // and a solution there that has no match above (point 4's second) takes the in-row one's
   // number when that is free, else a new one.
-  cli::BranchNumbering n(sweep_request(2, 3));
+  engine::BranchNumbering n(sweep_request(2, 3));
   EXPECT_EQ(n.next(1, std::vector{key(1.0, 0.40)}), std::vector<int>({1}));
   EXPECT_EQ(n.next(2, std::vector{key(0.70, 0.28), key(0.98, 0.40)}), std::vector<int>({2, 1}));
   EXPECT_EQ(n.next(3, std::vector{key(0.72, 0.29), key(0.96, 0.39)}), std::vector<int>({2, 1}));
@@ -59,8 +59,8 @@ TEST(Branches, AGridMatchesOneRowBackThenAlongItsRow) {
 // A row longer than kBranchRowMemory is not kept: its first point matches the row before's first,
 // and the others their row's previous point alone.
 TEST(Branches, ARowTooLongToKeepMatchesAcrossRowsAtItsStart) {
-  const auto fast = static_cast<std::int32_t>(cli::kBranchRowMemory + 1);
-  cli::BranchNumbering n(sweep_request(2, fast));
+  const auto fast = static_cast<std::int32_t>(engine::kBranchRowMemory + 1);
+  engine::BranchNumbering n(sweep_request(2, fast));
   for (std::int64_t p = 1; p <= fast; ++p) {
     ASSERT_EQ(n.next(p, std::vector{key(1.0, 0.40)}), std::vector<int>({1})) << p;
   }
@@ -70,8 +70,8 @@ TEST(Branches, ARowTooLongToKeepMatchesAcrossRowsAtItsStart) {
 
 TEST(Branches, TheDialoguesDesignsAreAllOneBranch) {
   cli::Request r = sweep_request(3);
-  r.solver = cli::Solver::kDialogue;
-  cli::BranchNumbering n(r);
+  r.solver = engine::Solver::kDialogue;
+  engine::BranchNumbering n(r);
   const double nan = std::nan("");
   for (std::int64_t p = 1; p <= 3; ++p) EXPECT_EQ(n.next(p, std::vector{key(nan, nan)}), std::vector<int>({1}));
 }

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "antenna/figures.h"
-#include "cli/check.h"
 #include "cli_test_support.h"
+#include "engine/check.h"
 #include "geometry/forward.h"
 
 namespace ombrelta {
@@ -97,10 +97,10 @@ TEST(DesignCheck, TheSameAntennasThroughEveryOptionPass) {
           testing::solve_typed(5, {{kDM, d1.DM}, {kDS, d1.DS}, {kTHE, the}, {kDISTM, d1.DISTM}}),
       };
       for (int option = 2; option <= 5; ++option) {
-        cli::CheckReport report;
-        cli::check_design(again[option - 2].g, option, "", report);
+        engine::CheckReport report;
+        engine::check_design(again[option - 2].g, option, "", report);
         EXPECT_TRUE(report.pass()) << "option " << option << ": " << report.results[0].message;
-        for (const cli::CheckResult& r : report.results) EXPECT_TRUE(r.pass) << r.name << ": " << r.message;
+        for (const engine::CheckResult& r : report.results) EXPECT_TRUE(r.pass) << r.name << ": " << r.message;
       }
     }
   }
@@ -112,9 +112,9 @@ struct Outcome {
   std::set<std::string> unmeasured;
 };
 
-Outcome outcome(const cli::CheckReport& report) {
+Outcome outcome(const engine::CheckReport& report) {
   Outcome o;
-  for (const cli::CheckResult& r : report.results) {
+  for (const engine::CheckResult& r : report.results) {
     if (!r.measured) {
       o.unmeasured.insert(std::string(r.name));
     } else if (!r.pass) {
@@ -129,10 +129,10 @@ const std::set<std::string> kTraced = {"collimation", "path_length", "aperture",
                                        "distm", "thv", "xcen", "clr", "subreflector", "clearance"};
 
 TEST(DesignCheck, EveryCheckIsMadeOnceUnderItsOwnName) {
-  cli::CheckReport report;
-  cli::check_design(testing::solve_typed(testing::worked_examples()[0]).g, 1, "", report);
+  engine::CheckReport report;
+  engine::check_design(testing::solve_typed(testing::worked_examples()[0]).g, 1, "", report);
   std::set<std::string> names;
-  for (const cli::CheckResult& r : report.results) names.insert(std::string(r.name));
+  for (const engine::CheckResult& r : report.results) names.insert(std::string(r.name));
   std::set<std::string> want = kTraced;
   want.insert("physical");
   want.insert("feed_point");  // F2 against the beam, from the geometry alone
@@ -147,8 +147,8 @@ TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.object["check"]["pass"], false);
 
-  cli::CheckReport report;
-  cli::check_design(testing::solve_typed(2, {{Param::kDM, 1}, {Param::kF, 3}, {Param::kDS, 0.1f}, {Param::kTHE, 10}}).g,
+  engine::CheckReport report;
+  engine::check_design(testing::solve_typed(2, {{Param::kDM, 1}, {Param::kF, 3}, {Param::kDS, 0.1f}, {Param::kTHE, 10}}).g,
                     2, "m", report);
   const Outcome o = outcome(report);
   EXPECT_EQ(o.failed, std::set<std::string>{"physical"});
@@ -159,9 +159,9 @@ TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
   EXPECT_EQ(report.failed, 1);
   EXPECT_EQ(report.unmeasured, 13);
   EXPECT_EQ(report.cause, "a quantity of the design is not a finite number: the relations have no solution here");
-  EXPECT_TRUE(report[cli::CheckId::kPhysical].message.ends_with(
+  EXPECT_TRUE(report[engine::CheckId::kPhysical].message.ends_with(
       " (not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN)"))
-      << report[cli::CheckId::kPhysical].message;
+      << report[engine::CheckId::kPhysical].message;
   EXPECT_EQ(report.unmeasured_because, "the rays could not be traced: F, C, A, THO, THS or THE is not a finite number");
 }
 
@@ -170,13 +170,13 @@ TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
 // Te not below THS, stands first, the conditions that follow from it after it, and the traced
 // checks, which no hyperbola allows, in one line.
 TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
-  cli::CheckReport report;
-  cli::check_design(
+  engine::CheckReport report;
+  engine::check_design(
       testing::solve_typed(1, {{Param::kF, 800}, {Param::kTHO, 30}, {Param::kDS, 150}, {Param::kTHE, 17}}).g, 1, "mm",
       report);
   const std::string cause = "Te 17° is not below THS 16.13°: a Cassegrain subreflector needs Te < THS";
   EXPECT_EQ(report.cause, cause);
-  const std::vector<std::string> lines = cli::check_lines(report);
+  const std::vector<std::string> lines = engine::check_lines(report);
   ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0], "The design is not sound: " + cause + ".");
   EXPECT_EQ(lines[1], "Checks, each against the limit float precision leaves a sound design:");
@@ -193,7 +193,7 @@ TEST(DesignCheck, AFailedDesignIsExplainedFromItsRootCause) {
                       "branch around F1 (it needs 0 < a < c)");
   EXPECT_EQ(lines[9], "The design fails 1 of 14 checks; 12 could not be made.");
   EXPECT_EQ(lines.size(), 10u);
-  const std::string summary = cli::check_summary(report);
+  const std::string summary = engine::check_summary(report);
   EXPECT_TRUE(summary.starts_with(cause + "; ECC -37.5")) << summary;
   EXPECT_TRUE(summary.ends_with("; 12 checks not measured (the rays could not be traced: with these a and c there is "
                                 "no hyperbola branch around F1 (it needs 0 < a < c))"))
@@ -222,37 +222,37 @@ TEST(DesignCheck, ADesignTheRaysCannotFollowNeverPasses) {
   const DesignGeometry g = to_float(beyond);
   const TracedGeometry t = trace_design(g);
   ASSERT_EQ(t.fault, TraceFault::kSubreflectorOutside);
-  cli::CheckReport report;
-  cli::check_design(g, t, 0, "m", report);
+  engine::CheckReport report;
+  engine::check_design(g, t, 0, "m", report);
   EXPECT_FALSE(report.pass());
   EXPECT_GE(report.failed, 1);
-  EXPECT_FALSE(report[cli::CheckId::kCollimation].measured);
-  EXPECT_FALSE(report[cli::CheckId::kCollimation].pass);
+  EXPECT_FALSE(report[engine::CheckId::kCollimation].measured);
+  EXPECT_FALSE(report[engine::CheckId::kCollimation].pass);
 
   // Each fault of a trace that stops on its way fails the check where it stopped, on a design
   // that passes every check when traced.
   struct Case {
     TraceFault fault;
-    cli::CheckId fails;
+    engine::CheckId fails;
   };
   constexpr Case kCases[] = {
-      {TraceFault::kMissesSubreflector, cli::CheckId::kEdges},
-      {TraceFault::kSubreflectorOutside, cli::CheckId::kSubreflector},
-      {TraceFault::kMissesMainReflector, cli::CheckId::kAperture},
-      {TraceFault::kNoHyperbola, cli::CheckId::kCollimation},  // in float a design A < C can still say so
+      {TraceFault::kMissesSubreflector, engine::CheckId::kEdges},
+      {TraceFault::kSubreflectorOutside, engine::CheckId::kSubreflector},
+      {TraceFault::kMissesMainReflector, engine::CheckId::kAperture},
+      {TraceFault::kNoHyperbola, engine::CheckId::kCollimation},  // in float a design A < C can still say so
   };
   const DesignGeometry sound = to_float(forward_design(1.0, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg));
   TracedGeometry stopped = trace_design(sound);
-  cli::check_design(sound, stopped, 0, "m", report);
+  engine::check_design(sound, stopped, 0, "m", report);
   ASSERT_TRUE(report.pass());
   for (const Case& c : kCases) {
-    SCOPED_TRACE(cli::trace_fault_text(c.fault));
+    SCOPED_TRACE(engine::trace_fault_text(c.fault));
     stopped.fault = c.fault;
-    cli::check_design(sound, stopped, 0, "m", report);
+    engine::check_design(sound, stopped, 0, "m", report);
     EXPECT_FALSE(report.pass());
     EXPECT_EQ(report.failed, 1);
     EXPECT_FALSE(report[c.fails].pass);
-    EXPECT_EQ(report[c.fails].message, "the rays could not be traced: " + cli::trace_fault_text(c.fault));
+    EXPECT_EQ(report[c.fails].message, "the rays could not be traced: " + engine::trace_fault_text(c.fault));
     EXPECT_EQ(report.cause, report[c.fails].message);
     EXPECT_EQ(report.unmeasured, 11);  // the traced checks but the one that fails
   }
@@ -260,14 +260,14 @@ TEST(DesignCheck, ADesignTheRaysCannotFollowNeverPasses) {
 
 struct MeetsCase {
   double value;
-  cli::Test test;
+  engine::Test test;
   double limit;
   bool want;
 };
 
 // A design exactly on a limit is not sound where the limit is strict.
 TEST(DesignCheck, StrictTestsAreStrict) {
-  using enum cli::Test;
+  using enum engine::Test;
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const MeetsCase cases[] = {
       {0, kAbove, 0, false},  {1e-300, kAbove, 0, true}, {0, kAtLeast, 0, true}, {-1e-300, kAtLeast, 0, false},
@@ -275,7 +275,7 @@ TEST(DesignCheck, StrictTestsAreStrict) {
       {nan, kAtLeast, 0, false},
   };
   for (const MeetsCase& c : cases) {
-    EXPECT_EQ(cli::meets(c.value, c.test, c.limit), c.want) << c.value << " " << cli::test_symbol(c.test) << " " << c.limit;
+    EXPECT_EQ(engine::meets(c.value, c.test, c.limit), c.want) << c.value << " " << engine::test_symbol(c.test) << " " << c.limit;
   }
   // Option 4 with the feed on the main reflector surface: DISTM = 0 exactly, and nothing else
   // wrong with the design. (The command line refuses a length that is not positive; the engine
@@ -283,8 +283,8 @@ TEST(DesignCheck, StrictTestsAreStrict) {
   using enum Param;
   const DesignGeometry g = testing::solve_typed(4, {{kDM, 1}, {kTHO, 45}, {kDS, 0.2f}, {kDISTM, 0}}).g;
   ASSERT_EQ(g.DISTM, 0);
-  cli::CheckReport report;
-  cli::check_design(g, 4, "m", report);
+  engine::CheckReport report;
+  engine::check_design(g, 4, "m", report);
   EXPECT_EQ(outcome(report).failed, std::set<std::string>{"physical"});
   EXPECT_EQ(report.cause, "Lm 0 m is not positive: the feed must stand in front of the main reflector");
 }
@@ -316,13 +316,13 @@ TEST(DesignCheck, AWronglyReportedQuantityFailsTheCheckThatMeasuresIt) {
     SCOPED_TRACE(c.check);
     DesignGeometry g = sound;
     g.*c.field = g.*c.field * c.factor + c.offset;
-    cli::CheckReport report;
-    cli::check_design(g, 1, "", report);
+    engine::CheckReport report;
+    engine::check_design(g, 1, "", report);
     const Outcome o = outcome(report);
     EXPECT_EQ(o.failed, std::set<std::string>{c.check});
     EXPECT_TRUE(o.unmeasured.empty());
     EXPECT_TRUE(report.cause.starts_with(c.cause)) << report.cause;
-    EXPECT_EQ(cli::check_lines(report)[0], "The design is not sound: " + report.cause + ".");
+    EXPECT_EQ(engine::check_lines(report)[0], "The design is not sound: " + report.cause + ".");
   }
 }
 
@@ -364,19 +364,19 @@ constexpr DigitsCase kDigits[] = {
 };
 
 TEST(DesignCheck, NumbersGetTheDigitsThatTellThemApart) {
-  for (const DigitsCase& c : kDigits) EXPECT_EQ(cli::telling_digits(c.a, c.b, c.from), c.want) << c.a << " " << c.b;
+  for (const DigitsCase& c : kDigits) EXPECT_EQ(engine::telling_digits(c.a, c.b, c.from), c.want) << c.a << " " << c.b;
 }
 
 struct LineCase {
   double value;
-  cli::Test test;
+  engine::Test test;
   double limit;
   std::string measure;
   std::string_view want;
 };
 
 TEST(DesignCheck, AValueNeverReadsAsItsLimit) {
-  using enum cli::Test;
+  using enum engine::Test;
   const LineCase cases[] = {
       {2.42, kAbove, 1, "", "2.42 > 1"},
       {1.3e-8, kAtMost, 1e-5, "of DM", "1.3e-08 of DM <= 1e-05 of DM"},
@@ -386,13 +386,13 @@ TEST(DesignCheck, AValueNeverReadsAsItsLimit) {
       {std::numeric_limits<double>::quiet_NaN(), kAtLeast, -0.0002, "m", "not measured (it must be >= -0.0002 m)"},
   };
   for (const LineCase& c : cases) {
-    cli::CheckResult r;
+    engine::CheckResult r;
     r.value = c.value;
     r.test = c.test;
     r.limit = c.limit;
     r.measure = c.measure;
     r.measured = !std::isnan(c.value);  // as check_design leaves a check it could not make
-    EXPECT_EQ(cli::check_line(r), c.want);
+    EXPECT_EQ(engine::check_line(r), c.want);
   }
 }
 
@@ -419,8 +419,8 @@ Written number_at(const std::string& message, std::size_t& at) {
   return w;
 }
 
-const cli::CheckResult& result_named(const cli::CheckReport& report, std::string_view name) {
-  for (const cli::CheckResult& r : report.results) {
+const engine::CheckResult& result_named(const engine::CheckReport& report, std::string_view name) {
+  for (const engine::CheckResult& r : report.results) {
     if (r.name == name) return r;
   }
   ADD_FAILURE() << "no check " << name;
@@ -436,10 +436,10 @@ TEST(DesignCheck, ALengthThatFailsIsShownApartFromTheOneItShouldEqual) {
   DesignGeometry g = sound;
   g.DM = static_cast<float>(static_cast<double>(sound.DM) * (1 + 3 * kTraceLength));
   g.DS = static_cast<float>(static_cast<double>(sound.DS) * (1 - 3 * kTraceLength));
-  cli::CheckReport report;
-  cli::check_design(g, 1, "m", report);
+  engine::CheckReport report;
+  engine::check_design(g, 1, "m", report);
   std::set<std::string> failed;
-  for (const cli::CheckResult& r : report.results) {
+  for (const engine::CheckResult& r : report.results) {
     if (!r.pass) failed.insert(std::string(r.name));
   }
   EXPECT_EQ(failed, (std::set<std::string>{"aperture", "chord"}));
@@ -482,8 +482,8 @@ TEST(DesignCheck, ALengthThatFailsIsShownApartFromTheOneItShouldEqual) {
 TEST(DesignCheck, AnEccentricityJustBelowOneDoesNotReadAsOne) {
   DesignGeometry g = testing::solve_typed(testing::worked_examples()[0]).g;
   g.ECC = std::nextafter(1.0f, 0.0f);  // 1 − 2^-24
-  cli::CheckReport report;
-  cli::check_design(g, 1, "", report);
+  engine::CheckReport report;
+  engine::check_design(g, 1, "", report);
   EXPECT_EQ(outcome(report).failed, (std::set<std::string>{"physical", "a"}));  // A is no longer C/ECC
   EXPECT_EQ(result_named(report, "physical").message, "ECC 0.9999999 is not above 1: the subreflector is no hyperboloid");
 }
@@ -534,11 +534,11 @@ TEST(DesignCheck, TheHornsShadowAgainstTheBlockageTolerance) {
     bool pass;
   };
   constexpr Case kCases[] = {{0.01, true}, {0.0016, true}, {0.0015, false}, {0.0, false}};
-  cli::CheckReport report;
+  engine::CheckReport report;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.tolerance);
-    cli::check_design(to_float(d), 0, "m", report, 0, &p, c.tolerance);
-    const cli::CheckResult& r = report[cli::CheckId::kFeedPoint];
+    engine::check_design(to_float(d), 0, "m", report, 0, &p, c.tolerance);
+    const engine::CheckResult& r = report[engine::CheckId::kFeedPoint];
     EXPECT_EQ(r.pass, c.pass);
     EXPECT_EQ(r.warning, c.pass);
     EXPECT_EQ(r.value, *p.horn_blocked_fraction);
@@ -549,10 +549,10 @@ TEST(DesignCheck, TheHornsShadowAgainstTheBlockageTolerance) {
   const DoubleDesign clear = forward_design(1, 35 * kDeg, 20 * kDeg, 10 * kDeg, 0.2);
   in.horn_diameter = 0.2;
   const antenna::Performance q = antenna::antenna_performance(clear, in);
-  cli::check_design(to_float(clear), 0, "m", report, 0.2, &q, 0.0);
-  EXPECT_TRUE(report[cli::CheckId::kFeedPoint].pass);
-  EXPECT_FALSE(report[cli::CheckId::kFeedPoint].warning);
-  EXPECT_EQ(report[cli::CheckId::kFeedPoint].value, 0.0);
+  engine::check_design(to_float(clear), 0, "m", report, 0.2, &q, 0.0);
+  EXPECT_TRUE(report[engine::CheckId::kFeedPoint].pass);
+  EXPECT_FALSE(report[engine::CheckId::kFeedPoint].warning);
+  EXPECT_EQ(report[engine::CheckId::kFeedPoint].value, 0.0);
 }
 
 // Option 1 at an offset angle of only 15°: no half angle between 0 and the offset angle gives a

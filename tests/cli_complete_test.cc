@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/check.h"
 #include "cli/run.h"
 #include "cli_test_support.h"
+#include "engine/check.h"
 #include "geometry/forward.h"
 #include "geometry/raytrace.h"
 #include "lexical/number_text.h"
@@ -266,10 +266,10 @@ TEST(DesignComplete, AClearanceMarginIsTracedByTheCheck) {
   const testing::Run plain = run_design({"--json", "F=1", "To=45", "Ds=0.2", "Te=15"});
   EXPECT_NE(json_objects(plain.out).at(0)["quantities"]["DM"], o["quantities"]["DM"]);
   // A margin the design does not keep fails: a design of margin 0 checked against 0.02.
-  cli::CheckReport report;
+  engine::CheckReport report;
   const DoubleDesign d = forward_design(1, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg);
-  cli::check_design(to_float(d), 0, "", report, 0.02);
-  EXPECT_FALSE(report[cli::CheckId::kClearance].pass);
+  engine::check_design(to_float(d), 0, "", report, 0.02);
+  EXPECT_FALSE(report[engine::CheckId::kClearance].pass);
 }
 
 // The complete solver's clearance is its margin to rounding: a subreflector on the beam's edge

@@ -1,4 +1,4 @@
-// The check of a family design (cli/check.h, check_family_design): every family's sound designs
+// The check of a family design (engine/check.h, check_family_design): every family's sound designs
 // pass, and a design with one quantity that does not belong to its surfaces fails the check that
 // measures it; the feed point and the horn's rim against the beam; a design that cannot be traced
 // never passes.
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/check.h"
 #include "complete/families.h"
+#include "engine/check.h"
 
-namespace ombrelta::cli {
+namespace ombrelta::engine {
 namespace {
 
 constexpr double kDeg = std::numbers::pi / 180;
@@ -154,4 +154,4 @@ TEST(FamilyCheck, UntraceableNeverPasses) {
 }
 
 }  // namespace
-}  // namespace ombrelta::cli
+}  // namespace ombrelta::engine

@@ -1,5 +1,5 @@
-// A design of every family in its plane of symmetry (cli/family_plane.h), and its --points CSV
-// and JSON geometry (cli/points.h): the main reflector's edges DM apart across the axis, the feed's
+// A design of every family in its plane of symmetry (engine/family_plane.h), and its --points CSV
+// and JSON geometry (engine/points.h): the main reflector's edges DM apart across the axis, the feed's
 // edge rays landing on them, the subreflector on its conic by its foci, the Gregorian's rays
 // crossing at F1, the margin measured where the family's closure puts it, and the JSON's points
 // those of the design's own definitions.
@@ -13,11 +13,11 @@
 #include <utility>
 #include <vector>
 
-#include "cli/family_plane.h"
 #include "cli/mesh_output.h"
-#include "cli/picture.h"
-#include "cli/points.h"
 #include "complete/families.h"
+#include "engine/family_plane.h"
+#include "engine/picture.h"
+#include "engine/points.h"
 #include "geometry/forward.h"
 #include "mesh/mesh.h"
 #include "tests/test_support.h"
@@ -25,7 +25,7 @@
 namespace ombrelta {
 namespace {
 
-using cli::FamilyPlane;
+using engine::FamilyPlane;
 
 constexpr double kDeg = std::numbers::pi / 180;
 
@@ -62,7 +62,7 @@ TEST(FamilyPlane, EdgesRaysAndTheMargin) {
     SCOPED_TRACE(c.name);
     const FamilyDesign d = design_of(c);
     ASSERT_TRUE(family_failures(d).empty());
-    const FamilyPlane p = cli::family_plane(d);
+    const FamilyPlane p = engine::family_plane(d);
     ASSERT_TRUE(p.traced);
     // F2 = 2·C from F1 at ALPHA; on the far side of the axis in a compensated design.
     EXPECT_NEAR(distance(p.F2, p.F1), 2 * d.C, 1e-12);
@@ -112,7 +112,7 @@ TEST(FamilyPlane, GeometryJson) {
     SCOPED_TRACE(c.name);
     const FamilyDesign d = design_of(c);
     std::string out;
-    cli::append_geometry_json(out, d, "m");
+    engine::append_geometry_json(out, d, "m");
     const nlohmann::json j = nlohmann::json::parse(out);
     const std::string conic = is_gregorian(d.family) ? "ellipsoid" : "hyperboloid";
     ASSERT_TRUE(j.contains(conic));
@@ -140,7 +140,7 @@ TEST(FamilyPlane, ClassicalCassegrainAsToday) {
   const DesignGeometry g = to_float(wide);
   const TracedGeometry t = trace_design(g);
   ASSERT_EQ(t.fault, TraceFault::kNone);
-  const FamilyPlane p = cli::family_plane(family_design(to_double(g)));
+  const FamilyPlane p = engine::family_plane(family_design(to_double(g)));
   for (const auto& [mine, theirs] : {std::pair{p.F2, t.F2}, std::pair{p.sr_vertex, t.sr_vertex},
                                      std::pair{p.mr_lower, t.mr_lower}, std::pair{p.mr_upper, t.mr_upper},
                                      std::pair{p.sr_lower, t.sr_lower}, std::pair{p.sr_upper, t.sr_upper},
@@ -151,11 +151,11 @@ TEST(FamilyPlane, ClassicalCassegrainAsToday) {
 }
 
 TEST(FamilyPlane, PointsCsv) {
-  cli::Request r;
+  engine::Request r;
   r.unit = "mm";
   const FamilyDesign d = design_of(kCases[3]);
   std::string note = "stale";
-  const std::string csv = cli::section_points(r, d, note);
+  const std::string csv = engine::section_points(r, d, note);
   EXPECT_TRUE(note.empty());
   EXPECT_TRUE(csv.starts_with("surface,point,x,y,length_unit\nmain_reflector,1,"));
   std::size_t rows = 0;
@@ -185,15 +185,15 @@ std::pair<double, double> centre(const std::string& svg, const std::string& id) 
 // does, measured from F1 (the legends differ in length, so the drawing may sit lower on the page).
 // And each family's picture names its family in the title and draws its feed axis and margin.
 TEST(FamilyPlane, PicturesOfEveryFamily) {
-  cli::Request r;
+  engine::Request r;
   r.unit = "m";
   r.params = {Param::kF, Param::kTHO, Param::kDS, Param::kTHE};
-  cli::Design d;
+  engine::Design d;
   d.exact = forward_design(1, 45 * kDeg, 35.2368 * kDeg, 15 * kDeg);
   d.g = to_float(d.exact);
   d.solver = "complete";
-  const std::string today = cli::design_picture(r, d);
-  const std::string family = cli::design_picture(r, d, family_design(d.exact));
+  const std::string today = engine::design_picture(r, d);
+  const std::string family = engine::design_picture(r, d, family_design(d.exact));
   ASSERT_FALSE(today.empty());
   ASSERT_FALSE(family.empty());
   const auto [x1, y1] = centre(today, "F1");
@@ -207,12 +207,12 @@ TEST(FamilyPlane, PicturesOfEveryFamily) {
   // A design that is not physical is drawn as far as it goes, its root cause said.
   FamilyDesign bad = design_of(kCases[1]);
   bad.F = -1;
-  EXPECT_NE(cli::design_picture(r, d, bad).find("The design is not physical: it does not satisfy F &gt; 0."),
+  EXPECT_NE(engine::design_picture(r, d, bad).find("The design is not physical: it does not satisfy F &gt; 0."),
             std::string::npos);
   for (const FamilyCase& c : kCases) {
     SCOPED_TRACE(c.name);
     const FamilyDesign f = design_of(c);
-    const std::string svg = cli::design_picture(r, d, f);
+    const std::string svg = engine::design_picture(r, d, f);
     EXPECT_EQ(svg.find("not physical"), std::string::npos);
     std::string title(family_name(f.family));
     title[0] = static_cast<char>(title[0] - 'a' + 'A');

@@ -300,5 +300,52 @@ TEST(DesignFamily, TheFilesOfAFamilyDesignAreItsOwn) {
   EXPECT_FALSE(testing::read_file(dir.file("m-subreflector.stl")).empty());
 }
 
+// A classical design whose feed alone cannot be tilted to cancel the cross-polarisation points to
+// the compensated geometry, and says what it gives at the same values only where that was solved
+// (a point run alone): the claim of a design is checked by solving the compensated family apart,
+// its Mizuguchi condition read back from its JSON.
+TEST(DesignFamily, TheMizuguchiWarningPointsToTheCompensatedGeometry) {
+  const std::string tilt = "the design cannot be compensated by tilting the feed alone";
+  const std::string geometry = "the compensated geometry (--compensated) tilts the subreflector axis as well";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string then;  // what follows `geometry` in the warning after the Mizuguchi one
+  };
+  const std::vector<Case> cases{
+      // The worked compensated Cassegrain's Dm, F, To and Te, solved classically.
+      {{"Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"},
+       ", and with the same four values gives a design with no cross-polarisation by geometrical optics"},
+      {{"F=1", "To=80", "Ds=0.3", "Te=20"}, ", but the compensated Cassegrain has no design at these values"},
+      {{"--family", "gregorian", "Dm=1.2", "F=0.9", "To=45", "Te=12"},
+       ": the compensated Gregorian takes these four values with a margin CLR=H, which fixes its scale"},
+      {{"--family", "gregorian", "--unit", "mm", "Dm=1200", "F=900", "Te=12", "Lm=700", "CLR=10"},
+       ", and with the same four values and margin gives a design with no cross-polarisation by geometrical optics"},
+      // A sweep's row, where the compensated family is not solved.
+      {{"Dm=0.854043", "F=0.9", "To=39.1522", "--sweep", "Te=12:13:1"},
+       ", which cancels the cross-polarisation wherever it has a design"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    std::vector<std::string> args{"--json"};
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    const testing::Run run = run_design(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json o = json_objects(run.out).at(0);
+    const nlohmann::json& w = o["warnings"];
+    std::size_t k = 0;
+    while (k < w.size() && !w[k].get<std::string>().ends_with(tilt)) ++k;
+    ASSERT_LT(k + 1, w.size()) << w;  // the Mizuguchi warning as it was, the pointer after it
+    EXPECT_EQ(w[k + 1], geometry + c.then);
+    if (c.then.find("gives a design") == std::string::npos) continue;
+    args.emplace_back("--compensated");
+    const testing::Run compensated = run_design(args);
+    ASSERT_EQ(compensated.status, 0) << compensated.err;
+    for (const nlohmann::json& d : json_objects(compensated.out)) {
+      EXPECT_EQ(d["status"], "ok");
+      expect_mizuguchi(d);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ombrelta

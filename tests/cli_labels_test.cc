@@ -1,17 +1,17 @@
-// The placer of the pictures' labels (cli/labels.h): a line kept off keeps a label off wherever
+// The placer of the pictures' labels (drawing/labels.h): a line kept off keeps a label off wherever
 // along it the label would go, however long the line.
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "cli/labels.h"
+#include "drawing/labels.h"
 
 namespace ombrelta {
 namespace {
 
-using cli::Box;
-using cli::Labels;
-using cli::Px;
+using drawing::Box;
+using drawing::Labels;
+using drawing::Px;
 
 // A line across the page is sampled along its whole length: a box on its middle crosses it. A line
 // 2e10 px long (a design drawn at a scale that overflows) has more samples than an int can count;

@@ -1,4 +1,4 @@
-// The mesh files (cli/mesh_formats.h), each read back by a reader written here from its format's
+// The mesh files (engine/mesh_formats.h), each read back by a reader written here from its format's
 // definition: binary STL (80-byte header, little-endian count, 50-byte facets), Wavefront OBJ (v,
 // vn, g and f lines) and the rims CSV; what they hold against the meshes themselves.
 #include <gtest/gtest.h>
@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/mesh_formats.h"
+#include "cli/mesh_output.h"
+#include "engine/mesh_formats.h"
 #include "tests/mesh_test_support.h"
 
 namespace ombrelta {
@@ -73,7 +74,7 @@ TEST(MeshFormats, StlReadsBackFacetForTriangle) {
   for (const Reflector r : {Reflector::kMain, Reflector::kSub}) {
     SCOPED_TRACE(reflector_name(r));
     const Mesh& m = of(a, r);
-    const std::string bytes = cli::mesh_stl(a, r);
+    const std::string bytes = engine::mesh_stl(a, r);
     const std::size_t n = 6 * static_cast<std::size_t>(m.rings) * static_cast<std::size_t>(m.rings);
     ASSERT_EQ(bytes.size(), 84 + 50 * n);
     const Stl s = read_stl(bytes);
@@ -108,7 +109,7 @@ TEST(MeshFormats, StlHeaderIsEightyBytesWhateverTheUnit) {
   const std::string long_unit(200, 'u');
   for (const std::string_view unit : {std::string_view{}, std::string_view{"m"}, std::string_view{long_unit}}) {
     const AntennaMesh a = worked(unit, 1e-2);
-    const std::string bytes = cli::mesh_stl(a, Reflector::kMain);
+    const std::string bytes = engine::mesh_stl(a, Reflector::kMain);
     EXPECT_EQ(read_stl(bytes).count, (bytes.size() - 84) / 50);
     EXPECT_EQ(bytes.substr(0, 22), "main_reflector, unit " + std::string(unit.empty() ? kUnnamedUnit : unit).substr(0, 1));
   }
@@ -122,7 +123,7 @@ TEST(MeshFormats, StlHeaderHoldsWholeWords) {
                                       std::string_view{"micrometre"}}) {
     SCOPED_TRACE(std::string(unit));
     for (const Reflector r : {Reflector::kMain, Reflector::kSub}) {
-      const std::string header = cli::mesh_stl(worked(unit, 1e-2), r).substr(0, 80);
+      const std::string header = engine::mesh_stl(worked(unit, 1e-2), r).substr(0, 80);
       const std::string shown = header.substr(0, header.find_last_not_of(' ') + 1);
       const std::string full =
           std::string(reflector_name(r)) + ", unit " + std::string(unit.empty() ? kUnnamedUnit : unit) + frame;
@@ -173,7 +174,7 @@ std::vector<std::string> words(const std::string& line) {
 TEST(MeshFormats, ObjReadsBackGroupForReflector) {
   const AntennaMesh a = worked();
   ASSERT_EQ(a.fault, MeshFault::kNone);
-  std::istringstream in(cli::mesh_obj(a));
+  std::istringstream in(engine::mesh_obj(a));
   std::vector<Vec3> v;
   std::vector<Vec3> vn;
   struct Group {
@@ -242,7 +243,7 @@ TEST(MeshFormats, RimsCsv) {
     SCOPED_TRACE(std::string(unit));
     const AntennaMesh a = worked(unit);
     ASSERT_EQ(a.fault, MeshFault::kNone);
-    std::istringstream in(cli::mesh_rims_csv(a));
+    std::istringstream in(engine::mesh_rims_csv(a));
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line, "reflector,point,x,y,z,length_unit");  // the same names whatever the unit

@@ -13,8 +13,9 @@
 #include <set>
 #include <string>
 
-#include "cli/mesh_formats.h"
 #include "cli/mesh_output.h"
+#include "engine/mesh_formats.h"
+#include "engine/points.h"
 #include "tests/mesh_test_support.h"
 #include "tests/test_support.h"
 
@@ -48,10 +49,10 @@ TEST(MeshOutput, WritesEveryFileOfTheSet) {
                                                  "rims.csv"}));
   const AntennaMesh a = mesh_antenna(d, tolerance, "m");
   ASSERT_EQ(a.fault, MeshFault::kNone);
-  EXPECT_EQ(testing::read_file(dir.file("dish-main_reflector.stl")), cli::mesh_stl(a, Reflector::kMain));
-  EXPECT_EQ(testing::read_file(dir.file("dish-subreflector.stl")), cli::mesh_stl(a, Reflector::kSub));
-  EXPECT_EQ(testing::read_file(dir.file("dish.obj")), cli::mesh_obj(a));
-  EXPECT_EQ(testing::read_file(dir.file("rims.csv")), cli::mesh_rims_csv(a));
+  EXPECT_EQ(testing::read_file(dir.file("dish-main_reflector.stl")), engine::mesh_stl(a, Reflector::kMain));
+  EXPECT_EQ(testing::read_file(dir.file("dish-subreflector.stl")), engine::mesh_stl(a, Reflector::kSub));
+  EXPECT_EQ(testing::read_file(dir.file("dish.obj")), engine::mesh_obj(a));
+  EXPECT_EQ(testing::read_file(dir.file("rims.csv")), engine::mesh_rims_csv(a));
   // A binary STL of 6·N² facets of 50 bytes: 84 + 300·N² bytes.
   const auto n = static_cast<std::uintmax_t>(a.main_reflector.rings);
   EXPECT_EQ(std::filesystem::file_size(dir.file("dish-main_reflector.stl")), 84 + std::uintmax_t{300} * n * n);
@@ -61,7 +62,7 @@ TEST(MeshOutput, TheDefaultToleranceIsTheMeshersDefault) {
   ScratchDir dir;
   const DoubleDesign d = worked();
   ASSERT_EQ(cli::write_mesh_files({"", "", dir.file("rims.csv")}, d, std::nullopt, ""), MeshFault::kNone);
-  EXPECT_EQ(testing::read_file(dir.file("rims.csv")), cli::mesh_rims_csv(mesh_antenna(d, default_mesh_tolerance(d))));
+  EXPECT_EQ(testing::read_file(dir.file("rims.csv")), engine::mesh_rims_csv(mesh_antenna(d, default_mesh_tolerance(d))));
 }
 
 // A close that fails on its n-th call (counting from 1), as a full disk on a network file system
@@ -160,7 +161,7 @@ Vec3 vec(const nlohmann::json& j) { return {j.at(0).get<double>(), j.at(1).get<d
 TEST(MeshOutput, FrameAsJson) {
   using namespace mesh_test;
   const DoubleDesign d = worked();
-  const nlohmann::json j = nlohmann::json::parse(cli::frame_3d_json(d, "mm"));
+  const nlohmann::json j = nlohmann::json::parse(engine::frame_3d_json(d, "mm"));
   EXPECT_EQ(j.at("unit"), "mm");
   EXPECT_NE(j.at("origin").get<std::string>().find("rim cylinder"), std::string::npos);
   const Vec3 f1 = vec(j.at("F1"));
@@ -184,7 +185,7 @@ TEST(MeshOutput, FrameAsJson) {
   // No unit named: null; a number that is not finite: null.
   DoubleDesign broken = d;
   broken.C = std::nan("");
-  const nlohmann::json k = nlohmann::json::parse(cli::frame_3d_json(broken, ""));
+  const nlohmann::json k = nlohmann::json::parse(engine::frame_3d_json(broken, ""));
   EXPECT_TRUE(k.at("unit").is_null());
   EXPECT_TRUE(k.at("F2").at(2).is_null());
 }

@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/mesh_formats.h"
 #include "cli/mesh_output.h"
-#include "cli/ordered_pool.h"
 #include "cli/output_file.h"
-#include "cli/study.h"
 #include "cli_test_support.h"
+#include "engine/mesh_formats.h"
+#include "engine/ordered_pool.h"
+#include "engine/study.h"
 #include "tests/mesh_test_support.h"
 
 namespace ombrelta {
@@ -353,7 +353,7 @@ TEST(OutputSet, AFileIsNeverStandardErrorWhenThatIsClosed) {
 TEST(OutputSet, ThePoolsThreadsLeaveSignalsToTheCallingThread) {
   std::atomic<int> deaf{0};
   std::atomic<int> made{0};
-  cli::OrderedPool<int> pool(64, 4, 8, [&](std::int64_t) {
+  engine::OrderedPool<int> pool(64, 4, 8, [&](std::int64_t) {
     sigset_t mask;
     ::pthread_sigmask(SIG_BLOCK, nullptr, &mask);
     bool all = true;
@@ -447,7 +447,7 @@ TEST(OutputSet, AReaderThatLeftStopsEveryThreadWithinAPoint) {
   // On a machine so loaded that the threads filled every block a run holds ahead (kBlockWindow)
   // before the calling thread wrote again, every thread was waiting, none within a point: there is
   // nothing to see.
-  if (part_done == 0 && begun >= cli::kBlockWindow) GTEST_SKIP() << "the threads had filled every block a run holds ahead";
+  if (part_done == 0 && begun >= engine::kBlockWindow) GTEST_SKIP() << "the threads had filled every block a run holds ahead";
   EXPECT_GT(part_done, 0);
 }
 
@@ -486,16 +486,16 @@ TEST(OutputSet, AMeshFileIsWrittenInPieces) {
   std::string bytes;
   std::size_t pieces = 0;
   std::size_t largest = 0;
-  cli::write_stl(RingMaker(d, Reflector::kMain, plan.main_rings), Reflector::kMain, plan.frame,
+  engine::write_stl(RingMaker(d, Reflector::kMain, plan.main_rings), Reflector::kMain, plan.frame,
                  [&](std::string_view piece) {
                    bytes += piece;
                    ++pieces;
                    largest = std::max(largest, piece.size());
                  });
-  ASSERT_GT(bytes.size(), 3 * cli::kPieceBytes);
-  EXPECT_GE(pieces, bytes.size() / (cli::kPieceBytes + 50 * 12 * std::size_t{kMaxRings}));
-  EXPECT_LE(largest, cli::kPieceBytes + 50 * 12 * std::size_t{kMaxRings});  // a piece and one annulus
-  EXPECT_EQ(bytes, cli::mesh_stl(mesh_antenna(d, 5e-6 * d.DM, "m"), Reflector::kMain));
+  ASSERT_GT(bytes.size(), 3 * engine::kPieceBytes);
+  EXPECT_GE(pieces, bytes.size() / (engine::kPieceBytes + 50 * 12 * std::size_t{kMaxRings}));
+  EXPECT_LE(largest, engine::kPieceBytes + 50 * 12 * std::size_t{kMaxRings});  // a piece and one annulus
+  EXPECT_EQ(bytes, engine::mesh_stl(mesh_antenna(d, 5e-6 * d.DM, "m"), Reflector::kMain));
 }
 
 }  // namespace

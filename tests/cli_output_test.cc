@@ -9,12 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/check.h"
-#include "cli/output.h"
-#include "cli/performance.h"
-#include "cli/study.h"
-#include "cli/parameters.h"
+#include "cli/table.h"
 #include "cli_test_support.h"
+#include "engine/check.h"
+#include "engine/parameters.h"
+#include "engine/performance.h"
+#include "engine/study.h"
+#include "engine/writer.h"
 
 namespace ombrelta {
 namespace {
@@ -32,7 +33,7 @@ const std::vector<std::string> kNoRealDesign = {"--solver", "dialogue", "Dm=1", 
 // The CSV's columns of the antenna figures, always there: "alpha_deg,beta_deg,...".
 std::string performance_columns() {
   std::string s;
-  for (const std::string_view key : cli::kPerformanceKeys) {
+  for (const std::string_view key : engine::kPerformanceKeys) {
     if (!s.empty()) s += ',';
     s += key;
   }
@@ -60,11 +61,12 @@ TEST(DesignOutput, JsonHasEveryFieldOfTheDesign) {
   EXPECT_EQ(o["status"], "ok");
   // The antenna's warnings: F2 inside the beam (0.1932 from its edge, worked by hand in
   // tests/antenna_figures_test.cc), and the Mizuguchi tilt of 89.95° that turns the feed's
-  // cone of 15° off the subreflector.
-  ASSERT_EQ(o["warnings"].size(), 2u) << o["warnings"];
+  // cone of 15° off the subreflector, then what the compensated geometry gives there.
+  ASSERT_EQ(o["warnings"].size(), 3u) << o["warnings"];
   EXPECT_EQ(o["warnings"][0], "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge: a horn "
                               "there blocks part of the aperture");
   EXPECT_TRUE(o["warnings"][1].get<std::string>().ends_with("cannot be compensated by tilting the feed alone"));
+  EXPECT_TRUE(o["warnings"][2].get<std::string>().starts_with("the compensated geometry (--compensated)"));
   EXPECT_FALSE(o.contains("check"));
   ASSERT_EQ(o["quantities"].size(), kQuantities.size());
   for (const QuantityInfo& q : kQuantities) EXPECT_TRUE(o["quantities"][std::string(q.name)].is_number()) << q.name;
@@ -107,7 +109,7 @@ TEST(DesignOutput, JsonOfASweepIsOneObjectPerRow) {
     EXPECT_NEAR(o["quantities"]["THO"].get<double>(), 40 + 2.5 * static_cast<double>(i), 1e-4);
     const nlohmann::json& check = o["check"];
     EXPECT_EQ(check["pass"], true);
-    ASSERT_EQ(check["checks"].size(), cli::kCheckCount);
+    ASSERT_EQ(check["checks"].size(), engine::kCheckCount);
     for (const nlohmann::json& c : check["checks"]) {
       for (const std::string key : {"name", "what", "test", "measure"}) EXPECT_TRUE(c[key].is_string()) << key;
       EXPECT_TRUE(c["value"].is_number());
@@ -191,7 +193,7 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
 
   // No antenna figures of it (ECC −37.5 gave a Mizuguchi tilt of 28.5°): said why instead.
   EXPECT_TRUE(o["performance"].is_null()) << o["performance"];
-  EXPECT_EQ(o["performance_why"], std::string(cli::kNoFigures));
+  EXPECT_EQ(o["performance_why"], std::string(engine::kNoFigures));
   for (std::size_t i = 23; i < row.size(); ++i) {
     if (i != 43) {  // but the family's name
       EXPECT_EQ(row[i], "") << "column " << i;
@@ -199,23 +201,23 @@ TEST(DesignOutput, AnImpossibleDesignIsUnsoundInEveryOutput) {
   }
   EXPECT_EQ(table.out.find("Mizuguchi"), std::string::npos) << table.out;
   EXPECT_EQ(table.out.find("Antenna figures"), std::string::npos) << table.out;
-  EXPECT_TRUE(table.out.ends_with("\nNo antenna figures: " + std::string(cli::kNoFigures) + ".\n")) << table.out;
+  EXPECT_TRUE(table.out.ends_with("\nNo antenna figures: " + std::string(engine::kNoFigures) + ".\n")) << table.out;
 }
 
 // A value that is not finite is an empty field of the CSV and null in the JSON, never "nan" or
 // "inf", and the warnings name it.
 TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
   cli::Request r;
-  r.format = cli::Format::kJson;
+  r.format = engine::Format::kJson;
   r.option = 1;
-  r.solver = cli::Solver::kDialogue;
+  r.solver = engine::Solver::kDialogue;
   r.params = option_spec(1).prescribed;
   r.fixed = {{Param::kF, 1}, {Param::kTHO, 45}, {Param::kDS, 0.2f}, {Param::kTHE, 15}};
-  cli::Design d = cli::solve_row(r, 1);
+  engine::Design d = engine::solve_row(r, 1);
   d.g.A = std::numeric_limits<float>::infinity();
   d.g.CLR = -std::numeric_limits<float>::infinity();
   std::string out;
-  std::vector<cli::Remark> err;
+  std::vector<engine::Remark> err;
   cli::make_writer(r)->row_head(1, out);
   cli::make_writer(r)->row(d, nullptr, out, err);
   EXPECT_EQ(out.find(":inf"), std::string::npos) << out;
@@ -226,7 +228,7 @@ TEST(DesignOutput, AnInfiniteQuantityIsNullInJson) {
   EXPECT_EQ(o["geometry"]["hyperboloid"]["a"], nullptr);
   EXPECT_EQ(o["status"], "not finite");
   EXPECT_EQ(o["warnings"][0], "infinite: A, CLR (a division by zero in the geometry)");
-  r.format = cli::Format::kCsv;
+  r.format = engine::Format::kCsv;
   out.clear();
   cli::make_writer(r)->row_head(1, out);
   cli::make_writer(r)->row(d, nullptr, out, err);
@@ -258,7 +260,7 @@ TEST(DesignOutput, CsvHasItsHeaderAndOneRowPerDesign) {
             "3,2,1,3,,0.1,,,,10,,,,,,not finite,\"root must be bracketed in rtflsp; "
             "rtflsp exceed maximum iterations; not a number: THO, A, C, THS, ECC, DISTM, THV, CLR, XCEN (the "
             "prescribed values close no real design)\",m,dialogue,3,1,1,1" +
-                std::string(cli::kPerformanceKeys.size(), ',') +  // no figures of a design not finite
+                std::string(engine::kPerformanceKeys.size(), ',') +  // no figures of a design not finite
                 ",classical Cassegrain,,,,");
   EXPECT_EQ(run.err, "");  // warnings go with their row, not to standard error
 }
@@ -279,7 +281,7 @@ TEST(DesignOutput, TableMarksEachQuantityPrescribedOrSolved) {
     const std::string& line = lines[i + 3];
     SCOPED_TRACE(line);
     const QuantityInfo& q = kQuantities[i];
-    EXPECT_TRUE(line.starts_with("  " + std::string(cli::kQuantityTexts[i].label))) << line;
+    EXPECT_TRUE(line.starts_with("  " + std::string(engine::kQuantityTexts[i].label))) << line;
     const std::string unit = q.dimension == Dimension::kAngle ? "deg " : q.dimension == Dimension::kLength ? "mm  " : "    ";
     const bool given = q.name == "DM" || q.name == "F" || q.name == "THO" || q.name == "THE";
     EXPECT_TRUE(line.ends_with("  " + unit + (given ? "  prescribed" : "  solved"))) << line;

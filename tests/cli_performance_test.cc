@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "antenna/figures.h"
-#include "cli/check.h"
-#include "cli/performance.h"
 #include "cli_test_support.h"
+#include "engine/check.h"
+#include "engine/performance.h"
 #include "geometry/forward.h"
 #include "geometry/raytrace.h"
 #include "lexical/number_text.h"
@@ -24,7 +24,7 @@
 namespace ombrelta {
 namespace {
 
-using cli::PerformanceOption;
+using engine::PerformanceOption;
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
@@ -82,24 +82,24 @@ constexpr ValueCase kValueCases[] = {
 
 TEST(PerformanceOptions, ValuesAreReadOrRefusedByName) {
   for (const ValueCase& c : kValueCases) {
-    SCOPED_TRACE(std::string(cli::performance_option_info(c.option).flag) + " " + c.text);
-    const cli::OptionValue v = cli::parse_performance_value(c.option, c.text);
+    SCOPED_TRACE(std::string(engine::performance_option_info(c.option).flag) + " " + c.text);
+    const engine::OptionValue v = engine::parse_performance_value(c.option, c.text);
     EXPECT_EQ(v.error, c.error);
     if (v.ok()) {
       EXPECT_EQ(v.value, c.value);
     }
     // Set into the options: the field of that option, and no other, holds the value.
-    cli::PerformanceOptions o;
-    EXPECT_EQ(cli::set_performance_option(o, c.option, c.text), c.error);
+    engine::PerformanceOptions o;
+    EXPECT_EQ(engine::set_performance_option(o, c.option, c.text), c.error);
     EXPECT_EQ(o.any(), v.ok());
     if (v.ok()) {
-      EXPECT_EQ(o.*cli::performance_option_info(c.option).field, c.value);
+      EXPECT_EQ(o.*engine::performance_option_info(c.option).field, c.value);
     }
   }
 }
 
 struct TogetherCase {
-  cli::PerformanceOptions options;
+  engine::PerformanceOptions options;
   const char* unit;
   std::string error;  // empty when accepted
 };
@@ -124,7 +124,7 @@ TEST(PerformanceOptions, OptionsTogetherAndTheUnit) {
       want = "--frequency needs the design's length unit, and \"" + std::string(c.unit) +
              "\" is not a length unit it knows " + units;
     }
-    EXPECT_EQ(cli::validate_performance_options(c.options, c.unit), want);
+    EXPECT_EQ(engine::validate_performance_options(c.options, c.unit), want);
   }
 }
 
@@ -145,7 +145,7 @@ TEST(PerformanceOptions, FrequencyBecomesTheWavelengthInTheDesignsUnit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     const antenna::AntennaInputs in =
-        cli::inputs_for({.frequency_GHz = c.GHz, .horn_diameter = 0.05, .feed_taper_dB = -10}, c.unit);
+        engine::inputs_for({.frequency_GHz = c.GHz, .horn_diameter = 0.05, .feed_taper_dB = -10}, c.unit);
     ASSERT_TRUE(in.wavelength);
     EXPECT_NEAR(*in.wavelength, c.want, 1e-10 * c.want);
     EXPECT_EQ(in.horn_diameter, 0.05);
@@ -153,8 +153,8 @@ TEST(PerformanceOptions, FrequencyBecomesTheWavelengthInTheDesignsUnit) {
     EXPECT_FALSE(in.feed_q);
   }
   // A wavelength given is passed on as it is; a frequency in a unit it does not know gives none.
-  EXPECT_EQ(cli::inputs_for({.wavelength = 0.025}, "").wavelength, 0.025);
-  EXPECT_FALSE(cli::inputs_for({.frequency_GHz = 12}, "furlong").wavelength);
+  EXPECT_EQ(engine::inputs_for({.wavelength = 0.025}, "").wavelength, 0.025);
+  EXPECT_FALSE(engine::inputs_for({.frequency_GHz = 12}, "furlong").wavelength);
 }
 
 // ---- JSON and CSV -------------------------------------------------------------------------------
@@ -175,7 +175,7 @@ constexpr std::array<const char*, 14> kNeedInput = {
 
 nlohmann::json json_of(const antenna::Performance& p) {
   std::string out = "[";  // appended to what is already there
-  cli::append_performance_json(out, p);
+  engine::append_performance_json(out, p);
   out += "]";
   return nlohmann::json::parse(out).at(0);
 }
@@ -241,13 +241,13 @@ std::vector<std::string> split(const std::string& s) {
 
 TEST(PerformanceOutput, CsvHasAColumnPerKeyAndEmptyFieldsForNulls) {
   std::string header;
-  cli::append_performance_csv_header(header);
+  engine::append_performance_csv_header(header);
   EXPECT_EQ(split(header), std::vector<std::string>(kKeys.begin(), kKeys.end()));
 
   antenna::Performance p = antenna::antenna_performance(worked(), {});
   p.cross_polar_peak_dB = std::numeric_limits<double>::quiet_NaN();  // as for a design not traced
   std::string row;
-  cli::append_performance_csv(row, p);
+  engine::append_performance_csv(row, p);
   const std::vector<std::string> fields = split(row);
   ASSERT_EQ(fields.size(), kKeys.size());
   const nlohmann::json o = json_of(p);
@@ -266,7 +266,8 @@ TEST(PerformanceOutput, CsvHasAColumnPerKeyAndEmptyFieldsForNulls) {
 }
 
 TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
-  const std::vector<std::string> bare = cli::performance_table_lines(antenna::antenna_performance(worked(), {}), "m");
+  const std::vector<std::string> bare = engine::performance_table_lines(antenna::antenna_performance(worked(), {}),
+                                                                           engine::FeedPlace::kInside, "m");
   // The geometry's figures only: three angles, two conditions, the cross-polar peak.
   ASSERT_EQ(bare.size(), 6u);
   // Labels padded to 32 after two blanks, two blanks more, the value and its unit.
@@ -274,9 +275,8 @@ TEST(PerformanceOutput, TableHasALinePerFigureThatHasAValue) {
   EXPECT_EQ(bare[3], "  Mizuguchi condition met" + std::string(9 + 2, ' ') + "no");
   EXPECT_EQ(bare[4], "  Feed point F2 inside the beam" + std::string(3 + 2, ' ') + "yes");
 
-  const std::vector<std::string> full = cli::performance_table_lines(
-      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)),
-      "m");
+  const std::vector<std::string> full = engine::performance_table_lines(
+      antenna::antenna_performance(worked(), inputs(0.05, 0.01, {}, -10)), engine::FeedPlace::kInside, "m");
   EXPECT_EQ(full.size(), kKeys.size());  // every figure has its line
   EXPECT_TRUE(contains(full, "  Wavelength" + std::string(22 + 2, ' ') + "0.01 m"));
   EXPECT_TRUE(contains(full, " dBi"));
@@ -301,29 +301,30 @@ TEST(PerformanceWarnings, WavelengthThresholdsOnBothSides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wavelength);
     const std::vector<std::string> w =
-        cli::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m");
+        engine::performance_warnings(antenna::antenna_performance(d, inputs({}, c.wavelength, {}, {})), d, "m", "");
     EXPECT_EQ(contains(w, "the subreflector is "), c.ds_small);
     EXPECT_EQ(contains(w, "under the 10 that geometrical optics needs"), c.ds_small);
     EXPECT_EQ(contains(w, "the main reflector is "), c.dm_small);
     EXPECT_EQ(contains(w, "under 20: its gain"), c.dm_small);
   }
   const std::vector<std::string> w =
-      cli::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m");
+      engine::performance_warnings(antenna::antenna_performance(d, inputs({}, 0.0201, {}, {})), d, "m", "");
   EXPECT_TRUE(contains(w, "the subreflector is 9.95 wavelengths across (Ds 0.2 m, wavelength 0.0201 m)"));
 }
 
 TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
   const DoubleDesign in = worked();
-  const std::vector<std::string> w = cli::performance_warnings(antenna::antenna_performance(in, {}), in, "m");
+  const std::vector<std::string> w = engine::performance_warnings(antenna::antenna_performance(in, {}), in, "m", "");
   // F2.y = 2·C·sin 45° = 0.3640; the beam's lower edge XCEN − DM/2 = 0.1708: 0.1932 inside.
   EXPECT_TRUE(contains(w, "the feed point F2 lies inside the main reflector's beam, 0.1932 m from its edge"));
   EXPECT_FALSE(contains(w, "the horn's shadow"));
-  EXPECT_TRUE(contains(cli::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m"),
-                       "the horn's shadow covers "));
+  EXPECT_TRUE(contains(
+      engine::performance_warnings(antenna::antenna_performance(in, inputs(0.05, {}, {}, {})), in, "m", ""),
+      "the horn's shadow covers "));
 
   const DoubleDesign below = feed_below_beam();
   const antenna::Performance p = antenna::antenna_performance(below, inputs(0.05, {}, {}, {}));
-  const std::vector<std::string> clear = cli::performance_warnings(p, below, "m");
+  const std::vector<std::string> clear = engine::performance_warnings(p, below, "m", "");
   EXPECT_FALSE(contains(clear, "the feed point F2"));
   EXPECT_FALSE(contains(clear, "the horn's shadow"));  // a small horn well below the beam
 }
@@ -331,21 +332,22 @@ TEST(PerformanceWarnings, FeedPointInTheBeamAndTheHorn) {
 TEST(PerformanceWarnings, MizuguchiTiltThatTurnsTheConeOffTheSubreflector) {
   const DoubleDesign d = worked();
   const antenna::Performance p = antenna::antenna_performance(d, {});
-  EXPECT_TRUE(contains(cli::performance_warnings(p, d, ""),
+  EXPECT_TRUE(contains(engine::performance_warnings(p, d, "", ""),
                        "needs the feed tilted by 89.95°, which turns its cone (Te 15°) off the subreflector: the "
                        "design cannot be compensated by tilting the feed alone"));
-  EXPECT_NE(cli::mizuguchi_readout(p, d).find("cannot be compensated by tilting the feed alone"), std::string::npos);
+  EXPECT_NE(engine::mizuguchi_readout(p, d, "").find("cannot be compensated by tilting the feed alone"),
+            std::string::npos);
   // To 30°, THS 25°, Te 20°: ECC 8.773, tan(β₀/2) = (9.773/7.773)·tan 15° = 0.33690, β₀ = 37.24°,
   // under 2·Te = 40°: the tilted cone still meets the subreflector, its axis past the rim.
   const DoubleDesign e = forward_design(1, 30 * kDeg, 25 * kDeg, 20 * kDeg);
   const antenna::Performance q = antenna::antenna_performance(e, {});
   EXPECT_NEAR(q.mizuguchi_beta / kDeg, 37.24, 0.01);
-  EXPECT_FALSE(contains(cli::performance_warnings(q, e, ""), "Mizuguchi"));
-  EXPECT_NE(cli::mizuguchi_readout(q, e).find("points past the subreflector rim"), std::string::npos);
+  EXPECT_FALSE(contains(engine::performance_warnings(q, e, "", ""), "Mizuguchi"));
+  EXPECT_NE(engine::mizuguchi_readout(q, e, "").find("points past the subreflector rim"), std::string::npos);
 }
 
 TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
-  const cli::CheckResult fail = cli::feed_point_check(antenna::antenna_performance(worked(), {}), "m");
+  const engine::CheckResult fail = engine::feed_point_check(antenna::antenna_performance(worked(), {}), 1, "m");
   EXPECT_EQ(fail.name, "feed_point");
   EXPECT_FALSE(fail.pass);
   EXPECT_TRUE(fail.measured);
@@ -354,7 +356,8 @@ TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
   EXPECT_EQ(fail.message,
             "the feed point F2 lies 0.1932 m inside the main reflector's beam: a horn there blocks part of the aperture");
   // Below the beam: F2.y = 2·0.11126·sin 35° = 0.12763 against the lower edge 0.26331.
-  const cli::CheckResult pass = cli::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), "m");
+  const engine::CheckResult pass =
+      engine::feed_point_check(antenna::antenna_performance(feed_below_beam(), {}), 1, "m");
   EXPECT_TRUE(pass.pass);
   EXPECT_NEAR(pass.value, 0.26331 - 0.12763, 1e-4);
   EXPECT_EQ(pass.message, "");
@@ -362,13 +365,43 @@ TEST(PerformanceCheck, FeedPointOutsideTheBeam) {
 
 // ---- The horn in the drawing ----------------------------------------------------------------------
 
+// F2 within rounding of the beam's surface, beside a design of size 1 (kTraceLength of it), stands
+// on its edge whichever its sign: the check passes with a word of it and never says "inside"; a
+// millimetre in a metre's design is no rounding.
+TEST(PerformanceCheck, FeedPointOnTheBeamsEdge) {
+  struct Case {
+    double gap;
+    engine::FeedPlace place;
+  };
+  constexpr Case kCases[] = {
+      {-1.1e-13, engine::FeedPlace::kOnEdge},  // the classical Gregorian's F2 at h = 0
+      {2.3e-13, engine::FeedPlace::kOnEdge},
+      {-0.5 * kTraceLength, engine::FeedPlace::kOnEdge},
+      {-1e-3, engine::FeedPlace::kInside},
+      {1e-3, engine::FeedPlace::kClear},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.gap);
+    EXPECT_EQ(engine::feed_place(c.gap, 1), c.place);
+    antenna::Performance p;
+    p.feed_beam_gap = c.gap;
+    const engine::CheckResult check = engine::feed_point_check(p, 1, "m");
+    EXPECT_EQ(check.pass, c.place != engine::FeedPlace::kInside);
+    EXPECT_EQ(check.message.find("inside") != std::string::npos, c.place == engine::FeedPlace::kInside);
+    if (c.place == engine::FeedPlace::kOnEdge) {
+      EXPECT_TRUE(check.warning);
+      EXPECT_EQ(check.message, engine::kFeedOnBeamEdge);
+    }
+  }
+}
+
 TEST(HornDrawing, SegmentAtF2AcrossTheFeedAxisAndThePartInTheBeam) {
   // The worked design, by hand: F2 = 2·0.2574·(−cos 45°, sin 45°) = (−0.3640, 0.3640); the beam
   // from y = 0.9280 − 0.7572 = 0.1708 to 0.9280 + 0.7572 = 1.6852. A horn of 0.8 runs 0.4 either
   // way along (sin 45°, cos 45°): from (−0.6468, 0.0812) to (−0.0812, 0.6468). It enters the
   // beam at y = 0.1708, 0.1932/cos 45° = 0.2732 from F2: at (−0.5572, 0.1708).
   const DoubleDesign d = worked();
-  const cli::HornDrawing h = cli::horn_drawing(d, 0.8);
+  const engine::HornDrawing h = engine::horn_drawing(d, 0.8);
   constexpr double kHand = 2e-4;
   EXPECT_NEAR(h.centre.x, -0.3640, kHand);
   EXPECT_NEAR(h.centre.y, 0.3640, kHand);
@@ -399,9 +432,9 @@ TEST(HornDrawing, HornBelowTheBeamClearsItUntilItReachesTheLowerEdge) {
   // F2.y = 0.12763 and the lower edge 0.26331: a horn reaches D/2·cos 35° = 0.4096·D above F2, and
   // so into the beam once D > 0.13568/0.4096 = 0.3313.
   const DoubleDesign d = feed_below_beam();
-  EXPECT_FALSE(cli::horn_drawing(d, 0.1).blocks);
-  EXPECT_FALSE(cli::horn_drawing(d, 0.33).blocks);
-  const cli::HornDrawing h = cli::horn_drawing(d, 0.34);
+  EXPECT_FALSE(engine::horn_drawing(d, 0.1).blocks);
+  EXPECT_FALSE(engine::horn_drawing(d, 0.33).blocks);
+  const engine::HornDrawing h = engine::horn_drawing(d, 0.34);
   ASSERT_TRUE(h.blocks);
   EXPECT_NEAR(h.blocked_from.y, h.beam_lower, 1e-15);
   EXPECT_NEAR(h.blocked_from.y, 0.26331, 1e-4);
@@ -564,9 +597,9 @@ TEST(PerformanceThroughTheCommand, TheFeedPointCheckLine) {
   // lower edge) and a horn whose shadow reaches 0.1·cos 35° = 0.082 from F2.
   const DoubleDesign d = feed_below_beam();
   const antenna::Performance p = antenna::antenna_performance(d, inputs(0.2, {}, {}, {}));
-  cli::CheckReport report;
-  cli::check_design(to_float(d), 0, "m", report, 0.2, &p);
-  const cli::CheckResult& clear = report[cli::CheckId::kFeedPoint];
+  engine::CheckReport report;
+  engine::check_design(to_float(d), 0, "m", report, 0.2, &p);
+  const engine::CheckResult& clear = report[engine::CheckId::kFeedPoint];
   EXPECT_TRUE(clear.pass);
   EXPECT_FALSE(clear.warning);
   EXPECT_EQ(clear.value, 0);
@@ -615,7 +648,7 @@ TEST(PerformanceThroughTheCommand, TheIntegratedCrossPolarLevelIsInDecibelsOfPow
 // feed's q wins over the taper: q 7.5 gives the spillover 1 − cos^(2q+1)(Te) = 1 − cos^16(15°),
 // where the −10 dB taper's q 33.2 would give 1 − cos^67.4(15°).
 TEST(PerformanceInputs, FeedQWinsOverTheTaper) {
-  const antenna::AntennaInputs in = cli::inputs_for({.feed_taper_dB = -10, .feed_q = 7.5}, "");
+  const antenna::AntennaInputs in = engine::inputs_for({.feed_taper_dB = -10, .feed_q = 7.5}, "");
   const antenna::Performance p = antenna::antenna_performance(worked(), in);
   ASSERT_TRUE(p.feed_q);
   EXPECT_EQ(*p.feed_q, 7.5);

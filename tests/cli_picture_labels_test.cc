@@ -20,11 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "cli/picture.h"
-#include "cli/svg.h"
-#include "complete/families.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
+#include "complete/families.h"
+#include "drawing/svg.h"
+#include "engine/picture.h"
 
 namespace ombrelta {
 namespace {
@@ -292,7 +292,7 @@ std::string sweep_name(const ::testing::TestParamInfo<Sweep>& info) {
 
 INSTANTIATE_TEST_SUITE_P(EverySet, PictureLabels, ::testing::ValuesIn(sweeps()), sweep_name);
 
-// The designs of every family (complete/families.h), drawn in-process (cli/picture.h's entry
+// The designs of every family (complete/families.h), drawn in-process (engine/picture.h's entry
 // point for a family design): To from 35° to 55°, Te from 8° to 16°, THS 15° below To, every
 // other one with a margin (the compensated Gregorian's always beyond its lower edge's height),
 // four prescribed sets in turn, in metres or millimetres, every third with a horn.
@@ -316,7 +316,7 @@ TEST(PictureLabels, FamilyDesignsTextsStandClear) {
         r.unit = n % 2 == 0 ? "m" : "mm";
         r.params = sets[static_cast<std::size_t>(n) % sets.size()];
         if (n % 3 == 0) r.performance.horn_diameter = 0.05;
-        const std::string svg = cli::design_picture(r, cli::Design{}, f);
+        const std::string svg = engine::design_picture(r, engine::Design{}, f);
         ASSERT_FALSE(svg.empty());
         ++drawn;
         const Page page = read_page(svg);
@@ -355,14 +355,14 @@ TEST(PictureLabels, TheBoxesBoundWhatARendererDraws) {
   std::string body;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const TextBox& t = texts[i];
-    body += "<text x=\"" + cli::svg::num(kLeft) + "\" y=\"" + cli::svg::num(kRow * static_cast<double>(i + 1)) +
-            "\" font-family=\"sans-serif\" font-size=\"" + cli::svg::num(t.size) + "\" fill=\"#000000\"" +
+    body += "<text x=\"" + drawing::svg::num(kLeft) + "\" y=\"" + drawing::svg::num(kRow * static_cast<double>(i + 1)) +
+            "\" font-family=\"sans-serif\" font-size=\"" + drawing::svg::num(t.size) + "\" fill=\"#000000\"" +
             (t.bold ? " font-weight=\"bold\"" : "") + ">" + t.content + "</text>\n";
   }
   const double height = kRow * static_cast<double>(texts.size() + 1);
   const std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
-                          "version=\"1.1\" width=\"1150\" height=\"" + cli::svg::num(height) + "\" viewBox=\"0 0 1150 " +
-                          cli::svg::num(height) + "\">\n<title>texts</title>\n" + body + "</svg>\n";
+                          "version=\"1.1\" width=\"1150\" height=\"" + drawing::svg::num(height) + "\" viewBox=\"0 0 1150 " +
+                          drawing::svg::num(height) + "\">\n<title>texts</title>\n" + body + "</svg>\n";
   const testing::Image image = testing::render(svg, dir, "texts");
   ASSERT_EQ(image.width, 1150);
   for (std::size_t i = 0; i < texts.size(); ++i) {

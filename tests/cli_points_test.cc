@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/points.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
+#include "engine/points.h"
 #include "geometry/raytrace.h"
 
 namespace ombrelta {
@@ -181,7 +181,7 @@ TEST(DesignPoints, TheJsonGeometryHasEveryItemInItsStatedFrame) {
     const nlohmann::json o = testing::json_objects(run.out).at(0);
     const nlohmann::json& q = o["quantities"];
     const nlohmann::json& g = o["geometry"];
-    EXPECT_EQ(g["frame"], std::string(cli::kFrame));
+    EXPECT_EQ(g["frame"], std::string(engine::kFrame));
     EXPECT_TRUE(g["fault"].is_null());
 
     const DesignGeometry d = testing::solve_typed(e).g;

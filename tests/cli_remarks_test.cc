@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/design_words.h"
-#include "cli/remarks.h"
 #include "cli_test_support.h"
+#include "engine/design_words.h"
+#include "engine/remarks.h"
 
 namespace ombrelta {
 namespace {
@@ -17,7 +17,7 @@ using testing::lines_of;
 using testing::run_design;
 
 TEST(Remarks, AKindIsTheWordAndTheTextButForItsNumbers) {
-  const auto kind = [](std::string_view word, std::string text) { return cli::remark_kind({"", word, std::move(text)}); };
+  const auto kind = [](std::string_view word, std::string text) { return engine::remark_kind({"", word, std::move(text)}); };
   EXPECT_EQ(kind("warning", "F2 lies 0.2994 m from its edge, tilted by 72.09°"),
             kind("warning", "F2 lies 1e-05 m from its edge, tilted by -7°"));
   EXPECT_EQ(kind("warning", "a clearance of -2.84e-14 mm"), "warning:a clearance of # mm");
@@ -54,7 +54,7 @@ TEST(Remarks, EachLineOfASolutionAmongSeveralNamesIt) {
 
 TEST(Remarks, NoDesignIsSaidInAnEngineersWordsOnce) {
   // Ds above the fold's 0.3347: no angle THS closes the relations at all.
-  const std::string words(cli::kNoAntennaHasThese);
+  const std::string words(engine::kNoAntennaHasThese);
   const testing::Run one = run_design({"F=1", "To=45", "Te=15", "Ds=0.36"});
   EXPECT_EQ(one.status, 4);  // no design
   EXPECT_EQ(one.err, "");  // the table says it

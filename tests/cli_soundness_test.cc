@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/soundness.h"
+#include "engine/soundness.h"
+#include "geometry/forward.h"
 #include "geometry/options.h"
 #include "lexical/number_text.h"
-#include "geometry/forward.h"
 
 namespace ombrelta {
 namespace {
@@ -22,17 +22,17 @@ constexpr double kDegree = std::numbers::pi / 180;
 // The worked design of option 1: F 1, THO 45°, THS 35.2368°, THE 15° (geometry/forward.h).
 DoubleDesign worked() { return forward_design(1, 45 * kDegree, 35.2368 * kDegree, 15 * kDegree); }
 
-TEST(Soundness, APhysicalDesignHasNoReason) { EXPECT_TRUE(cli::unsound_reasons(worked(), "m").empty()); }
+TEST(Soundness, APhysicalDesignHasNoReason) { EXPECT_TRUE(engine::unsound_reasons(worked(), "m").empty()); }
 
 TEST(Soundness, EachFailedConditionIsSaidWithItsValue) {
   DoubleDesign d = worked();
   d.F = -1;
-  const std::vector<std::string> lines = cli::unsound_reasons(d, "m");
+  const std::vector<std::string> lines = engine::unsound_reasons(d, "m");
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines[0], "F -1 m is not positive: the main reflector needs a positive focal length");
   // THE 40° above THS 35.24°: the root cause, before what it brings.
   const DoubleDesign wide_feed = forward_design(1, 45 * kDegree, 35.2368 * kDegree, 40 * kDegree);
-  const std::vector<std::string> feed = cli::unsound_reasons(wide_feed, "");
+  const std::vector<std::string> feed = engine::unsound_reasons(wide_feed, "");
   ASSERT_FALSE(feed.empty());
   EXPECT_EQ(feed[0], "Te 40° is not below THS 35.24°: a Cassegrain subreflector needs Te < THS");
 }
@@ -40,10 +40,10 @@ TEST(Soundness, EachFailedConditionIsSaidWithItsValue) {
 TEST(Soundness, AQuantityThatIsNotANumberIsSaidOnce) {
   DoubleDesign d = worked();
   d.THS = std::numeric_limits<double>::quiet_NaN();  // fails Te < THS, THS < To, To + THS < 180° too
-  EXPECT_EQ(cli::unsound_reasons(d, "m"),
+  EXPECT_EQ(engine::unsound_reasons(d, "m"),
             std::vector<std::string>{
                 "a quantity of the design is not a finite number: the relations have no solution here"});
-  EXPECT_TRUE(cli::unsound_reasons(d, "m", false).empty());
+  EXPECT_TRUE(engine::unsound_reasons(d, "m", false).empty());
 }
 
 // To is quoted in degrees, THS beside it with the digits that tell them apart; a To that is not a
@@ -54,14 +54,14 @@ TEST(Soundness, ToInDegreesAndAToThatIsNotANumber) {
   const auto says = [](const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   };
-  EXPECT_TRUE(says(cli::unsound_reasons(crossing, "m"),
+  EXPECT_TRUE(says(engine::unsound_reasons(crossing, "m"),
                    "THS 35° is not below To 30°: an offset main reflector lies wholly on one side of its axis, THS < To"));
-  EXPECT_TRUE(says(cli::unsound_reasons(forward_design(1, 150 * kDegree, 35 * kDegree, 15 * kDegree), ""),
+  EXPECT_TRUE(says(engine::unsound_reasons(forward_design(1, 150 * kDegree, 35 * kDegree, 15 * kDegree), ""),
                    "To + THS 185° is not below 180°: the upper main reflector edge would lie behind F1"));
   DoubleDesign d = worked();
   d.THO = std::numeric_limits<double>::quiet_NaN();
-  for (const std::string& line : cli::unsound_reasons(d, "m")) EXPECT_EQ(line.find("To nan"), std::string::npos) << line;
-  EXPECT_EQ(cli::unsound_reasons(d, "m").front(),
+  for (const std::string& line : engine::unsound_reasons(d, "m")) EXPECT_EQ(line.find("To nan"), std::string::npos) << line;
+  EXPECT_EQ(engine::unsound_reasons(d, "m").front(),
             "a quantity of the design is not a finite number: the relations have no solution here");
 }
 
@@ -74,12 +74,12 @@ TEST(Soundness, ASubreflectorBeyondTheMainReflector) {
   const double THO = 100 * kDegree;
   const double THS = 40 * kDegree;
   DoubleDesign d = forward_design(F, THO, THS, 32 * kDegree, 0.05);
-  ASSERT_TRUE(cli::unsound_reasons(d, "m").empty());
+  ASSERT_TRUE(engine::unsound_reasons(d, "m").empty());
   d.DS = 2 * std::sin(THS) * 2 * F * std::tan((THO - THS) / 2) / std::sin(THO + THS);
   const double edge = d.DS / (2 * std::sin(THS));
   const double mr = 2 * F / (1 + std::cos(THO - THS));
   ASSERT_GT(edge, mr);
-  const std::vector<std::string> lines = cli::unsound_reasons(d, "m");
+  const std::vector<std::string> lines = engine::unsound_reasons(d, "m");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_TRUE(lines[0].starts_with("the subreflector's lower edge, " + significant(edge, 4) + " m from F1, is not nearer"))
       << lines[0];
@@ -97,16 +97,16 @@ TEST(Soundness, AFloatSearchThatStoppedShort) {
   five.THE = static_cast<float>(10 * kDegree);
   five.DISTM = 1.1074f;
   solve(five, 5, [](std::string_view) {});
-  EXPECT_TRUE(cli::search_shortfall(five, 5, "m")
+  EXPECT_TRUE(engine::search_shortfall(five, 5, "m")
                   .starts_with("the float search stopped short of the design its relations close: To 45.08° where they give 45°"))
-      << cli::search_shortfall(five, 5, "m");
+      << engine::search_shortfall(five, 5, "m");
   DesignGeometry one{};
   one.F = 1;
   one.THO = static_cast<float>(45 * kDegree);
   one.DS = 0.2f;
   one.THE = static_cast<float>(15 * kDegree);
   solve(one, 1, [](std::string_view) {});
-  EXPECT_EQ(cli::search_shortfall(one, 1, "m"), "");
+  EXPECT_EQ(engine::search_shortfall(one, 1, "m"), "");
 }
 
 }  // namespace

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "cli/parameters.h"
-#include "cli/plot.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
+#include "engine/parameters.h"
+#include "engine/plot.h"
 
 namespace ombrelta {
 namespace {
@@ -218,7 +218,7 @@ TEST(SweepPlot, AGridHasOneCurvePerValueOfItsSecondParameterAtMostTwelve) {
     ScratchDir dir;
     const Plotted p = plot(c.args, dir);
     ASSERT_EQ(p.err.find("cannot"), std::string::npos) << p.err;
-    const std::size_t curves = std::min<std::size_t>(c.values, cli::kMaxCurves);
+    const std::size_t curves = std::min<std::size_t>(c.values, engine::kMaxCurves);
     std::set<std::string> ids;
     for (const auto& [id, s] : testing::svg_series(p.svg)) ids.insert(id);
     EXPECT_EQ(ids.size(), 9 * curves);
@@ -227,7 +227,7 @@ TEST(SweepPlot, AGridHasOneCurvePerValueOfItsSecondParameterAtMostTwelve) {
     EXPECT_FALSE(ids.contains("series-XCEN-" + std::to_string(curves + 1)));
     for (const std::string& v : c.legend) EXPECT_NE(p.svg.find(">" + v + "</text>"), std::string::npos) << v;
     const std::string thinned = "Showing 12 of the " + std::to_string(c.values) + " values of Te";
-    EXPECT_EQ(p.svg.find(thinned) != std::string::npos, c.values > cli::kMaxCurves);
+    EXPECT_EQ(p.svg.find(thinned) != std::string::npos, c.values > engine::kMaxCurves);
     // The feed angle enters neither G1 and G2, which fix THS and the offset or the diameter, nor
     // G6 (THV) nor the offset centre: four plots whose curves lie one over the other.
     std::size_t same = 0;
@@ -248,8 +248,8 @@ TEST(SweepPlot, ALongSweepIsDrawnThroughABoundedNumberOfPoints) {
   for (const auto& [id, s] : series) {
     SCOPED_TRACE(id);
     ASSERT_EQ(s.runs.size(), 1u);
-    EXPECT_GE(s.runs[0].size(), static_cast<std::size_t>(cli::kMaxPoints));
-    EXPECT_LE(s.runs[0].size(), static_cast<std::size_t>(2 * cli::kMaxPoints));
+    EXPECT_GE(s.runs[0].size(), static_cast<std::size_t>(engine::kMaxPoints));
+    EXPECT_LE(s.runs[0].size(), static_cast<std::size_t>(2 * engine::kMaxPoints));
   }
   EXPECT_LT(svg.size(), 600'000u);
 }
@@ -286,16 +286,16 @@ TEST(SweepPlot, ALengthThatIsZeroButForRoundingIsDrawnAsZero) {
 TEST(SweepPlot, TheCurvesOfAGridAreToldApart) {
   const std::set<std::string> okabe_ito = {"#0072B2", "#E69F00", "#009E73", "#D55E00", "#CC79A7", "#56B4E9"};
   std::set<std::pair<std::string, std::string>> styles;
-  for (std::size_t k = 0; k < static_cast<std::size_t>(cli::kMaxCurves); ++k) {
-    const cli::CurveStyle style = cli::curve_style(k);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(engine::kMaxCurves); ++k) {
+    const engine::CurveStyle style = engine::curve_style(k);
     EXPECT_TRUE(okabe_ito.contains(std::string(style.colour))) << k;
     EXPECT_EQ(style.dash.empty(), k < 6) << k;
     styles.emplace(style.colour, style.dash);
   }
-  EXPECT_EQ(styles.size(), static_cast<std::size_t>(cli::kMaxCurves));
+  EXPECT_EQ(styles.size(), static_cast<std::size_t>(engine::kMaxCurves));
   // Two neighbouring curves never share a colour.
-  for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(cli::kMaxCurves); ++k) {
-    EXPECT_NE(cli::curve_style(k).colour, cli::curve_style(k + 1).colour);
+  for (std::size_t k = 0; k + 1 < static_cast<std::size_t>(engine::kMaxCurves); ++k) {
+    EXPECT_NE(engine::curve_style(k).colour, engine::curve_style(k + 1).colour);
   }
   // In a plot: the seventh curve is dashed.
   ScratchDir dir;
@@ -332,7 +332,7 @@ TEST(SweepPlot, TheTickRuleEndsForAnyRange) {
   };
   for (const TickCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.lo << " " << c.hi);
-    const cli::Ticks t = cli::ticks(c.lo, c.hi, c.widen, c.intervals);
+    const engine::Ticks t = engine::ticks(c.lo, c.hi, c.widen, c.intervals);
     EXPECT_TRUE(std::isfinite(t.lo) && std::isfinite(t.hi) && t.lo < t.hi);
     EXPECT_GE(t.at.size(), 1u);
     EXPECT_LE(t.at.size(), static_cast<std::size_t>(c.intervals) + 1);
@@ -344,7 +344,7 @@ TEST(SweepPlot, TheTickRuleEndsForAnyRange) {
     }
   }
   // An ordinary range: round steps.
-  const cli::Ticks t = cli::ticks(30, 60, false, 10);
+  const engine::Ticks t = engine::ticks(30, 60, false, 10);
   EXPECT_EQ(t.step, 5);
   EXPECT_EQ(t.at, (std::vector<double>{30, 35, 40, 45, 50, 55, 60}));
 }
@@ -376,13 +376,13 @@ TEST(SweepPlot, AGridKeepsOnlyTheCurvesItDraws) {
   r.option = 1;
   r.fixed = {{Param::kDS, 0.2f}, {Param::kTHE, 15}};
   r.sweeps = {{Param::kF, 1, 2, 1, 2}, {Param::kTHO, 1, 1e9f, 1, 1'000'000'000}};
-  const cli::SweepPlot plot(r);
+  const engine::SweepPlot plot(r);
   EXPECT_TRUE(plot.wants(1));                      // the first value of the second sweep
   EXPECT_TRUE(plot.wants(1'000'000'000));          // and the last
   EXPECT_FALSE(plot.wants(2));
   std::int64_t wanted = 0;
   for (std::int64_t row = 1; row <= 1'000'000'000; row += 997) wanted += plot.wants(row) ? 1 : 0;
-  EXPECT_LE(wanted, cli::kMaxCurves);
+  EXPECT_LE(wanted, engine::kMaxCurves);
 #endif
 }
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/svg.h"
 #include "cli_picture_support.h"
 #include "cli_test_support.h"
+#include "drawing/svg.h"
 
 namespace ombrelta {
 namespace {
@@ -46,7 +46,7 @@ TEST(SvgWriter, EscapesTextAndReplacesWhatXmlCannotHold) {
   for (const EscapeCase& c : kEscapes) {
     SCOPED_TRACE(std::string(c.want));
     std::string out;
-    cli::svg::append_escaped(out, c.text);
+    drawing::svg::append_escaped(out, c.text);
     EXPECT_EQ(out, c.want);
   }
 }
@@ -61,24 +61,24 @@ constexpr NumberCase kNumbers[] = {
 };
 
 TEST(SvgWriter, WritesCoordinatesWithAtMostTwoDecimals) {
-  for (const NumberCase& c : kNumbers) EXPECT_EQ(cli::svg::num(c.value), c.want) << c.value;
+  for (const NumberCase& c : kNumbers) EXPECT_EQ(drawing::svg::num(c.value), c.want) << c.value;
 }
 
 // A document counts the numbers it was given that are not finite: drawn as 0, they would put a
 // point where it is not, so its picture is not handed out.
 TEST(SvgWriter, ADocumentKnowsWhetherEveryNumberWasFinite) {
   for (const double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
-    cli::svg::Document doc("t");
-    cli::svg::line(doc, {0, 0}, {10, 10}, {cli::svg::kInk});
+    drawing::svg::Document doc("t");
+    drawing::svg::line(doc, {0, 0}, {10, 10}, {drawing::svg::kInk});
     EXPECT_TRUE(doc.finite());
-    cli::svg::circle(doc, {bad, 3}, 2, cli::svg::kInk);
+    drawing::svg::circle(doc, {bad, 3}, 2, drawing::svg::kInk);
     EXPECT_FALSE(doc.finite()) << bad;
     EXPECT_EQ(doc.number(bad), "0");
   }
 }
 
 TEST(SvgWriter, ADocumentIsStandaloneSvgWithItsViewBox) {
-  cli::svg::Document doc("a <title>");
+  drawing::svg::Document doc("a <title>");
   doc.open("g", {{"id", "x"}});
   doc.text({{"x", "1"}, {"y", "2"}}, "R&D");
   doc.comment("no -- in a comment-");
@@ -412,14 +412,14 @@ TEST(DesignPicture, ARendererDrawsInkAtTheKeyPointsAndNothingOutsideThePage) {
     // The same document on a canvas three times its size, the page in the middle, drawn at a
     // quarter of the size: nothing is drawn off the page.
     std::string wide = p.svg;
-    const std::string size = "width=\"" + cli::svg::num(width) + "\" height=\"" + cli::svg::num(height) + "\" viewBox=\"0 0 " +
-                             cli::svg::num(width) + " " + cli::svg::num(height) + "\"";
+    const std::string size = "width=\"" + drawing::svg::num(width) + "\" height=\"" + drawing::svg::num(height) + "\" viewBox=\"0 0 " +
+                             drawing::svg::num(width) + " " + drawing::svg::num(height) + "\"";
     const std::size_t at_size = wide.find(size);
     ASSERT_NE(at_size, std::string::npos);
     wide.replace(at_size, size.size(),
-                 "width=\"" + cli::svg::num(3 * width) + "\" height=\"" + cli::svg::num(3 * height) + "\" viewBox=\"" +
-                     cli::svg::num(-width) + " " + cli::svg::num(-height) + " " + cli::svg::num(3 * width) + " " +
-                     cli::svg::num(3 * height) + "\"");
+                 "width=\"" + drawing::svg::num(3 * width) + "\" height=\"" + drawing::svg::num(3 * height) + "\" viewBox=\"" +
+                     drawing::svg::num(-width) + " " + drawing::svg::num(-height) + " " + drawing::svg::num(3 * width) + " " +
+                     drawing::svg::num(3 * height) + "\"");
     constexpr double kZoom = 0.25;
     const Image canvas = testing::render(wide, dir, "canvas", kZoom);
     ASSERT_EQ(canvas.width, static_cast<int>(std::lround(3 * width * kZoom)));

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/ordered_pool.h"
 #include "cli/progress.h"
 #include "cli/run.h"
-#include "cli/study.h"
+#include "cli_test_support.h"
+#include "engine/ordered_pool.h"
+#include "engine/study.h"
 #include "geometry/arith.h"
 #include "geometry/sweep.h"
-#include "cli_test_support.h"
 
 namespace ombrelta {
 namespace {
@@ -198,7 +198,7 @@ int default_jobs_on(const std::vector<int>& cpus) {
       for (const int cpu : cpus) CPU_SET(cpu, &set);
       if (::sched_setaffinity(0, sizeof set, &set) != 0) ::_exit(255);
     }
-    ::_exit(std::min(cli::default_jobs(), 254));
+    ::_exit(std::min(engine::default_jobs(), 254));
   }
   return testing::wait_for(child);
 }
@@ -221,12 +221,12 @@ TEST(DesignSweep, ByDefaultASweepTakesOneThreadPerCpuItMayRunOn) {
 
 TEST(DesignSweep, BlocksAreHandedBackInRowOrder) {
   std::vector<std::int64_t> seen;
-  cli::run_in_blocks(
+  engine::run_in_blocks(
       1000, 8, 7,
-      [](cli::Block& b) {
+      [](engine::Block& b) {
         for (std::int64_t r = b.first; r < b.first + b.count; ++r) b.out += std::to_string(r) + " ";
       },
-      [&](cli::Block& b) {
+      [&](engine::Block& b) {
         std::int64_t r = b.first;
         for (std::size_t at = 0; at < b.out.size(); at = b.out.find(' ', at) + 1) {
           EXPECT_EQ(std::stoll(b.out.substr(at)), r++);
@@ -239,19 +239,19 @@ TEST(DesignSweep, BlocksAreHandedBackInRowOrder) {
 
 TEST(DesignSweep, AFailureInABlockStopsTheThreads) {
   std::int64_t emitted = 0;
-  const auto count = [&](cli::Block& b) { emitted += b.count; };
-  EXPECT_THROW(cli::run_in_blocks(
+  const auto count = [&](engine::Block& b) { emitted += b.count; };
+  EXPECT_THROW(engine::run_in_blocks(
                    100000, 8, 10,
-                   [](cli::Block& b) {
+                   [](engine::Block& b) {
                      if (b.first > 500) throw std::runtime_error("no memory");
                    },
                    count),
                std::runtime_error);
   EXPECT_LE(emitted, 500);
   std::atomic<std::int64_t> computed = 0;
-  EXPECT_THROW(cli::run_in_blocks(
-                   100000, 8, 10, [&](cli::Block& b) { computed += b.count; },
-                   [](cli::Block& b) {
+  EXPECT_THROW(engine::run_in_blocks(
+                   100000, 8, 10, [&](engine::Block& b) { computed += b.count; },
+                   [](engine::Block& b) {
                      if (b.first > 20) throw std::runtime_error("cannot write");
                    }),
                std::runtime_error);
@@ -330,7 +330,7 @@ TEST(DesignSweep, ThePoolMakesNoMoreThanItsWindowAhead) {
   constexpr std::int64_t kWindow = 8;
   std::atomic<std::int64_t> taken = 0;
   std::atomic<std::int64_t> furthest_ahead = 0;
-  cli::OrderedPool<std::int64_t> pool(
+  engine::OrderedPool<std::int64_t> pool(
       5000, 64, kWindow,
       [&](std::int64_t i) {
         std::int64_t ahead = i - taken.load();
@@ -369,7 +369,7 @@ TEST(DesignSweep, ASweptAngleIsRoundedOnceAfterTheDegreeFactor) {
   r.fixed = {{Param::kF, 1}, {Param::kDS, 0.2f}, {Param::kTHE, 15}};
   r.sweeps = {{Param::kTHO, start, 46, step, sweep_rows(start, 46, step)}};
   EXPECT_EQ(r.sweeps[0].rows, 1001);
-  EXPECT_EQ(cli::solve_row(r, 7).g.THO, once);
+  EXPECT_EQ(engine::solve_row(r, 7).g.THO, once);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/parameters.h"
 #include "cli/request.h"
 #include "cli_test_support.h"
+#include "engine/parameters.h"
 
 namespace ombrelta {
 namespace {
@@ -45,8 +45,14 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
        false},
       {{"--solver", "dialogue", "F=1", "To=45", "Ds=0.2", "Te=15", "CLR=0.01"},
        "\"CLR=0.01\": --solver dialogue takes no clearance margin (its designs have CLR 0)", false},
-      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0.5"},
-       "\"--sweep CLR=0:1:0.5\": the clearance margin CLR is not swept", false},
+      // A swept margin is none of the four, and the dialogue's solver takes no margin at all.
+      {{"--solver", "dialogue", "F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0.5"},
+       "\"--sweep CLR=0:1:0.5\": --solver dialogue takes no clearance margin (its designs have CLR 0)", false},
+      {{"F=1", "To=45", "Ds=0.2", "--sweep", "CLR=0:1:0.5"}, "F, To and Ds are given: a design takes exactly four",
+       true},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "clr=0:1:0.5", "--sweep", "CLR=0:2:1"}, "CLR is swept twice",
+       false},
+      {{"F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:1:0"}, "\"--sweep CLR=0:1:0\": the step is zero", false},
       {{"--solver", "float", "F=1", "To=45", "Ds=0.2", "Te=15"},
        "--solver float: the solvers are complete (the default) and dialogue", false},
       {{"F=1", "To=45", "Dx=0.2", "Te=15"},
@@ -229,7 +235,7 @@ TEST(DesignUsage, EveryKindOfErrorSaysWhatIsWrong) {
     EXPECT_EQ(run.out, "");
     const std::string first = "ombrelta-design: " + c.message + "\n";
     ASSERT_TRUE(run.err.starts_with(first)) << run.err;
-    EXPECT_EQ(run.err.find(cli::kSetsHeading) == first.size(), c.sets) << run.err;
+    EXPECT_EQ(run.err.find(engine::kSetsHeading) == first.size(), c.sets) << run.err;
     EXPECT_NE(run.err.find(kUsageLine), std::string::npos);
     EXPECT_EQ(run.err.find(kLastSet) != std::string::npos, c.sets);
   }
@@ -245,6 +251,13 @@ TEST(DesignUsage, ASweepTakesThePlaceOfAGivenValue) {
   EXPECT_EQ(given.status, 0) << given.err;
   EXPECT_EQ(given.out, swept.out);
   EXPECT_EQ(given.err, "");
+  // The margin too: a swept CLR takes the place of CLR=H.
+  const std::vector<std::string> margin{"--json", "F=1", "To=45", "Ds=0.2", "Te=15", "--sweep", "CLR=0:0.02:0.01"};
+  std::vector<std::string> with_value = margin;
+  with_value.emplace_back("CLR=0.5");
+  const testing::Run clr = run_design(margin);
+  ASSERT_EQ(clr.status, 0) << clr.err;
+  EXPECT_EQ(run_design(with_value).out, clr.out);
 }
 
 // The names of the option menu and of the design record, in any case, and numbers written as the
@@ -294,16 +307,16 @@ TEST(DesignUsage, ValuesAreReadWithOneRoundingToFloat) {
   for (const NumberCase& c : cases) {
     SCOPED_TRACE(c.text);
     std::string why;
-    const auto v = cli::read_typed(c.text, why);
+    const auto v = engine::read_typed(c.text, why);
     ASSERT_TRUE(v.has_value()) << why;
     EXPECT_TRUE(testing::same_float(v->value, c.value)) << v->value;
   }
   std::string why;
-  EXPECT_FALSE(cli::read_typed("-1e39", why).has_value());
+  EXPECT_FALSE(engine::read_typed("-1e39", why).has_value());
   EXPECT_EQ(why, "is too large for a 32-bit float");
   for (const std::string text : {"", "+", "+-1", "1,5", "0x10", " 1", "1 ", "1e", "1d", "infinity"}) {
     SCOPED_TRACE(text);
-    EXPECT_FALSE(cli::read_typed(text, why).has_value());
+    EXPECT_FALSE(engine::read_typed(text, why).has_value());
     EXPECT_EQ(why, "is not a number");
   }
 }
@@ -320,14 +333,14 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
     ASSERT_NE(at, std::string::npos);
     const std::string rest = run.out.substr(at, run.out.find('\n', at) - at);
     EXPECT_NE(rest.find(p.angle ? "angle" : "length"), std::string::npos) << rest;
-    EXPECT_NE(rest.find(cli::kParamTexts[static_cast<std::size_t>(p.param)].meaning), std::string::npos) << rest;
+    EXPECT_NE(rest.find(engine::kParamTexts[static_cast<std::size_t>(p.param)].meaning), std::string::npos) << rest;
   }
-  EXPECT_NE(run.out.find(cli::valid_sets()), std::string::npos);
+  EXPECT_NE(run.out.find(engine::valid_sets()), std::string::npos);
   EXPECT_NE(run.out.find("  option 1: F To Ds Te  (F THO DS THE)\n"), std::string::npos);
   for (std::size_t i = 0; i < kQuantities.size(); ++i) {
     SCOPED_TRACE(kQuantities[i].name);
     EXPECT_NE(run.out.find("  " + std::string(kQuantities[i].name)), std::string::npos);
-    EXPECT_NE(run.out.find(cli::kQuantityTexts[i].meaning), std::string::npos);
+    EXPECT_NE(run.out.find(engine::kQuantityTexts[i].meaning), std::string::npos);
   }
   for (const std::string option : {"--json", "--csv", "--check", "--unit", "--jobs", "--svg", "--points", "--sweep", "--version",
                                     "--stl FILE", "--obj FILE", "--rims FILE", "--mesh-tolerance T", "--row N",
@@ -343,7 +356,8 @@ TEST(DesignUsage, HelpListsTheParametersTheSetsAndTheQuantities) {
     EXPECT_NE(run.out.find(status), std::string::npos) << status;
   }
   EXPECT_NE(run.out.find("A sweep takes the place of a value given for the same parameter"), std::string::npos);
-  EXPECT_NE(run.out.find("A run makes at most 1000000000\nrows"), std::string::npos);
+  EXPECT_NE(run.out.find("A run makes at\nmost 1000000000 rows"), std::string::npos);
+  EXPECT_NE(run.out.find("The margin CLR, a length, may be\nswept beside the four"), std::string::npos);
 }
 
 TEST(DesignUsage, VersionAndAUsageErrorFromTheBuiltCommand) {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/output.h"
 #include "cli/request.h"
 #include "cli_test_support.h"
+#include "engine/writer.h"
 
 namespace ombrelta {
 namespace {
@@ -32,8 +32,8 @@ cli::Request parsed(const std::vector<std::string>& arguments) {
   return c.request;
 }
 
-const cli::GivenValue& given(const cli::Request& r, Param p) {
-  const auto v = std::find_if(r.fixed.begin(), r.fixed.end(), [p](const cli::GivenValue& g) { return g.param == p; });
+const engine::GivenValue& given(const cli::Request& r, Param p) {
+  const auto v = std::find_if(r.fixed.begin(), r.fixed.end(), [p](const engine::GivenValue& g) { return g.param == p; });
   return r.fixed.at(static_cast<std::size_t>(v - r.fixed.begin()));  // throws when it is not given
 }
 
@@ -129,7 +129,7 @@ TEST(DesignValues, TheTableRoundsToItsDigitsAndJsonKeepsEveryDigit) {
       {"0", 0, 1, "0"},
       {"0.00099996", 0.00099996, 3, "0.001"},  // rounding carries into a new digit
   };
-  for (const auto& c : kCases) EXPECT_EQ(cli::table_number(c.shortest, c.value, c.digits), c.shown) << c.shortest;
+  for (const auto& c : kCases) EXPECT_EQ(engine::table_number(c.shortest, c.value, c.digits), c.shown) << c.shortest;
 
   // DM 1.5144429639360506 (the JSON's, every digit) in the table: 7 digits, or as many as asked.
   const testing::Run json = run_design(with(kWorked, {"--json"}));

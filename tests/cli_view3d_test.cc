@@ -1,4 +1,4 @@
-// The 3-D view (cli/view3d.h): a well-formed document that a renderer draws without a warning,
+// The 3-D view (engine/view3d.h): a well-formed document that a renderer draws without a warning,
 // its axes the documented viewing angles worked out by hand, and the marks where an orthographic
 // projection along them puts the foci and the subreflector's rim, to the scale of its scale bar.
 #include <gtest/gtest.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/view3d.h"
 #include "complete/families.h"
+#include "engine/view3d.h"
 #include "mesh/mesh.h"
 #include "tests/cli_picture_support.h"
 #include "tests/cli_test_support.h"
@@ -21,7 +21,7 @@
 namespace ombrelta {
 namespace {
 
-using cli::Px;
+using drawing::Px;
 
 // The worked design: F 1, THO 45°, THS 35.2368°, THE 15°.
 DoubleDesign worked() { return mesh_test::design(mesh_test::kCases[0]); }
@@ -60,7 +60,7 @@ TEST(View3d, IsWellFormedAndRendersWithoutWarnings) {
   ASSERT_TRUE(testing::have_tool("xmllint")) << testing::missing_tool("xmllint", "libxml2-utils");
   ASSERT_TRUE(testing::have_tool("rsvg-convert")) << testing::missing_tool("rsvg-convert", "librsvg2-bin");
   testing::ScratchDir dir;
-  const std::string svg = cli::view_3d_svg(worked(), "<m> & \"m\"", "3-D view & <title>");
+  const std::string svg = engine::view_3d_svg(worked(), "<m> & \"m\"", "3-D view & <title>");
   ASSERT_FALSE(svg.empty());
   testing::write_file(dir.file("view.svg"), svg);
   const testing::Run lint = testing::run_tool("xmllint", {"--noout", dir.file("view.svg")});
@@ -82,8 +82,8 @@ TEST(View3d, IsWellFormedAndRendersWithoutWarnings) {
 }
 
 TEST(View3d, NothingForADesignThatCannotBeMeshed) {
-  EXPECT_EQ(cli::view_3d_svg(DoubleDesign{}, "m", "t"), "");
-  EXPECT_FALSE(cli::view_3d_layout(DoubleDesign{}).has_value());
+  EXPECT_EQ(engine::view_3d_svg(DoubleDesign{}, "m", "t"), "");
+  EXPECT_FALSE(engine::view_3d_layout(DoubleDesign{}).has_value());
 }
 
 // The title of a solution of several, with the values as typed, is as long as titles get; it is
@@ -91,7 +91,7 @@ TEST(View3d, NothingForADesignThatCannotBeMeshed) {
 // common sans-serif fonts), ends within the page's margin of 20 px.
 TEST(View3d, ALongTitleFitsThePage) {
   const std::string title = "Open Cassegrain antenna F 1 m, To 45\u00B0, Ds 0.33 m, Te 15\u00B0, solution 1, in three dimensions";
-  const std::string svg = cli::view_3d_svg(worked(), "m", title);
+  const std::string svg = engine::view_3d_svg(worked(), "m", title);
   const std::size_t at = svg.find(">" + title + "</text>");
   ASSERT_NE(at, std::string::npos);
   const std::string e = svg.substr(svg.rfind("<text ", at), at - svg.rfind("<text ", at));
@@ -117,7 +117,7 @@ TEST(View3d, ADesignThatCannotBeDrawnIsSaidSoAndWritesNothing) {
 // The axes from A = 50°, E = 12°, by hand: eye (−cos E·cos A, sin E, cos E·sin A), right
 // (sin A, 0, cos A), up (sin E·cos A, cos E, −sin E·sin A), to seven digits.
 TEST(View3d, AxesAreTheDocumentedViewingDirection) {
-  const auto v = cli::view_3d_layout(worked());
+  const auto v = engine::view_3d_layout(worked());
   ASSERT_TRUE(v.has_value());
   const struct {
     const char* name;
@@ -141,7 +141,7 @@ TEST(View3d, AxesAreTheDocumentedViewingDirection) {
 // show as s·L pixels.
 TEST(View3d, FociAndScaleBarWhereTheProjectionPutsThem) {
   const DoubleDesign d = worked();
-  const std::string svg = cli::view_3d_svg(d, "m", "view");
+  const std::string svg = engine::view_3d_svg(d, "m", "view");
   const Px f1 = centre_of(svg, "F1");
   const Px f2 = centre_of(svg, "F2");
   const double tho = std::numbers::pi / 4;
@@ -159,7 +159,7 @@ TEST(View3d, FociAndScaleBarWhereTheProjectionPutsThem) {
   EXPECT_NEAR(attribute(bar, "x2") - attribute(bar, "x1"), 0.2 * scale, 0.03);
   EXPECT_DOUBLE_EQ(attribute(bar, "y1"), attribute(bar, "y2"));
   EXPECT_NE(svg.find(element(svg, "scale-label") + "0.2 m</text>"), std::string::npos);
-  const auto v = cli::view_3d_layout(d);
+  const auto v = engine::view_3d_layout(d);
   ASSERT_TRUE(v.has_value());
   EXPECT_NEAR(v->scale, scale, 1e-3 * scale);
 }
@@ -169,11 +169,11 @@ TEST(View3d, FociAndScaleBarWhereTheProjectionPutsThem) {
 // Its polyline starts at one of them (azimuth 0) and passes the other half way round.
 TEST(View3d, SubreflectorRimWhereTheProjectionPutsIt) {
   const DoubleDesign d = worked();
-  const std::string svg = cli::view_3d_svg(d, "", "view");
-  const auto v = cli::view_3d_layout(d);
+  const std::string svg = engine::view_3d_svg(d, "", "view");
+  const auto v = engine::view_3d_layout(d);
   ASSERT_TRUE(v.has_value());
   const std::vector<Px> rim = polyline_points(element(svg, "sub-rim"));
-  ASSERT_EQ(rim.size(), 6u * cli::kViewRings + 1);  // closed
+  ASSERT_EQ(rim.size(), 6u * engine::kViewRings + 1);  // closed
   const Frame3d frame = frame_3d(d);
   const double rho = (d.C * d.C - d.A * d.A) / (d.C * std::cos(d.THE) - d.A);
   std::vector<Px> want;
@@ -201,13 +201,13 @@ TEST(View3d, SubreflectorRimWhereTheProjectionPutsIt) {
 // angles, worked by hand (the axes test above): (−cos E·cos A, sin E, cos E·sin A).
 TEST(View3d, FacetsAreDrawnFarthestFirst) {
   const DoubleDesign d = worked();
-  const std::string svg = cli::view_3d_svg(d, "m", "view");
-  const auto v = cli::view_3d_layout(d);
+  const std::string svg = engine::view_3d_svg(d, "m", "view");
+  const auto v = engine::view_3d_layout(d);
   ASSERT_TRUE(v.has_value());
   const Vec3 eye{-0.6287412, 0.2079117, 0.7493045};
   for (const auto& [id, which] : {std::pair{"main-reflector", Reflector::kMain}, std::pair{"subreflector", Reflector::kSub}}) {
     SCOPED_TRACE(id);
-    const Mesh m = mesh_reflector(d, which, cli::kViewRings);
+    const Mesh m = mesh_reflector(d, which, engine::kViewRings);
     // Every triangle's page centroid and depth.
     std::vector<std::pair<Px, double>> triangles;
     for (const auto& t : m.triangles) {
@@ -264,8 +264,8 @@ TEST(View3d, TheHornIsTheDiscAtF2RedWhereItStandsInTheBeam) {
   const Vec3 eye{-0.6287412, 0.2079117, 0.7493045};
   for (const double diameter : {0.1, 0.6}) {
     SCOPED_TRACE(diameter);
-    const std::string svg = cli::view_3d_svg(d, "m", "view", diameter);
-    const auto v = cli::view_3d_layout(d, diameter);
+    const std::string svg = engine::view_3d_svg(d, "m", "view", diameter);
+    const auto v = engine::view_3d_layout(d, diameter);
     ASSERT_TRUE(v.has_value());
     const Px f2 = centre_of(svg, "F2");
     const std::vector<Px> rim = polyline_points(element(svg, "horn"));
@@ -336,9 +336,9 @@ std::vector<FamilyDesign> family_designs() {
 TEST(View3dFamilies, EveryFamilyDrawsItsTiltedFeed) {
   for (const FamilyDesign& d : family_designs()) {
     SCOPED_TRACE(std::string(family_name(d.family)));
-    const std::string svg = cli::view_3d_svg(d, "m", std::string(family_name(d.family)), 0.05);
+    const std::string svg = engine::view_3d_svg(d, "m", std::string(family_name(d.family)), 0.05);
     ASSERT_FALSE(svg.empty());
-    const auto v = cli::view_3d_layout(d, 0.05);
+    const auto v = engine::view_3d_layout(d, 0.05);
     ASSERT_TRUE(v.has_value());
     for (const char* id : {"main-rim", "sub-rim", "central-ray", "horn", "scale-bar"}) {
       EXPECT_FALSE(element(svg, id).empty()) << id;
@@ -373,8 +373,8 @@ TEST(View3dFamilies, TheCentralRayMeetsTheMainReflectorInsideItsRim) {
   const double e = 12 * std::numbers::pi / 180;
   for (const FamilyDesign& d : family_designs()) {
     SCOPED_TRACE(std::string(family_name(d.family)));
-    const std::string svg = cli::view_3d_svg(d, "m", "view");
-    const auto v = cli::view_3d_layout(d);
+    const std::string svg = engine::view_3d_svg(d, "m", "view");
+    const auto v = engine::view_3d_layout(d);
     ASSERT_TRUE(v.has_value());
     const std::vector<Px> ray = polyline_points(element(svg, "central-ray"));
     ASSERT_EQ(ray.size(), 4u);
@@ -402,13 +402,13 @@ TEST(View3dFamilies, TheCentralRayMeetsTheMainReflectorInsideItsRim) {
 // A classical Cassegrain drawn as a family design is laid out as the classical view.
 TEST(View3dFamilies, ClassicalCassegrainAsToday) {
   const DoubleDesign d = worked();
-  const auto today = cli::view_3d_layout(d);
-  const auto family = cli::view_3d_layout(family_design(d));
+  const auto today = engine::view_3d_layout(d);
+  const auto family = engine::view_3d_layout(family_design(d));
   ASSERT_TRUE(today && family);
   EXPECT_NEAR(family->scale, today->scale, 1e-9 * today->scale);
   EXPECT_NEAR(family->x0, today->x0, 1e-6);
   EXPECT_NEAR(family->y0, today->y0, 1e-6);
-  EXPECT_EQ(cli::view_3d_svg(FamilyDesign{}, "m", "t"), "");
+  EXPECT_EQ(engine::view_3d_svg(FamilyDesign{}, "m", "t"), "");
 }
 
 }  // namespace

@@ -198,7 +198,10 @@ std::vector<FamilyDesign> compensated_closures(Family family, const std::array<P
     const double ratio = ap.Ds * Y / ap.L;
     const double sin2 = 2 * ap.s * (1 - ap.x * ap.x) / (1 + ap.x * ap.x);  // sin 2·THS
     const double cos2 = 1 - 2 * ap.s * ap.s;
-    const double D = ratio * ratio - sin2 * sin2;
+    // The two ratios merge where D vanishes (the chord its least for the aperture); rounding may
+    // leave D a few ulp below zero there.
+    double D = ratio * ratio - sin2 * sin2;
+    if (D < 0 && D > -64 * std::numeric_limits<double>::epsilon() * ratio * ratio) D = 0;
     if (!(D >= 0)) continue;
     for (const double sign : {1.0, -1.0}) {
       // Both edges lie on one sheet, ρ of one sign, so r > 0; and edge i is the higher,

@@ -2,12 +2,13 @@
 // Dm F To Lm, where Dm, F and To fix the aperture and the feed's Te is the unknown, each eliminated
 // to polynomials in t = tan(α/2), the subreflector axis's tilt. Included by families.cc alone.
 //
-/// Coverage: every solution with t ≠ 0 is a root of one of the set's polynomials (one for each
-/// subreflector edge the margin may be measured at, and for Ds each of the two chord ratios), in
-/// t over [−1, 1] or in 1/t over [−1, 1]; every such root is found (complete/polynomial.h:
-/// Rolle's theorem). A root that the squaring brought in (k of the other sign) or whose closure
-/// edge is not the higher one is kept here; the caller drops it, as its design does not give the
-/// prescription back.
+/// Coverage: every solution is a root of one of the set's polynomials (one for each subreflector
+/// edge the margin may be measured at, and for Ds each of the two chord ratios) with
+/// −1/b < t < 0, b the aperture's mean half-angle tangent (compensated.cc: every compensated
+/// design's tilt lies there), sought in t over [max(−1, −1/b), 0] and in 1/t over [−1, −b]; every
+/// such root is found (complete/polynomial.h, roots_by_signs). A root that the squaring brought in
+/// (k of the other sign) is dropped here; one whose closure edge is not the higher one is kept,
+/// and the caller drops it, as its design does not give the prescription back.
 #pragma once
 
 #include <array>

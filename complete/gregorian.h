@@ -3,7 +3,8 @@
 // (complete/eliminate.h), and each root closed into a design. Included by families.cc alone.
 //
 /// Coverage: every solution of the relations with THS in (0°, 90°) is a root of its set's
-/// polynomial in [0, 1], and every such root is found (complete/polynomial.h: Rolle's theorem).
+/// polynomial in [0, 1], and every such root is found (complete/polynomial.h, roots_by_signs:
+/// Descartes' rule of signs, clusters by Rolle's theorem).
 /// A root that a squaring or a cleared denominator brought in is kept here; the caller drops it,
 /// as its design does not give the prescription back.
 #pragma once

@@ -74,7 +74,10 @@ void solve_rows(const Request& r, int jobs, bool json, const std::function<void(
       }
     }
   };
+  // Thrown from `emit` once `stop` is set, so that the blocks not begun are never begun.
+  struct Stopped {};
   const auto emit = [&](Block& block) {
+    if (stop != nullptr && stop->load(std::memory_order_relaxed)) throw Stopped{};
     const std::vector<int> branches = number_branches(numbering, block.found);
     for (std::size_t k = 0; k < block.designs.size(); ++k) {
       Row row;
@@ -95,7 +98,11 @@ void solve_rows(const Request& r, int jobs, bool json, const std::function<void(
       each(std::move(row));
     }
   };
-  run_in_blocks(row_count(r), jobs > 0 ? jobs : default_jobs(), kBlockRows, compute, emit);
+  try {
+    run_in_blocks(row_count(r), jobs > 0 ? jobs : default_jobs(), kBlockRows, compute, emit);
+  } catch (const Stopped&) {
+    // The rows handed over so far are all there are.
+  }
 }
 
 Results solve(const Request& r, int jobs) {

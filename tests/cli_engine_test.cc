@@ -215,10 +215,10 @@ TEST(EngineInterface, StopsAtTheNextPointOnceAsked) {
   engine::solve_rows(r, 2, false, [&](engine::Row&&) {
     if (++rows == 10) stop = true;
   }, &stop);
-  // The blocks under way when it was set are finished as far as their next point; far fewer rows
-  // than the grid's 21,021.
+  // The block under way when it was set is handed over whole, and no other after it: the rows of
+  // one block at most past the tenth.
   EXPECT_GE(rows, 10);
-  EXPECT_LT(rows, 21021);
+  EXPECT_LE(rows, 10 + engine::kBlockRows * 2);
 }
 
 }  // namespace

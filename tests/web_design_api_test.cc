@@ -100,6 +100,10 @@ TEST(PageApi, RefusesInTheCommandLinesWordsAndSaysWhatIsWrongWithTheJson) {
        {"--frequency", "12e9", "--unit", "m", "F=1", "To=45", "Ds=0.2", "Te=15"}, ""},
       {R"({"family":"newtonian","values":{"F":1,"To":45,"Ds":0.2,"Te":15}})",
        {"--family", "newtonian", "F=1", "To=45", "Ds=0.2", "Te=15"}, ""},
+      // The values in the order they were written, as the command line takes its arguments: the
+      // first refused is the first written, and the five given are named in that order.
+      {R"({"values":{"Te":"x","Dm":"y","F":900,"Lm":500}})", {"Te=x", "Dm=y", "F=900", "Lm=500"}, ""},
+      {R"({"values":{"Dm":1,"F":900,"Te":12,"Lm":500,"To":3}})", {"Dm=1", "F=900", "Te=12", "Lm=500", "To=3"}, ""},
       {"{", {}, "not JSON"},
       {"[]", {}, "a JSON object"},
       {R"({"value":{}})", {}, "\"value\": no such field"},

@@ -128,13 +128,28 @@ TEST(WebServer, RefusesABodyPastTheLimit413) {
   EXPECT_EQ(raw_request(server.port(), http_request("POST", "/api/mesh", std::string(5000, 'x'))).status, 413);
 }
 
+// A browser accepts brotli, which httplib would spend a quarter of a second on for a design's
+// JSON: the API's JSON goes out as it is.
+TEST(WebServer, SendsJsonUncompressedToABrowser) {
+  web::Api api = echo_api();
+  api.design = [](const std::string&) { return web::Reply{200, "application/json", "[" + std::string(100000, ' ') + "]"}; };
+  RunningServer server(api);
+  std::string request = http_request("POST", "/api/design", "{}");
+  request.insert(request.find("\r\n") + 2, "Accept-Encoding: gzip, deflate, br, zstd\r\n");
+  const RawReply reply = raw_request(server.port(), request);
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.has_header("Content-Type: application/json; charset=utf-8")) << reply.head;
+  EXPECT_EQ(reply.head.find("Content-Encoding"), std::string::npos) << reply.head;
+  EXPECT_EQ(reply.body.size(), 100002U);
+}
+
 TEST(WebServer, AnswersAHandlerThatThrows500WithItsWords) {
   web::Api api = echo_api();
   api.design = [](const std::string&) -> web::Reply { throw std::runtime_error("out of \xff ideas"); };
   RunningServer server(api);
   const RawReply reply = raw_request(server.port(), http_request("POST", "/api/design", "{}"));
   EXPECT_EQ(reply.status, 500);
-  EXPECT_TRUE(reply.has_header("Content-Type: application/json")) << reply.head;
+  EXPECT_TRUE(reply.has_header("Content-Type: application/json; charset=utf-8")) << reply.head;
   // A byte that is not UTF-8 is replaced, never the reason the error itself fails.
   EXPECT_EQ(error_of(reply), "the server failed: out of \xef\xbf\xbd ideas");
   // The server goes on.

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -55,7 +56,9 @@ class RunningServer {
       for (const std::string& line : lines_) {
         if (line.starts_with(kServing)) port_ = std::stoi(line.substr(kServing.size()));
       }
-      return (port_ != 0 && lines_.size() >= 2) || ended_;
+      // Both lines it says before listening.
+      const bool bound = std::ranges::any_of(lines_, [](const std::string& l) { return l.starts_with("bound to "); });
+      return (port_ != 0 && bound) || ended_;
     });
   }
   RunningServer(const RunningServer&) = delete;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <stdexcept>
@@ -17,7 +18,10 @@ namespace ombrelta::web {
 
 namespace {
 
-using nlohmann::json;
+// Ordered, so that the values reach the engine in the order they were written, as the command
+// line's arguments do: the first value refused is the first written, and a set is named in that
+// order ("Dm, F, Te, Lm and To are given").
+using json = nlohmann::ordered_json;
 
 // What is wrong with the request's JSON, or with a value the engine refuses: a 400.
 struct BadRequest {
@@ -130,10 +134,10 @@ PageRequest page_request(const std::string& body) {
 // The design the page shows: solution `solution` of a single design.
 const engine::Design* shown(const PageRequest& page, const engine::Results& results) {
   if (!page.request.sweeps.empty()) return nullptr;
-  for (const engine::Row& row : results.rows) {
-    if (row.design.solutions > 0 && row.design.solution == page.solution) return &row.design;
-  }
-  return nullptr;
+  const auto row = std::ranges::find_if(results.rows, [&](const engine::Row& r) {
+    return r.design.solutions > 0 && r.design.solution == page.solution;
+  });
+  return row == results.rows.end() ? nullptr : &row->design;
 }
 
 void append_text_or_null(std::string& out, std::string_view key, const std::string& text) {

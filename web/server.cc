@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 #include <thread>
@@ -50,9 +51,19 @@ std::string error_body(std::string_view words) {
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// JSON is UTF-8 (RFC 8259), and saying so keeps httplib from compressing it: it compresses an
+// "application/json" reply with brotli for any browser, which takes a quarter of a second for the
+// 200 kB of a design and its pictures, ten times what computing them takes; on this machine's own
+// loopback the bytes cost nothing.
+constexpr std::string_view kJson = "application/json; charset=utf-8";
+
+std::string sent_type(const std::string& content_type) {
+  return content_type == "application/json" ? std::string(kJson) : content_type;
+}
+
 void set_error(httplib::Response& res, int status, std::string_view words) {
   res.status = status;
-  res.set_content(error_body(words), "application/json");
+  res.set_content(error_body(words), std::string(kJson));
 }
 
 // A path in a message: at most 200 bytes of it.
@@ -95,7 +106,7 @@ void answer(const Handler& handler, const httplib::Request& req, httplib::Respon
   try {
     Reply reply = handler(req.body);
     res.status = reply.status;
-    res.set_content(std::move(reply.body), reply.content_type);
+    res.set_content(reply.body, sent_type(reply.content_type));
   } catch (const std::exception& e) {
     set_error(res, 500, std::string("the server failed: ") + e.what());
   } catch (...) {
@@ -108,6 +119,29 @@ std::string url_of(const std::string& address, int port) {
   const bool v6 = address.find(':') != std::string::npos;
   return "http://" + (v6 ? "[" + address + "]" : address) + ":" + std::to_string(port) + "/";
 }
+
+// Signals blocked in the calling thread while it lives; the mask before is put back after.
+class SignalsBlocked {
+ public:
+  explicit SignalsBlocked(const sigset_t& signals) { ::pthread_sigmask(SIG_BLOCK, &signals, &before_); }
+  SignalsBlocked(const SignalsBlocked&) = delete;
+  SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+  SignalsBlocked(SignalsBlocked&&) = delete;
+  SignalsBlocked& operator=(SignalsBlocked&&) = delete;
+  ~SignalsBlocked() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_{};
+};
+
+// httplib listens with a backlog of 5 connections not yet accepted (CPPHTTPLIB_LISTEN_BACKLOG,
+// compiled into Debian's library): a burst of clients beyond it has its handshakes dropped, to be
+// tried again a second later or reset. Listening again on the bound socket widens the backlog.
+class PageServer : public httplib::Server {
+ public:
+  bool widen_backlog(int connections) { return ::listen(svr_sock_.load(), connections) == 0; }
+};
+constexpr int kBacklog = 1024;
 
 std::string signal_name(int signal) { return signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "a signal"; }
 
@@ -149,12 +183,7 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
   ::sigemptyset(&stopping);
   ::sigaddset(&stopping, SIGINT);
   ::sigaddset(&stopping, SIGTERM);
-  sigset_t before;
-  ::pthread_sigmask(SIG_BLOCK, &stopping, &before);
-  struct RestoreMask {
-    const sigset_t* mask;
-    ~RestoreMask() { ::pthread_sigmask(SIG_SETMASK, mask, nullptr); }
-  } restore{&before};
+  const SignalsBlocked blocked(stopping);
 
   // 2. The routes. Every request goes through the pre-routing step first, before its body is
   //    read: a Host that is not loopback's (on a loopback address), a path not served and a
@@ -162,7 +191,7 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
   //    left is a POST of the API, whose body httplib then reads (413 past the limit).
   const bool loopback = is_loopback(options.address);
   const std::size_t max_body = options.max_body;
-  httplib::Server server;
+  PageServer server;
   const int threads = pool_threads(options.threads);
   server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   server.set_payload_max_length(max_body);
@@ -220,6 +249,7 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
   } else {
     bound = server.bind_to_port(options.address, port);
   }
+  if (bound && !server.widen_backlog(kBacklog)) bound = false;
   if (!bound) {
     const int error = errno;
     say("cannot listen on " + options.address + " port " + std::to_string(options.port) + ": " +
@@ -237,20 +267,21 @@ int serve(const ServeOptions& options, const Api& api, const std::function<void(
 
   // 4. The signal thread: the first SIGINT or SIGTERM stops the server (once it is running:
   //    httplib's stop before listening has begun would do nothing), which finishes the requests
-  //    under way and returns from listening. Woken with SIGTERM of its own when listening ends
-  //    for another reason.
+  //    under way and returns from listening. It waits for the signals a tenth of a second at a
+  //    time, so that it sees listening end for another reason and ends too.
   std::atomic<bool> done{false};
   std::atomic<int> caught{0};
   std::thread waiter([&] {
-    int signal = 0;
-    if (::sigwait(&stopping, &signal) != 0 || done.load()) return;
+    constexpr timespec kTenth{0, 100'000'000};
+    int signal = -1;
+    while (!done.load() && signal < 0) signal = ::sigtimedwait(&stopping, nullptr, &kTenth);
+    if (signal < 0) return;
     caught.store(signal);
     while (!done.load() && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!done.load()) server.stop();
   });
   const bool listened = server.listen_after_bind();
   done.store(true);
-  if (caught.load() == 0) ::pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
 
   if (caught.load() != 0) {

@@ -10,6 +10,7 @@
 // another method on one of these paths 405 (with the methods it takes in Allow). A body longer
 // than ServeOptions::max_body is 413. A handler that throws gives 500 with the exception's words.
 // Every error the server itself gives is a JSON object {"error": "<what is wrong, in words>"}.
+// JSON goes out as "application/json; charset=utf-8", never compressed (server.cc says why).
 //
 // Requests are served by a pool of ServeOptions::threads threads: at most that many handlers run
 // at once, the other connections wait their turn. Each connection takes one request (the reply

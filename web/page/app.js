@@ -180,6 +180,7 @@ function designRequest() {
     feed_taper: q ? "" : feed,
     feed_q: q ? feed : "",
     check: $("check").checked,
+    pattern: $("pattern").checked,
     solution: state.solution,
   };
 }
@@ -191,6 +192,7 @@ function sweepRequest() {
   delete request.values[name];
   request.sweeps = [name + "=" + $("sweep-start").value.trim() + ":" + $("sweep-stop").value.trim() + ":" + $("sweep-step").value.trim()];
   request.solution = 1;
+  request.pattern = false;
   return request;
 }
 
@@ -261,6 +263,7 @@ async function sendDesign() {
     state.reply = reply;
     state.request = request;
     showError(null);
+    setStale(false);
     showDesign();
     $("timing").textContent = "answered in " + Math.round(performance.now() - started) + " ms";
   } catch (e) {
@@ -334,6 +337,14 @@ function showError(words, status) {
   }
   $("status").textContent = "no answer";
   $("status").className = "status bad";
+  setStale(true);
+}
+
+// The figures and pictures shown are of an earlier request than the inputs.
+function setStale(on) {
+  for (const selector of [".pictures", ".tables", "#nodesign", "#solutions", "#warnings"]) {
+    document.querySelector(selector).classList.toggle("stale", on);
+  }
 }
 
 function setPicture(id, svg) {
@@ -431,6 +442,23 @@ function showDesign() {
     }
   }
 
+  // The ray-trace check, when asked for: each measure against its limit.
+  const check = design && design.check;
+  $("check-panel").hidden = !check;
+  if (check) {
+    $("check-title").textContent = "Ray-trace check — " + (check.pass ? "every check passes" : "a check fails");
+    $("check-title").className = check.pass ? "good" : "bad";
+    const cbody = $("checks").tBodies[0];
+    cbody.textContent = "";
+    for (const c of check.checks || []) {
+      const row = cbody.insertRow();
+      cell(row, c.pass ? "pass" : "FAIL", c.pass ? "good" : "bad");
+      cell(row, c.what);
+      cell(row, shown(c.value) + " " + c.test + " " + shown(c.limit), "value");
+      cell(row, c.measure, "unit");
+    }
+  }
+
   // Warnings and notes.
   const list = $("warnings");
   list.textContent = "";
@@ -453,6 +481,8 @@ function showDesign() {
 
   setPicture("section", reply.svg);
   setPicture("view3d", reply.view3d);
+  $("pattern-panel").hidden = !state.request.pattern;
+  setPicture("pattern-plot", state.request.pattern ? reply.pattern_svg : null);
 }
 
 function showSolutions(n) {
@@ -517,6 +547,14 @@ function ticks(low, high, count) {
   return out;
 }
 
+// The unit of a chosen quantity ("q:KEY" or "p:KEY").
+function yUnitOf(choice) {
+  const key = choice.slice(2);
+  if (choice.startsWith("q:")) return unitOf(kQuantities.find((q) => q[0] === key)[2]);
+  const figure = kFigures.find((f) => f[0] === key);
+  return figure[2] === "fraction" ? "" : unitOf(figure[2]);
+}
+
 function quantityOf(design, choice) {
   const [kind, key] = [choice.slice(0, 1), choice.slice(2)];
   const source = kind === "q" ? design.quantities : design.performance;
@@ -552,9 +590,9 @@ function drawChart() {
     $("sweep-message").textContent = "No point of the sweep has a design with this quantity.";
     return;
   }
-  const width = 760;
-  const height = 360;
-  const m = { left: 78, right: 110, top: 16, bottom: 46 };
+  const width = 1000;
+  const height = 380;
+  const m = { left: 78, right: 110, top: 24, bottom: 46 };
   let [x0, x1] = [Math.min(...xs), Math.max(...xs)];
   let [y0, y1] = [Math.min(...ys), Math.max(...ys)];
   if (x1 === x0) [x0, x1] = [x0 - 1, x1 + 1];
@@ -573,6 +611,8 @@ function drawChart() {
     svg.append(svgElement("line", { x1: m.left, x2: width - m.right, y1: Y(t), y2: Y(t), class: "grid" }));
     svg.append(svgElement("text", { x: m.left - 6, y: Y(t) + 4, "text-anchor": "end", class: "tick" }, shown(t)));
   }
+  const yUnit = yUnitOf(choice);
+  svg.append(svgElement("text", { x: m.left, y: m.top - 4, "text-anchor": "start", class: "axis" }, choice.slice(2) + (yUnit ? " (" + yUnit + ")" : "")));
   const xUnit = swept.angle ? "deg" : lengthUnit();
   svg.append(svgElement("text", { x: (m.left + width - m.right) / 2, y: height - 8, "text-anchor": "middle", class: "axis" }, swept.name + (xUnit ? " (" + xUnit + ")" : "")));
   const colours = ["#1f5fa8", "#c0392b", "#2e8b57", "#8e44ad", "#d35400", "#16a085"];
@@ -626,9 +666,9 @@ function downloadText(kind) {
   if (!reply) return downloadMessage("Nothing is shown yet.");
   if (kind === "json") return save(downloadName(".json"), new Blob([JSON.stringify(reply.designs, null, 2) + "\n"], { type: "application/json" }));
   if (kind === "csv") return save(downloadName(".csv"), new Blob([reply.csv], { type: "text/csv" }));
-  const svg = kind === "svg" ? reply.svg : reply.view3d;
-  if (!svg) return downloadMessage("This point has no picture to download.");
-  save(downloadName(kind === "svg" ? ".svg" : "-3d.svg"), new Blob([svg], { type: "image/svg+xml" }));
+  const svg = { svg: reply.svg, view3d: reply.view3d, pattern: reply.pattern_svg }[kind];
+  if (!svg) return downloadMessage(kind === "pattern" ? "Tick Radiation pattern first: none is shown." : "This point has no picture to download.");
+  save(downloadName({ svg: ".svg", view3d: "-3d.svg", pattern: "-pattern.svg" }[kind]), new Blob([svg], { type: "image/svg+xml" }));
 }
 
 async function downloadMesh(format, extension) {
@@ -656,11 +696,22 @@ function start() {
   form.addEventListener("change", (e) => {
     if (e.target.id === "sweep-quantity") drawChart();
   });
+  // A new parameter to sweep starts from 20% below its value to 20% above, in 40 steps.
+  $("sweep-name").addEventListener("change", () => {
+    const value = Number($("p-" + $("sweep-name").value).value);
+    if (!Number.isFinite(value) || value === 0) return;
+    const [start, stop] = [value * 0.8, value * 1.2].map((v) => Number(v.toPrecision(4)));
+    $("sweep-start").value = String(start);
+    $("sweep-stop").value = String(stop);
+    $("sweep-step").value = String(Number(((stop - start) / 40).toPrecision(3)));
+    changed({ keepSolution: true });
+  });
   form.addEventListener("submit", (e) => e.preventDefault());
   $("dl-json").addEventListener("click", () => downloadText("json"));
   $("dl-csv").addEventListener("click", () => downloadText("csv"));
   $("dl-svg").addEventListener("click", () => downloadText("svg"));
   $("dl-view3d").addEventListener("click", () => downloadText("view3d"));
+  $("dl-pattern").addEventListener("click", () => downloadText("pattern"));
   $("dl-stl-main").addEventListener("click", () => downloadMesh("stl-main", "-main_reflector.stl"));
   $("dl-stl-sub").addEventListener("click", () => downloadMesh("stl-sub", "-subreflector.stl"));
   $("dl-obj").addEventListener("click", () => downloadMesh("obj", ".obj"));

@@ -3,14 +3,21 @@
 //   2. the design: the shape scaled by F and closed by the margin h;
 //   3. the physical domain;
 //   4. the prescription's unknown angles and its residuals;
-//   5. every root in one or two unknowns;
-//   6. the designs of the roots.
+//   5. every root in one or two unknowns, by scans (the compensated families' sets that no
+//      polynomial serves yet);
+//   6. the designs of the roots: the eliminations into polynomials where there are some (the
+//      classical Gregorian, complete/gregorian.cc; the compensated Dm F To Ds and Dm F To Lm,
+//      complete/compensated.cc), the scans' roots otherwise.
 #include "complete/families.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <numbers>
+
+#include "complete/compensated.h"
+#include "complete/gregorian.h"
 
 namespace ombrelta {
 
@@ -490,16 +497,28 @@ Evaluation evaluate(const Problem& pr, const std::array<Param, 2>& res, int n, c
 // The scan's points crowd towards the ends, q_j = (1 − cos(π·j/n))/2, where a design with a
 // small angle lives and where the residuals have their poles. The ends themselves are sampled
 // too: where the domain's end is no pole (To = THS: the lower edge on the axis, a margin's
-// closure still finite) a design just inside it is bracketed from there.
+// closure still finite) a design just inside it is bracketed from there. Between each end and
+// its first step (about 1e-4 for n = 160, 6e-4 for n = 64) points at every other decade from
+// 1e-5 on (every decade for the 1-D scan) come closer to the end: a design whose lower edge
+// lies within a few hundredths of a degree of the axis sits in that first step, beside the
+// closure's pole in the compensated Gregorian.
 double scan_point(int j, int n) { return 0.5 * (1 - std::cos(kPi * j / n)); }
 
-// The 1-D scan's points, computed once.
-const std::array<double, kScan1 + 1>& scan1_points() {
-  static const std::array<double, kScan1 + 1> points = [] {
-    std::array<double, kScan1 + 1> p{};
-    for (int j = 0; j <= kScan1; ++j) p[static_cast<std::size_t>(j)] = scan_point(j, kScan1);
-    return p;
-  }();
+std::vector<double> scan_points(int n, int last_decade, int decade_step) {
+  std::vector<double> p;
+  std::vector<double> near;  // 10^−k, ascending
+  for (int k = last_decade; k >= 5; k -= decade_step) near.push_back(std::pow(10.0, -k));
+  p.push_back(0);
+  p.insert(p.end(), near.begin(), near.end());
+  for (int j = 1; j < n; ++j) p.push_back(scan_point(j, n));
+  for (std::size_t i = near.size(); i-- > 0;) p.push_back(1 - near[i]);
+  p.push_back(1);
+  return p;
+}
+
+// The 1-D scan's points (every decade from 1e-14 to 1e-5 at each end), computed once.
+const std::vector<double>& scan1_points() {
+  static const std::vector<double> points = scan_points(kScan1, 14, 1);
   return points;
 }
 
@@ -559,7 +578,8 @@ double golden_minimum(const Fn& f, double a, double b, double s) {
   double x2 = a + r * (b - a);
   double f1 = s * f(x1);
   double f2 = s * f(x2);
-  while (b - a > tolerance && f1 > 0 && f2 > 0) {
+  // At most 100 steps: near q = 1 a bracket of a few ulp no longer shrinks.
+  for (int step = 0; step < 100 && b - a > tolerance && f1 > 0 && f2 > 0; ++step) {
     if (f1 < f2) {
       b = x2;
       x2 = x1;
@@ -580,9 +600,9 @@ double golden_minimum(const Fn& f, double a, double b, double s) {
 // Every root of f on (0, 1).
 template <class Fn>
 std::vector<double> roots_1d(const Fn& f) {
-  constexpr int n = kScan1;
-  const std::array<double, kScan1 + 1>& q = scan1_points();
-  std::array<double, kScan1 + 1> v{};
+  const std::vector<double>& q = scan1_points();
+  const int n = static_cast<int>(q.size()) - 1;
+  std::vector<double> v(q.size());
   for (int j = 0; j <= n; ++j) v[static_cast<std::size_t>(j)] = f(q[static_cast<std::size_t>(j)]);
   std::vector<double> out;
   for (int j = 0; j <= n; ++j) {
@@ -662,10 +682,10 @@ std::optional<std::array<double, 2>> newton_2d(const Problem& pr, const std::arr
 
 // Every solution of two residuals on (0, 1)²: the grid's candidate cells, each solved by Newton.
 std::vector<std::array<double, 2>> roots_2d(const Problem& pr, const std::array<Param, 2>& res, int n) {
-  const std::size_t N = static_cast<std::size_t>(n) + 1;
+  // Every other decade from 1e-11 to 1e-5 at each end.
+  const std::vector<double> q = scan_points(n, 11, 2);
+  const std::size_t N = q.size();
   std::vector<Evaluation> grid(N * N);
-  std::vector<double> q(N);
-  for (int j = 0; j <= n; ++j) q[static_cast<std::size_t>(j)] = scan_point(j, n);
   for (std::size_t i = 0; i < N; ++i) {
     for (std::size_t j = 0; j < N; ++j) {
       const std::array<double, 2> at{q[i], q[j]};
@@ -728,9 +748,23 @@ std::optional<FamilyDesign> design_at(const Problem& pr, const double* q) {
   return design_of(pr.family, at->s, scale_of(pr, at->s), pr.h, at->To, THS, at->Te);
 }
 
-// Every design of the roots that gives back the prescription, physical or not.
+// Every design of the roots that gives back the prescription, physical or not: the
+// eliminations' closures where a polynomial serves the set, the scans' roots otherwise.
 std::vector<FamilyDesign> candidates(const Problem& pr) {
   std::vector<FamilyDesign> out;
+  const bool gregorian = pr.family == Family::kClassicalGregorian;
+  if (gregorian || (is_compensated(pr.family) && complete_detail::compensated_closed_aperture(pr.mask))) {
+    std::array<Prescribed, 4> given{};
+    std::size_t n = 0;
+    for (const ParamInfo& info : kParams) {
+      if (pr.has(info.param)) given[n++] = {info.param, pr[info.param]};
+    }
+    const std::vector<FamilyDesign> closures = gregorian ? complete_detail::gregorian_closures(given, pr.h)
+                                                         : complete_detail::compensated_closures(pr.family, given, pr.h);
+    std::copy_if(closures.begin(), closures.end(), std::back_inserter(out),
+                 [&](const FamilyDesign& d) { return gives_back(pr, d); });
+    return out;
+  }
   int n = 0;
   const std::array<Param, 2> res = residual_params(pr, n);
   const auto keep = [&](const double* q) {

@@ -36,28 +36,43 @@
 // (2·C·sin To = y_low − h) and Lm = 2·F/(1 + cos To) − 2·C: Dm F To Lm is over-determined, while
 // Ds (which holds e, so Te) is free. Every other set fixes designs.
 //
-/// Coverage. The classical Cassegrain is today's complete solver (complete/solve_any.h, Rolle's
-/// theorem on a polynomial). The other families: with F eliminated linearly, each set leaves as
-/// many relative residuals as unknown angles (d = 0, 1 or 2 of THS, To, Te; Dm with F gives THS
-/// from To in closed form by G1). For d = 1 the residual is sampled at kScan1 + 1 points crowded
-/// towards the ends of its domain, the ends included; each sign change between two finite
-/// samples is refined by bisection-safeguarded secant steps to the last bit, and each sample that
-/// is a local minimum of |r| without a sign change is searched by golden section for the two
-/// roots of a close pair. A root is missed only where two lie within one step and the residual's
-/// curvature changes sign between them, or where it lies within the first or last step of a
-/// domain's end that is a pole. For d = 2 the two residuals are sampled on the (kScan2 + 1)²
-/// points of the same spacing in each coordinate; every cell whose corners give both signs of
-/// both residuals is a candidate, solved by Newton's method from its centre; a solution is
-/// missed where a zero curve crosses a cell without changing its corners' signs (it clips a
-/// corner, or two solutions share a cell). Every root is then closed
-/// into a design by the forward model and kept only when the design gives back the four
-/// prescribed values within 1e-9 and is physical. Seen on 480 random designs per family
-/// (To 10° to 80°, THS 3° to 60°, Te 2° to 30°, every fifth with a margin) through every set,
-/// 7,000 solves, and on 300 per family of the tests' box, 17,000 solves: the misses, under
-/// 0.1 %, are designs whose lower main-reflector edge lies within 0.12° of the axis (To − THS;
-/// in the compensated Gregorian the closure has its pole there, the highest subreflector edge
-/// reaching the axis with the lower edge's ray) and, in F To Ds Lm, compensated Cassegrains whose
-/// feed cone reaches within 1° of the hyperboloid's asymptote (C below 0.003·F).
+/// Coverage, set by set.
+///   - The classical Cassegrain is today's complete solver (complete/solve_any.h).
+///   - The classical Gregorian: each of its fourteen sets is eliminated into one polynomial in
+///     tan(THS/2), of degree 1 to 10 (complete/gregorian.cc derives each), whose every root in
+///     [0, 1] is found (complete/polynomial.h, roots_by_signs: Descartes' rule in the Bernstein
+///     basis, clusters by Rolle's theorem). No design with THS in (0°, 90°) is missed, save a double
+///     root that rounding hides, as in today's solver.
+///   - The compensated families' Dm F To Ds and Dm F To Lm: Dm, F and To fix the aperture, and the
+///     tilt t = tan(α/2) is eliminated into polynomials (complete/compensated.cc: k² is rational in
+///     t), of degree 6 for each closure edge and chord ratio, 11 for each closure edge, whose every
+///     root on the tilts a compensated design can have (α < 0, 1 + b·t > 0 with b the aperture's
+///     mean half-angle tangent) is found the same way: no design is missed there either.
+///   - The compensated families' Dm F To Te is closed form.
+///   - The compensated families' other twelve sets are scanned: with F eliminated linearly, each
+///     leaves as many relative residuals as unknown angles (d = 1 or 2 of THS, To, Te; Dm with F
+///     gives THS from To in closed form by G1). For d = 1 the residual is sampled at kScan1 + 1
+///     points crowded towards the ends of its domain, the ends included, and at each decade from
+///     1e-5 to 1e-14 beside each end; each sign change between two finite samples is refined by
+///     bisection-safeguarded secant steps to the last bit, and each sample that is a local minimum
+///     of |r| without a sign change is searched by golden section for the two roots of a close
+///     pair. A root is missed only where two lie within one step and the residual's curvature
+///     changes sign between them, or where it lies between a domain's end that is a pole and the
+///     sample nearest it. For d = 2 the two residuals are sampled on the grid of the same points
+///     in each coordinate (kScan2 + 1 of them, with every other decade from 1e-5 to 1e-11 beside
+///     each end); every cell whose corners give both signs of both residuals is a candidate,
+///     solved by Newton's method from its centre; a solution is missed where a zero curve crosses
+///     a cell without changing its corners' signs (it clips a corner, or two solutions share a
+///     cell). These sets carry no proof that no root is missed. Seen on 480 random designs per
+///     family (To 10° to 80°, THS 3° to 60°, Te 2° to 30°, every fifth with a margin) through
+///     every set, 7,200 solves, and on 480 more whose lower main-reflector edge lies within 0.005°
+///     to 0.2° of the axis (To − THS, the corner where the compensated Gregorian's closure has its
+///     pole), 7,200 solves: none missed in the compensated Gregorian; in the compensated
+///     Cassegrain 1 and 21, every one in the sets with Lm and Ds both given (F To Ds Lm most), of
+///     designs whose feed cone reaches within 3.5° of the hyperboloid's asymptote, C below
+///     0.003·F (a subreflector that degenerates towards F1).
+/// Every root is closed into a design by the forward model and kept only when the design gives
+/// back the four prescribed values within 1e-9 and is physical.
 #pragma once
 
 #include <array>
@@ -144,7 +159,7 @@ struct FamilySolution {
                                       // condition the nearest candidate fails, in words
 };
 
-/// The scan sizes of the coverage argument above.
+/// The scan sizes of the coverage argument above (the compensated families' scanned sets).
 inline constexpr int kScan1 = 160;
 inline constexpr int kScan2 = 64;
 

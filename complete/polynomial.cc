@@ -109,8 +109,9 @@ namespace {
 // replaced by the bisection of the bracket when it would leave it, the bracket shrinking with
 // every evaluation. Ends when P is exactly zero, when a step moves x by less than 2 ulp, or when
 // the bracket holds no double between its ends.
-double refine(const Poly& p, const Poly& dp, double a, double b, double fa) {
-  double x = 0.5 * (a + b);
+// The first step is from `start`, in (a, b).
+double refine_from(const Poly& p, const Poly& dp, double a, double b, double fa, double start) {
+  double x = start;
   for (int k = 0; k < 200; ++k) {
     const double fx = eval(p, x);
     if (fx == 0) return x;
@@ -123,6 +124,10 @@ double refine(const Poly& p, const Poly& dp, double a, double b, double fa) {
     x = next;
   }
   return x;
+}
+
+double refine(const Poly& p, const Poly& dp, double a, double b, double fa) {
+  return refine_from(p, dp, a, b, fa, 0.5 * (a + b));
 }
 
 // The roots of P (trimmed) in [lo, hi], given those of its derivative dp there: one piece after
@@ -162,6 +167,105 @@ RootList roots_from_critical(const Poly& p, const Poly& dp, const RootList& crit
 }
 
 }  // namespace
+
+// The roots by Descartes' rule in the Bernstein basis (polynomial.h). Steps:
+//   1. P(lo + w·s), w = hi − lo, by a Taylor shift (repeated synthetic division by x − lo gives the
+//      coefficients of P about lo) and the scaling of the i-th by w^i;
+//   2. its Bernstein coefficients on [0, 1], b_i = Σ_{j ≤ i} C(i, j)/C(n, j)·q_j (x^j =
+//      Σ_{i ≥ j} C(i, j)/C(n, j)·B_i);
+//   3. the pieces, left first: a piece with no sign change is dropped, one with one change is
+//      refined, one with more is halved by de Casteljau's averages.
+RootList roots_by_signs(const Poly& p_in, double lo, double hi) {
+  constexpr int kMaxDepth = 12;
+  using Coefficients = std::array<double, kMaxDegree + 1>;
+  const Poly p = trimmed(p_in);
+  const int n = p.deg;
+  RootList r;
+  if (n == 0) return r;
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  // Step 1.
+  Coefficients q = p.c;
+  for (int k = 0; k < n; ++k) {
+    for (int i = n - 1; i >= k; --i) q[at(i)] += lo * q[at(i + 1)];
+  }
+  const double w = hi - lo;
+  double power = 1;
+  for (int i = 0; i <= n; ++i) {
+    q[at(i)] *= power;
+    power *= w;
+  }
+  // Step 2. C(i, j)/C(n, j) built up along j: C(i, j + 1)/C(n, j + 1) = C(i, j)/C(n, j)·(i − j)/(n − j).
+  Coefficients b{};
+  for (int i = 0; i <= n; ++i) {
+    double ratio = 1;
+    double sum = 0;
+    for (int j = 0; j <= i; ++j) {
+      sum += ratio * q[at(j)];
+      ratio *= static_cast<double>(i - j) / (n - j);
+    }
+    b[at(i)] = sum;
+  }
+  // Step 3.
+  struct Piece {
+    Coefficients b;
+    double u, v;  // the piece [u, v] of [0, 1]
+    int depth;
+  };
+  // Each halving takes one piece off and puts two on, so the stack holds at most a piece a level.
+  std::array<Piece, kMaxDepth + 2> stack;  // NOLINT(cppcoreguidelines-pro-type-member-init): filled before use
+  int top = 0;
+  stack[0] = Piece{b, 0, 1, 0};
+  const auto x_of = [&](double s) { return s == 1 ? hi : lo + w * s; };
+  const Poly dp = derivative(p);
+  while (top >= 0) {
+    const Piece piece = stack[at(top--)];
+    // P exactly zero at the piece's left end (lo, or where a halving fell on a root); the roots
+    // inside come after it, the pieces being taken left first.
+    if (piece.b[0] == 0) r.add(x_of(piece.u));
+    int changes = 0;
+    int last = -1;
+    double crossing = 0.5;  // where the control polygon (i/n, b_i) crosses zero, at its last change
+    for (int i = 0; i <= n; ++i) {
+      const double c = piece.b[at(i)];
+      if (c == 0) continue;
+      if (last >= 0 && (c < 0) != (piece.b[at(last)] < 0)) {
+        ++changes;
+        const double bl = piece.b[at(last)];
+        crossing = (last + (i - last) * bl / (bl - c)) / n;
+      }
+      last = i;
+    }
+    const double a = x_of(piece.u);
+    const double e = x_of(piece.v);
+    if (changes == 1 && piece.b[0] != 0 && piece.b[at(n)] != 0) {
+      // One root, started from the control polygon's crossing (near it for a small piece).
+      const double fa = eval(p, a);
+      const double start = std::clamp(a + (e - a) * crossing, a, e);
+      const double sign = fa != 0 && (fa < 0) != (piece.b[at(n)] < 0) ? fa : piece.b[0];
+      r.add(start > a && start < e ? refine_from(p, dp, a, e, sign, start) : refine(p, dp, a, e, sign));
+    } else if (changes >= 1 && piece.depth >= kMaxDepth) {
+      // A cluster of roots or a double root: where the coefficients shrink towards their
+      // rounding, Descartes' count could lose a pair; the derivatives' roots cannot.
+      const RootList cluster = roots_in(p, a, e);
+      for (int i = 0; i < cluster.n; ++i) r.add(cluster.x[at(i)]);
+    } else if (changes >= 1) {
+      // de Casteljau at s = 1/2: the left half's coefficients are the first of each row of
+      // averages, the right half's the last, in reverse.
+      Piece left{{}, piece.u, 0.5 * (piece.u + piece.v), piece.depth + 1};
+      Piece right{{}, left.v, piece.v, piece.depth + 1};
+      Coefficients row = piece.b;
+      for (int k = 0; k <= n; ++k) {
+        left.b[at(k)] = row[0];
+        right.b[at(n - k)] = row[at(n - k)];
+        for (int i = 0; i < n - k; ++i) row[at(i)] = 0.5 * (row[at(i)] + row[at(i + 1)]);
+      }
+      stack[at(++top)] = right;
+      stack[at(++top)] = left;
+    }
+  }
+  if (b[at(n)] == 0) r.add(hi);
+  return r;
+}
 
 // Step 1. The chain P, P', P'', ... (each trimmed) down to the first of degree 1 or 0, then its roots from
 // that end up: a constant has none, a linear polynomial its one, and each polynomial of the chain

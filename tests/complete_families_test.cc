@@ -212,37 +212,117 @@ TEST(Families, WorkedCompensatedCassegrain) {
   }
 }
 
+// The sources fed back through each set that fixes a design in the family: every one comes back
+// within 1e-9, and every design written is true to its own geometry.
+void round_trip(Family f, const std::vector<Source>& sources) {
+  int sets = 0;
+  for (const std::array<Param, 4>& set : all_sets()) {
+    if (!why_not_fixed(f, set).empty()) continue;
+    ++sets;
+    for (const Source& s : sources) {
+      const FamilySolution sol = solve_family(prescribe(f, s.m, set, s.h));
+      double best = 1;
+      for (const FamilyDesign& d : sol.designs) {
+        best = std::min(best, distance(d, s));
+        // Every design written, the source's or another, is true to its own geometry: its
+        // conic traced gives back its six parameters and its margin. The trace meets the conic
+        // and then F1 at |k| times the feed's angles, and its rounding grows as k²: 4e-9 seen for
+        // an ellipse of e 0.99974 (|k| 7550) with a feed cone of 0.0007°, where the closed form
+        // tan(THS/2) = |k|·tan(Te/2) agrees with the design to 1e-15. So 1e-9, or 8·ε·k² beyond.
+        const double k = (d.ECC + 1) / (d.ECC - 1);
+        const double tolerance = std::max(1e-9, 8 * std::numeric_limits<double>::epsilon() * k * k);
+        const Measured own = measure(f, d.F, d.ALPHA, d.ECC, d.THE, d.C);
+        ASSERT_TRUE(own.ok);
+        for (const ParamInfo& p : kParams) {
+          const double v = param_value(d, p.param);
+          EXPECT_NEAR(value(own, p.param), v, tolerance * (p.angle ? 1 : std::fabs(v))) << p.symbol;
+        }
+        EXPECT_NEAR(own.CLR, d.H, tolerance * d.F);
+      }
+      EXPECT_LT(best, 1e-9) << param_info(set[0]).symbol << param_info(set[1]).symbol << param_info(set[2]).symbol
+                            << param_info(set[3]).symbol << " F " << s.F << " alpha " << s.alpha / kDeg << " e "
+                            << s.e << " Te " << s.Te / kDeg << " h " << s.h << " To - THS "
+                            << (s.m.THO - s.m.THS) / kDeg << ": " << sol.why;
+    }
+  }
+  EXPECT_EQ(sets, f == Family::kClassicalCassegrain || f == Family::kClassicalGregorian ? 14 : 15);
+}
+
 // Every family's box, fed back through each set that fixes a design there.
 TEST(Families, RoundTripInEveryFamily) {
   for (const Family f : kFamilies) {
     SCOPED_TRACE(std::string(family_name(f)));
     const std::vector<Source> sources = box(f, 15, 23 + static_cast<std::uint64_t>(f));
     ASSERT_EQ(sources.size(), 15u);
-    int sets = 0;
-    for (const std::array<Param, 4>& set : all_sets()) {
-      if (!why_not_fixed(f, set).empty()) continue;
-      ++sets;
-      for (const Source& s : sources) {
-        const FamilySolution sol = solve_family(prescribe(f, s.m, set, s.h));
-        double best = 1;
-        for (const FamilyDesign& d : sol.designs) {
-          best = std::min(best, distance(d, s));
-          // Every design written, the source's or another, is true to its own geometry: its
-          // conic traced gives back its six parameters and its margin.
-          const Measured own = measure(f, d.F, d.ALPHA, d.ECC, d.THE, d.C);
-          ASSERT_TRUE(own.ok);
-          for (const ParamInfo& p : kParams) {
-            const double v = param_value(d, p.param);
-            EXPECT_NEAR(value(own, p.param), v, 1e-9 * (p.angle ? 1 : std::fabs(v))) << p.symbol;
-          }
-          EXPECT_NEAR(own.CLR, d.H, 1e-9 * d.F);
-        }
-        EXPECT_LT(best, 1e-9) << param_info(set[0]).symbol << param_info(set[1]).symbol << param_info(set[2]).symbol
-                              << param_info(set[3]).symbol << " F " << s.F << " alpha " << s.alpha / kDeg << " e "
-                              << s.e << " Te " << s.Te / kDeg << " h " << s.h << ": " << sol.why;
+    round_trip(f, sources);
+  }
+}
+
+// The corner a scan missed designs in: the lower main-reflector edge within 0.005° to 0.2° of the
+// axis (To − THS), beside the compensated Gregorian's closure pole (the highest subreflector edge
+// reaching the axis with the lower edge's ray) and where the classical Gregorian's F2 nearly
+// meets the lower edge's ray. Each source's e is bisected on the traced To − THS, the rest drawn
+// as in the box.
+std::vector<Source> corner(Family f, int count, std::uint64_t seed) {
+  std::vector<Source> out;
+  Random random{seed};
+  const bool greg = is_gregorian(f);
+  for (int tries = 0; static_cast<int>(out.size()) < count && tries < 100 * count; ++tries) {
+    Source s{};
+    s.F = 0.5 * std::pow(10.0, random.next());
+    s.alpha = (is_compensated(f) ? random.in(-20, -3) : random.in(25, 60)) * kDeg;
+    s.Te = random.in(6, 16) * kDeg;
+    const double gap = random.in(0.005, 0.2) * kDeg;
+    const auto gap_at = [&](double e) {
+      const Measured m = measure(f, s.F, s.alpha, e, s.Te, 0.01 * s.F);
+      return m.ok ? m.THO - m.THS - gap : std::numeric_limits<double>::quiet_NaN();
+    };
+    // The first change of sign between two traced values of e on a geometric scan of the
+    // family's range, bisected.
+    const double from = greg ? 0.02 : 1.02;
+    const double to = greg ? 0.98 : 30;
+    double lo = 0;
+    double hi = 0;
+    double g_lo = std::numeric_limits<double>::quiet_NaN();
+    for (int j = 0; j <= 60 && hi == 0; ++j) {
+      const double e = from * std::pow(to / from, j / 60.0);
+      const double g = gap_at(e);
+      if (std::isfinite(g) && std::isfinite(g_lo) && (g < 0) != (g_lo < 0)) hi = e;
+      if (hi == 0) {
+        lo = e;
+        g_lo = g;
       }
     }
-    EXPECT_EQ(sets, f == Family::kClassicalCassegrain || f == Family::kClassicalGregorian ? 14 : 15);
+    if (hi == 0) continue;
+    for (int k = 0; k < 100; ++k) {
+      const double mid = 0.5 * (lo + hi);
+      const double g = gap_at(mid);
+      if (!std::isfinite(g)) break;
+      ((g < 0) == (g_lo < 0) ? lo : hi) = mid;
+    }
+    s.e = 0.5 * (lo + hi);
+    if (f == Family::kCompensatedGregorian) {
+      const Measured small = measure(f, s.F, s.alpha, s.e, s.Te, 0.01 * s.F);
+      s.h = std::min(small.mr[0].y, small.mr[1].y) * random.in(1.2, 3);
+    } else {
+      s.h = out.size() % 5 == 4 ? random.in(-0.03, 0.03) * s.F : 0.0;
+    }
+    s.C = c_for_margin(f, s.F, s.alpha, s.e, s.Te, s.h);
+    s.m = measure(f, s.F, s.alpha, s.e, s.Te, s.C);
+    if (!s.m.ok || std::fabs(s.m.THO - s.m.THS - gap) > 1e-9) continue;
+    const FamilyDesign d = family_design(f, s.F, s.m.THO, s.m.THS, s.m.THE, s.h);
+    if (!family_failures(d).empty()) continue;
+    out.push_back(s);
+  }
+  return out;
+}
+
+TEST(Families, RoundTripWithTheLowerEdgeBesideTheAxis) {
+  for (const Family f : kFamilies) {
+    SCOPED_TRACE(std::string(family_name(f)));
+    const std::vector<Source> sources = corner(f, 10, 61 + static_cast<std::uint64_t>(f));
+    ASSERT_EQ(sources.size(), 10u);
+    round_trip(f, sources);
   }
 }
 

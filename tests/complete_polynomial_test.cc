@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "complete/polynomial.h"
@@ -19,8 +20,16 @@ Poly with_roots(const std::vector<double>& roots) {
   return p;
 }
 
-std::vector<double> found(const Poly& p, double lo, double hi) {
-  const RootList r = roots_in(p, lo, hi);
+// The two isolators, by the derivatives' roots and by the Bernstein coefficients' signs: each
+// must give every root.
+using Isolator = RootList (*)(const Poly&, double, double);
+constexpr struct {
+  const char* name;
+  Isolator roots;
+} kIsolators[] = {{"roots_in", roots_in}, {"roots_by_signs", roots_by_signs}};
+
+std::vector<double> found(Isolator isolate, const Poly& p, double lo, double hi) {
+  const RootList r = isolate(p, lo, hi);
   return {r.x.begin(), r.x.begin() + r.n};
 }
 
@@ -48,28 +57,39 @@ TEST(Polynomial, EveryRootInTheInterval) {
       {"roots outside the interval are left out", {-0.5, 0.25, 1.5, 3}, 0, 1, {0.25}, false},
       {"a double root is given once", {0.4, 0.4, 0.7}, 0, 1, {0.4, 0.7}, true},
       {"a linear polynomial", {0.625}, 0, 1, {0.625}, false},
+      // A negative interval with an end off zero, as the compensated tilt's.
+      {"degree 11 on [-1, -0.3]", {-0.95, -0.9, -0.7, -0.69, -0.5, -0.4, -0.31, -0.2, 0.1, 0.5, 2}, -1, -0.3,
+       {-0.95, -0.9, -0.7, -0.69, -0.5, -0.4, -0.31}, false},
+      {"a pair 1e-7 apart among others", {-0.6, -0.3, -0.3 + 1e-7, -0.1}, -1, 0, {-0.6, -0.3, -0.3 + 1e-7, -0.1}, false},
   };
-  for (const RootCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Poly p = with_roots(c.roots);
-    const std::vector<double> got = found(p, c.lo, c.hi);
-    ASSERT_EQ(got.size(), c.want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      const double tolerance = c.double_root && i == 0 ? 1e-7 : conditioned(p, c.want[i]);
-      EXPECT_NEAR(got[i], c.want[i], tolerance) << i;
+  for (const auto& isolator : kIsolators) {
+    for (const RootCase& c : cases) {
+      SCOPED_TRACE(std::string(isolator.name) + ": " + c.name);
+      const Poly p = with_roots(c.roots);
+      const std::vector<double> got = found(isolator.roots, p, c.lo, c.hi);
+      ASSERT_EQ(got.size(), c.want.size());
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        const double tolerance = c.double_root && i == 0 ? 1e-7 : conditioned(p, c.want[i]);
+        EXPECT_NEAR(got[i], c.want[i], tolerance) << i;
+      }
     }
   }
 }
 
 TEST(Polynomial, NoRealRootAndTheZeroPolynomial) {
-  EXPECT_EQ(roots_in(quadratic(1, 0, 1), -10, 10).n, 0);  // x² + 1
-  EXPECT_EQ(roots_in(constant(2), 0, 1).n, 0);
-  EXPECT_EQ(roots_in(Poly{}, 0, 1).n, 0);
-  // Leading coefficients that are exactly zero do not count: 0·x³ + 0·x² + (x − 0.5).
-  Poly p = linear(-0.5, 1);
-  p.deg = 3;
-  ASSERT_EQ(roots_in(p, 0, 1).n, 1);
-  EXPECT_EQ(roots_in(p, 0, 1).x[0], 0.5);
+  for (const auto& isolator : kIsolators) {
+    SCOPED_TRACE(isolator.name);
+    EXPECT_EQ(isolator.roots(quadratic(1, 0, 1), -10, 10).n, 0);  // x² + 1
+    EXPECT_EQ(isolator.roots(constant(2), 0, 1).n, 0);
+    EXPECT_EQ(isolator.roots(Poly{}, 0, 1).n, 0);
+    // Leading coefficients that are exactly zero do not count: 0·x³ + 0·x² + (x − 0.5).
+    Poly p = linear(-0.5, 1);
+    p.deg = 3;
+    ASSERT_EQ(isolator.roots(p, 0, 1).n, 1);
+    EXPECT_EQ(isolator.roots(p, 0, 1).x[0], 0.5);
+    // Near-misses of a root, each a millionth off the axis: none.
+    EXPECT_EQ(isolator.roots(with_roots({0.3, 0.3}) + constant(1e-6), 0, 1).n, 0);
+  }
 }
 
 // The arithmetic the eliminations are written in, against values worked by hand.

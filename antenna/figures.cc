@@ -145,12 +145,17 @@ double mizuguchi_beta(double alpha, double e) {
 // the turn being the same for every vector at a point. In this family ρ = tan(To/2)·tan(THS/2)
 // (G3's relation tan(Te/2) = tan(THS/2)/k), under 1 since To + THS < 180°. Not a number for a
 // design with no hyperbola (e ≤ 1) or no cone. The tests compare it with the tracer's peak.
-double closed_cross_polar_peak(const DoubleDesign& d, double beta, double beta0) {
-  if (!(d.ECC > 1.0) || !(d.THE > 0.0)) return kNaN;
-  const double rho = std::tan(std::abs(beta0 - beta) / 2.0) * std::tan(d.THE / 2.0);
+double closed_cross_polar_peak(double Te, double beta, double beta0) {
+  if (!(Te > 0.0)) return kNaN;
+  const double rho = std::tan(std::abs(beta0 - beta) / 2.0) * std::tan(Te / 2.0);
   if (std::isnan(rho)) return kNaN;
   if (rho >= std::numbers::sqrt2 / 2.0) return std::numeric_limits<double>::infinity();
   return std::tan(2.0 * std::asin(rho));
+}
+
+double closed_cross_polar_peak(const DoubleDesign& d, double beta, double beta0) {
+  if (!(d.ECC > 1.0)) return kNaN;
+  return closed_cross_polar_peak(d.THE, beta, beta0);
 }
 
 Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in) {
@@ -245,19 +250,24 @@ Performance antenna_performance(const FamilyDesign& d, const AntennaInputs& in) 
   if (in.wavelength) add_wavelength_figures(p, *in.wavelength, d.DM, d.DS, d.DISTM);
 
   // 4 and 5. The aperture, traced through the family's conic. With neither a pattern nor a horn
-  //    only the cross-polar peak is asked for: the traced cone's (cone_cross_polar).
+  //    only the cross-polar peak is asked for, and it has the classical design's closed form
+  //    (closed_cross_polar_peak): its Möbius maps hold for any k = (e + 1)/(e − 1), the
+  //    ellipsoid's negative one included, and any feed tilt β, the map from the feed to the
+  //    aperture turning every field vector by −2·arg(1 + tan((β₀ − β)/2)·ζ). The tests compare it
+  //    with the cone traced through each family's own conic (cone_cross_polar).
   std::optional<double> q = in.feed_q;
   if (!q && in.feed_taper_dB) q = feed_q_from_taper(*in.feed_taper_dB, d.THE);
   const bool cone_only = !q && !in.horn_diameter;
   ConeFigures cone;
-  ConeCrossPolar bare;
+  double cross_peak = kNaN;
   if (cone_only) {
-    bare = cone_cross_polar(r, axis, d.THE);
+    cross_peak = d.ECC > 0.0 && d.ECC != 1.0 ? closed_cross_polar_peak(d.THE, p.beta, p.mizuguchi_beta) : kNaN;
+    p.traced = !std::isnan(cross_peak);  // no ray traced: whether the closed form has a value
   } else {
     cone = cone_figures(r, axis, d.THE, q.value_or(0.0));
+    p.traced = cone.complete;
+    if (p.traced) cross_peak = cone.cross_peak;
   }
-  p.traced = cone_only ? bare.complete : cone.complete;
-  const double cross_peak = !p.traced ? kNaN : cone_only ? bare.peak : cone.cross_peak;
   p.cross_polar_peak_dB = decibels_of_field(cross_peak);
   p.cross_polar_none = is_compensated(d.family) && p.mizuguchi_met && cross_peak <= kCrossPolarRounding;
   if (cone_only) return p;

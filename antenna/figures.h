@@ -145,6 +145,10 @@ double mizuguchi_beta(double alpha, double e);
 /// (some direction's field turned by 90°); not a number for ECC ≤ 1 or Te ≤ 0.
 double closed_cross_polar_peak(const DoubleDesign& d, double beta, double beta0);
 
+/// The same peak for a feed cone of half angle Te tilted by beta, beta0 the tilt that cancels it,
+/// for either conic (the maps hold for any k = (e + 1)/(e − 1)); not a number for Te ≤ 0.
+double closed_cross_polar_peak(double Te, double beta, double beta0);
+
 /// Every figure of the design d with the inputs given. With neither a feed pattern nor a horn no
 /// ray is traced: the cross-polar peak, the one traced figure that needs no input, comes from
 /// closed_cross_polar_peak (the tracer's to 1e-12), and `traced` says whether it has a value. The design is taken as it is: one that is
@@ -155,8 +159,9 @@ Performance antenna_performance(const DoubleDesign& d, const AntennaInputs& in);
 /// Every figure of a design of any family (geometry/family.h), the same figures by the same
 /// integrals, traced through its own conic (trace_conic_ray) with the feed along its own axis
 /// (family_feed_axis): α and β are the design's, the Mizuguchi readout compares β with
-/// mizuguchi_beta(α, e) within kMizuguchiRounding, and the cross-polar peak comes from the traced
-/// cone (cone_cross_polar) when no pattern or horn asks for the whole aperture. feed_beam_gap is
+/// mizuguchi_beta(α, e) within kMizuguchiRounding, and the cross-polar peak comes from the closed
+/// form (closed_cross_polar_peak, the traced cone's to 1e-12) when no pattern or horn asks for
+/// the whole aperture. feed_beam_gap is
 /// F2's distance from the beam and horn_beam_gap (with a horn) the horn rim's, horn_gap's
 /// (complete/families.h) measure. Blockage is the horn's shadow alone. The subreflector's cannot
 /// reach the beam while CLR ≥ 0: its rim is a plane curve on the conic (geometry/family.h), an

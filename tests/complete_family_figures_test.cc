@@ -69,6 +69,38 @@ TEST(FamilyFigures, ClassicalCassegrainIsTodays) {
   }
 }
 
+// The cross-polar peak without a pattern or a horn comes from the closed form: in every family,
+// over a box of designs, it is the peak of the cone traced through the family's own conic by the
+// vector tracer, ray by ray (cone_cross_polar), the classical families' levels and the
+// compensated ones' rounding alike.
+TEST(FamilyFigures, ClosedFormCrossPolarIsTheTracedCones) {
+  const double lows[] = {10, 3, 2};
+  for (const Family family : {Family::kClassicalCassegrain, Family::kCompensatedCassegrain, Family::kClassicalGregorian,
+                              Family::kCompensatedGregorian}) {
+    int compared = 0;
+    for (int i = 0; i < 128; ++i) {
+      // A lattice of the box: To 10° to 80°, THS 3° to 43° below To, Te 2° to 27°.
+      const double To = (lows[0] + 70.0 * ((i * 37) % 128) / 127.0) * kDeg;
+      const double THS = std::min(lows[1] + 40.0 * ((i * 11) % 128) / 127.0, To / kDeg - 1.0) * kDeg;
+      const double Te = (lows[2] + 25.0 * ((i * 23) % 128) / 127.0) * kDeg;
+      const double h = family == Family::kCompensatedGregorian ? 2 * std::tan((To - THS) / 2) + 0.1 : 0.0;
+      const FamilyDesign d = family_design(family, 1.0, To, THS, Te, h);
+      if (!std::isfinite(d.ECC) || !family_failures(d).empty()) continue;
+      const antenna::ConeCrossPolar traced =
+          antenna::cone_cross_polar(antenna::conic_reflectors(d), antenna::family_feed_axis(d), d.THE);
+      if (!traced.complete) continue;
+      const antenna::Performance p = antenna::antenna_performance(d, {});
+      SCOPED_TRACE(std::string(family_name(family)) + " To " + std::to_string(To / kDeg) + " THS " +
+                   std::to_string(THS / kDeg) + " Te " + std::to_string(Te / kDeg));
+      const double closed = std::pow(10.0, p.cross_polar_peak_dB / 20.0);
+      EXPECT_NEAR(closed, traced.peak, 1e-12 * std::max(1.0, traced.peak));
+      EXPECT_EQ(p.cross_polar_none, is_compensated(family));
+      ++compared;
+    }
+    EXPECT_GE(compared, 12) << family_name(family);
+  }
+}
+
 // The compensated families: the tracer over the whole cone finds no cross-polarisation, and the
 // figures say so; the classical design of the same angles keeps its level.
 TEST(FamilyFigures, CompensatedDesignsHaveNone) {

@@ -165,7 +165,7 @@ TEST(DesignCheck, ADesignThatDoesNotCloseFails) {
   EXPECT_EQ(report.unmeasured_because, "the rays could not be traced: F, C, A, THO, THS or THE is not a finite number");
 }
 
-// The design: F 800 mm, To 30°, Ds 150 mm, Te 17°. G1 and G2 give THS 16.13°, below the
+// A newcomer's design: F 800 mm, To 30°, Ds 150 mm, Te 17°. G1 and G2 give THS 16.13°, below the
 // feed angle, and from there G3 to G7 an eccentricity below 1 and a negative a: the first cause,
 // Te not below THS, stands first, the conditions that follow from it after it, and the traced
 // checks, which no hyperbola allows, in one line.

@@ -49,7 +49,7 @@ void expect_on_conic(const nlohmann::json& g, bool gregorian) {
   }
 }
 
-// The worked compensated Cassegrain, traced apart from the solver: F 0.9, α 10°, e 2.5,
+// The worked compensated Cassegrain, traced apart from the solver: F 0.9, α 10°, e 2.5,
 // Te 12°, margin 0, given back its Dm, F, To and Te. Its Ds, Lm, THS and C to the six digits of
 // that trace; the subreflector axis tilted to the far side of the paraboloid axis (α < 0 in the
 // frame), F2 0.32 clear of the beam.
@@ -208,7 +208,7 @@ TEST(DesignFamily, UsageErrorsOfTheFamilies) {
     EXPECT_EQ(run.out, "");
   }
   // Dm F To Ds, over-determined in the classical Cassegrain, fixes compensated designs: the
-  // issue's trace gives Ds 0.206225 at Te 12° for the worked design's Dm, F, To.
+  // independent trace gives Ds 0.206225 at Te 12° for the worked design's Dm, F, To.
   const testing::Run fixed =
       run_design({"--json", "--compensated", "Dm=0.854043", "F=0.9", "To=39.1522", "Ds=0.206225"});
   ASSERT_EQ(fixed.status, 0) << fixed.err;
@@ -312,7 +312,7 @@ TEST(DesignFamily, TheMizuguchiWarningPointsToTheCompensatedGeometry) {
     std::string then;  // what follows `geometry` in the warning after the Mizuguchi one
   };
   const std::vector<Case> cases{
-      // The worked compensated Cassegrain's Dm, F, To and Te, solved classically.
+      // The worked compensated Cassegrain's Dm, F, To and Te, solved classically.
       {{"Dm=0.854043", "F=0.9", "To=39.1522", "Te=12"},
        ", and with the same four values gives a design with no cross-polarisation by geometrical optics"},
       {{"F=1", "To=80", "Ds=0.3", "Te=20"}, ", but the compensated Cassegrain has no design at these values"},

@@ -349,7 +349,7 @@ TEST(SweepPlot, TheTickRuleEndsForAnyRange) {
   EXPECT_EQ(t.at, (std::vector<double>{30, 35, 40, 45, 50, 55, 60}));
 }
 
-// The endless loop: a sweep whose last value leaves the range of floats. Whether the
+// An endless loop once: a sweep whose last value leaves the range of floats. Whether the
 // command draws or refuses it, it ends, and leaves no empty picture.
 TEST(SweepPlot, ASweepToTheEndOfTheFloatsEnds) {
   ScratchDir dir;
